@@ -1,0 +1,37 @@
+# make play   - install what is missing, build the release tree and run the game
+# make test   - install what is missing, build the sanitizer tree and run every test
+# make fuzz   - build the fuzz targets with clang's libFuzzer
+# make bench  - build and run the benchmarks (release tree)
+JOBS ?= $(shell nproc)
+NETJAIL ?= $(abspath ../shared/netjail)
+PLAY_ARGS ?=
+
+.PHONY: deps play test build-release build-debug fuzz bench clean
+
+deps:
+	@sh scripts/install-deps.sh
+
+build-release: deps
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS)
+
+build-debug: deps
+	cmake --preset debug >/dev/null
+	cmake --build --preset debug -j $(JOBS)
+
+play: build-release
+	sh scripts/play.sh $(PLAY_ARGS)
+
+# TEST_WRAPPER lets .ci/run put ctest inside the network jail.
+test: build-debug
+	$(TEST_WRAPPER) ctest --test-dir build/debug --output-on-failure -j $(JOBS) $(CTEST_ARGS)
+
+fuzz: deps
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz -j $(JOBS)
+
+bench: build-release
+	$(TEST_WRAPPER) sh scripts/bench.sh
+
+clean:
+	rm -rf build
