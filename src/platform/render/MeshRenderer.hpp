@@ -1,0 +1,84 @@
+#pragma once
+// The 3D part of a frame: uploaded meshes, materials, the instances submitted this
+// frame, a shadow pass from the directional light and the lit pass. Instances are
+// sorted by material and mesh and drawn instanced, one draw call per run.
+// Buffers keep their capacity between frames, so a steady scene allocates nothing.
+#include <string_view>
+#include <vector>
+
+#include "platform/render/CameraProjection.hpp"
+#include "platform/render/MeshData.hpp"
+#include "platform/render/RenderTypes.hpp"
+#include "platform/render/ShaderProgram.hpp"
+#include "platform/render/ShadowMap.hpp"
+
+namespace vq {
+
+class MeshRenderer {
+public:
+    MeshRenderer() = default;
+    ~MeshRenderer();
+    MeshRenderer(const MeshRenderer&) = delete;
+    MeshRenderer& operator=(const MeshRenderer&) = delete;
+
+    bool Initialise(int shadowMapSize);
+
+    MeshHandle CreateMesh(const MeshData& data);
+    MaterialHandle CreateMaterial(const Material& material);
+    // Null for an unknown handle.
+    const Material* GetMaterial(MaterialHandle handle) const;
+    // Changes a material for every instance that uses it; false for an unknown handle.
+    bool EditMaterial(MaterialHandle handle, const Material& material);
+    // First material with that name, or an invalid handle.
+    MaterialHandle FindMaterial(std::string_view name) const;
+
+    // Unknown or missing mesh/material handles are ignored (logged once each).
+    void Submit(const MeshInstance& instance);
+    void Submit(MeshHandle mesh, MaterialHandle material, const glm::mat4& world);
+    std::size_t SubmittedCount() const { return instances_.size(); }
+
+    // Draws what was submitted; leaves the default framebuffer bound with the given
+    // viewport and clears the submissions.
+    void Draw(const CameraProjection& camera, const DirectionalLight& light, const ShadowSettings& shadows,
+              glm::ivec2 viewport, RenderStats& stats);
+
+private:
+    struct GpuMesh {
+        unsigned vertexArray = 0;
+        unsigned vertexBuffer = 0;
+        unsigned indexBuffer = 0;
+        int indexCount = 0;
+    };
+    struct Submitted {
+        std::uint64_t sortKey = 0;  // transparency, material, mesh
+        std::uint32_t mesh = 0;
+        std::uint32_t material = 0;
+        glm::mat4 world{1.0f};
+    };
+
+    void UploadInstances();
+    void BindInstanceMatrices(const GpuMesh& mesh, std::size_t firstInstance) const;
+    int DrawRuns(bool shadowPass, bool transparent, const ShaderProgram& program);
+
+    std::vector<GpuMesh> meshes_;       // index = handle id - 1
+    std::vector<Material> materials_;   // index = handle id - 1
+    std::vector<Submitted> instances_;
+    std::vector<glm::mat4> matrices_;   // sorted instance matrices, as uploaded
+    unsigned instanceBuffer_ = 0;
+    std::size_t instanceCapacity_ = 0;
+    bool warnedBadHandle_ = false;
+
+    ShaderProgram lit_;
+    ShaderProgram depth_;
+    ShadowMap shadowMap_;
+    bool shadowMapReady_ = false;
+    glm::mat4 lightViewProjection_{1.0f};
+
+    struct LitUniforms {
+        int viewProjection = -1, lightViewProjection = -1, baseColour = -1, emissive = -1, towardsLight = -1,
+            lightColour = -1, ambient = -1, shadowsOn = -1, shadowMap = -1, shadowBias = -1, unlit = -1;
+    } litUniforms_;
+    int depthViewProjection_ = -1;
+};
+
+}  // namespace vq

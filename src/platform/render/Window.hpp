@@ -1,0 +1,63 @@
+#pragma once
+// A desktop window with an OpenGL 3.3 core context (SDL2), vsync on. Create() returns
+// null with a reason when no display or no suitable GL is available, so headless
+// runs can fall back cleanly. F11 toggles borderless fullscreen; closing the window
+// sets the quit flag.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/render/WindowEvent.hpp"
+
+struct SDL_Window;
+struct _SDL_GameController;
+
+namespace vq {
+
+struct WindowConfig {
+    std::string title = "Velquor";
+    int width = 1280;
+    int height = 720;
+    bool resizable = true;
+    bool vsync = true;
+    bool hidden = false;  // tests may render without showing the window
+};
+
+class Window {
+public:
+    static std::unique_ptr<Window> Create(const WindowConfig& config, std::string& error);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Drains SDL's queue; the returned list stays valid until the next call.
+    const std::vector<WindowEvent>& PollEvents();
+    void SwapBuffers();
+
+    bool QuitRequested() const { return quitRequested_; }
+    void RequestQuit() { quitRequested_ = true; }
+    void ToggleFullscreen();
+    bool IsFullscreen() const { return fullscreen_; }
+
+    // Size of the drawable area in pixels (what the renderer's viewport should be).
+    glm::ivec2 DrawableSize() const;
+    const GamepadState& Gamepad() const { return gamepad_; }
+
+private:
+    Window() = default;
+    void OpenFirstController();
+    void CloseController();
+    void ReadController();
+    glm::vec2 MouseToPixels(int x, int y) const;
+
+    SDL_Window* window_ = nullptr;
+    void* glContext_ = nullptr;
+    _SDL_GameController* controller_ = nullptr;
+    bool controllerSubsystem_ = false;
+    bool quitRequested_ = false;
+    bool fullscreen_ = false;
+    std::vector<WindowEvent> events_;
+    GamepadState gamepad_;
+};
+
+}  // namespace vq

@@ -1,0 +1,86 @@
+#pragma once
+// A behaviour attached to a scene object, with the engine's lifecycle:
+//   Awake (creation) -> OnEnable -> Start (first frame, before the first Update)
+//   -> FixedUpdate / Update / LateUpdate every frame -> OnDisable -> OnDestroy.
+// Physics contact and trigger callbacks and timed routines hang off the same class.
+#include <functional>
+#include <memory>
+
+#include "platform/runtime/Ref.hpp"
+#include "platform/runtime/Routine.hpp"
+
+namespace vq {
+
+class Device;
+class GameObject;
+class Transform;
+struct Collision;  // platform/physics
+class Collider;    // platform/physics
+
+class Component {
+ public:
+  Component() = default;
+  virtual ~Component();
+  Component(const Component&) = delete;
+  Component& operator=(const Component&) = delete;
+
+  GameObject& gameObject() const { return *owner_; }
+  Transform& transform() const;
+  Device& device() const;
+
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  // Enabled, on an object active in the hierarchy, and not destroyed.
+  bool isActiveAndEnabled() const;
+  bool destroyed() const { return !life_->alive; }
+  bool started() const { return started_; }
+
+  // Timed routines owned by this component; they end with its object (and stop when
+  // the object is deactivated).
+  RoutineHandle StartRoutine(Routine routine);
+  void StopRoutine(RoutineHandle handle);
+  void StopAllRoutines();
+  // Calls `fn` once after `delaySeconds` of game time.
+  void Invoke(std::function<void()> fn, float delaySeconds);
+  // Calls `fn` after `delaySeconds`, then every `intervalSeconds` of game time.
+  void InvokeRepeating(std::function<void()> fn, float delaySeconds, float intervalSeconds);
+  void CancelInvoke();
+
+  const std::shared_ptr<Lifetime>& lifetime() const { return life_; }
+
+  // Lifecycle, called by the device.
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void OnDisable() {}
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void FixedUpdate() {}
+  virtual void LateUpdate() {}
+  virtual void OnDestroy() {}
+
+  // Physics callbacks, delivered after each physics step.
+  virtual void OnCollisionEnter(const Collision&) {}
+  virtual void OnCollisionStay(const Collision&) {}
+  virtual void OnCollisionExit(const Collision&) {}
+  virtual void OnTriggerEnter(Collider&) {}
+  virtual void OnTriggerStay(Collider&) {}
+  virtual void OnTriggerExit(Collider&) {}
+
+ private:
+  friend class GameObject;
+  friend class Device;
+  void Attach(GameObject& owner) { owner_ = &owner; }
+  // Brings the enable state in line with isActiveAndEnabled(), calling OnEnable or
+  // OnDisable on a change.
+  void RefreshActive();
+
+  GameObject* owner_ = nullptr;
+  std::shared_ptr<Lifetime> life_ = std::make_shared<Lifetime>();
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool activeNotified_ = false;  // OnEnable delivered and not yet undone by OnDisable
+  bool queuedForStart_ = false;
+};
+
+}  // namespace vq

@@ -1,0 +1,304 @@
+#include "platform/runtime/Device.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace vq {
+
+namespace {
+thread_local Device* gCurrent = nullptr;
+}
+
+Device& Device::Current() {
+  if (!gCurrent) {
+    std::fputs("velquor: no current device (run inside Device::Step or a Device::Scope)\n", stderr);
+    std::abort();
+  }
+  return *gCurrent;
+}
+
+Device* Device::CurrentOrNull() { return gCurrent; }
+
+Device::Scope::Scope(Device& device) : previous_(gCurrent) { gCurrent = &device; }
+Device::Scope::~Scope() { gCurrent = previous_; }
+
+Device::Device(std::string name, std::uint32_t seed)
+    : name_(std::move(name)), log_(name_), random_(seed), scenes_(*this), routines_(clock_) {}
+
+Device::~Device() {
+  Scope scope(*this);
+  for (auto& o : objects_)
+    if (!o->destroyed() && !o->transform().parent()) DestroyTree(*o);
+  needsPurge_ = true;
+  Purge();
+  systems_.clear();
+  while (!serviceOrder_.empty()) {
+    auto* raw = serviceOrder_.back().get();
+    for (auto it = services_.begin(); it != services_.end(); ++it)
+      if (it->second == raw) {
+        services_.erase(it);
+        break;
+      }
+    serviceOrder_.pop_back();
+  }
+}
+
+void Device::AddSystem(DeviceSystem& system) {
+  if (std::find(systems_.begin(), systems_.end(), &system) == systems_.end()) systems_.push_back(&system);
+}
+
+void Device::RemoveSystem(DeviceSystem& system) {
+  systems_.erase(std::remove(systems_.begin(), systems_.end(), &system), systems_.end());
+}
+
+GameObject& Device::CreateObject(std::string name, GameObject* parent) {
+  objects_.push_back(std::make_unique<GameObject>(*this, std::move(name), nextObjectId_++));
+  GameObject& object = *objects_.back();
+  if (parent && !parent->destroyed()) object.transform().SetParent(&parent->transform(), false);
+  return object;
+}
+
+GameObject* Device::Instantiate(std::string_view templateName, const glm::vec3& position, const glm::quat& rotation,
+                                GameObject* parent) {
+  const TemplateFactory* factory = templates_.Find(templateName);
+  if (!factory) {
+    log_.Error("Unknown object template \"{}\"", templateName);
+    return nullptr;
+  }
+  Scope scope(*this);
+  BeginBuild();
+  GameObject& root = CreateObject(std::string(templateName), parent);
+  (*factory)(root);
+  root.transform().SetPositionAndRotation(position, rotation);
+  EndBuild();
+  return root.destroyed() ? nullptr : &root;
+}
+
+void Device::BeginBuild() { ++buildDepth_; }
+
+void Device::EndBuild() {
+  if (buildDepth_ == 0) return;
+  if (--buildDepth_ > 0) return;
+  std::vector<Component*> queue;
+  queue.swap(buildQueue_);
+  for (Component* c : queue)
+    if (!c->destroyed()) WakeComponent(*c);
+}
+
+void Device::RegisterComponent(Component& component) {
+  components_.push_back(&component);
+  if (buildDepth_ > 0) {
+    buildQueue_.push_back(&component);
+  } else {
+    WakeComponent(component);
+  }
+}
+
+void Device::WakeComponent(Component& c) {
+  if (c.destroyed()) return;
+  if (!c.awoken_) {
+    if (!c.gameObject().activeInHierarchy()) return;  // wakes when first activated
+    c.awoken_ = true;
+    Scope scope(*this);
+    c.Awake();
+    if (c.destroyed()) return;
+  }
+  c.RefreshActive();
+}
+
+void Device::RunPendingStarts() {
+  // Start may create components that also start this frame, so walk by index.
+  std::vector<Component*> waiting;
+  for (std::size_t i = 0; i < pendingStart_.size(); ++i) {
+    Component* c = pendingStart_[i];
+    if (c->destroyed() || c->started_) continue;
+    if (!c->isActiveAndEnabled()) {
+      waiting.push_back(c);
+      continue;
+    }
+    c->started_ = true;
+    c->Start();
+  }
+  for (Component* c : waiting) c->queuedForStart_ = false;
+  pendingStart_.clear();
+  for (Component* c : waiting)
+    if (!c->destroyed()) c->RefreshActive();
+}
+
+void Device::Destroy(GameObject& object) {
+  if (object.destroyed() || object.freed_) return;
+  Scope scope(*this);
+  DestroyTree(object);
+}
+
+void Device::Destroy(GameObject& object, float delaySeconds) {
+  if (delaySeconds <= 0.0f) {
+    Destroy(object);
+    return;
+  }
+  delayedDestroys_.push_back(DelayedDestroy{Ref<GameObject>(&object), clock_.time() + delaySeconds});
+}
+
+void Device::Destroy(Component& component) {
+  if (component.destroyed()) return;
+  Scope scope(*this);
+  if (component.activeNotified_) {
+    component.activeNotified_ = false;
+    component.OnDisable();
+  }
+  if (component.awoken_) component.OnDestroy();
+  component.life_->alive = false;
+  needsPurge_ = true;
+}
+
+void Device::DestroyTree(GameObject& root) {
+  std::vector<GameObject*> tree;
+  root.VisitHierarchy(true, [&](GameObject& o) {
+    if (!o.freed_) tree.push_back(&o);
+    return true;
+  });
+  for (GameObject* o : tree) o->freed_ = true;  // guards re-entrant destroys
+  for (GameObject* o : tree) {
+    for (auto& c : o->components_) {
+      if (c->destroyed()) continue;
+      if (c->activeNotified_) {
+        c->activeNotified_ = false;
+        c->OnDisable();
+      }
+    }
+  }
+  for (GameObject* o : tree)
+    for (auto& c : o->components_)
+      if (!c->destroyed() && c->awoken_) c->OnDestroy();
+  for (GameObject* o : tree) {
+    for (auto& c : o->components_) c->life_->alive = false;
+    o->life_->alive = false;
+  }
+  if (root.transform().parent()) root.transform().SetParent(nullptr, false);
+  needsPurge_ = true;
+}
+
+void Device::DontDestroyOnLoad(GameObject& object) {
+  Transform& root = object.transform().root();
+  root.gameObject().persistent_ = true;
+}
+
+std::vector<GameObject*> Device::objects() const {
+  std::vector<GameObject*> out;
+  out.reserve(objects_.size());
+  for (const auto& o : objects_)
+    if (!o->destroyed()) out.push_back(o.get());
+  return out;
+}
+
+std::size_t Device::objectCount() const {
+  std::size_t n = 0;
+  for (const auto& o : objects_) n += o->destroyed() ? 0 : 1;
+  return n;
+}
+
+GameObject* Device::FindObject(std::string_view name) const {
+  for (const auto& o : objects_)
+    if (!o->destroyed() && o->name() == name) return o.get();
+  return nullptr;
+}
+
+GameObject* Device::FindWithTag(std::string_view tag) const {
+  for (const auto& o : objects_)
+    if (!o->destroyed() && o->activeInHierarchy() && o->tag() == tag) return o.get();
+  return nullptr;
+}
+
+void Device::ProcessDelayedDestroys() {
+  if (delayedDestroys_.empty()) return;
+  std::vector<DelayedDestroy> due;
+  auto it = std::stable_partition(delayedDestroys_.begin(), delayedDestroys_.end(),
+                                  [&](const DelayedDestroy& d) { return clock_.time() + 1e-5 < d.when && d.object; });
+  due.assign(it, delayedDestroys_.end());
+  delayedDestroys_.erase(it, delayedDestroys_.end());
+  for (auto& d : due)
+    if (GameObject* o = d.object.get()) Destroy(*o);
+}
+
+void Device::Step(float unscaledDelta) {
+  Scope scope(*this);
+  inFrame_ = true;
+  clock_.BeginFrame(unscaledDelta);
+
+  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->BeginFrame();
+  RunPendingStarts();
+
+  const int fixedSteps = clock_.TakeFixedSteps();
+  for (int s = 0; s < fixedSteps; ++s) {
+    clock_.SetInFixedStep(true);
+    const std::size_t count = components_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+      Component* c = components_[i];
+      if (c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
+    }
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->FixedStep(clock_.fixedDeltaTime());
+    clock_.SetInFixedStep(false);
+  }
+
+  RunPendingStarts();
+  {
+    const std::size_t count = components_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+      Component* c = components_[i];
+      if (c->started_ && c->isActiveAndEnabled()) c->Update();
+    }
+  }
+  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->Update(clock_.deltaTime());
+
+  ProcessDelayedDestroys();
+  routines_.Tick();
+
+  {
+    const std::size_t count = components_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+      Component* c = components_[i];
+      if (c->started_ && c->isActiveAndEnabled()) c->LateUpdate();
+    }
+  }
+  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->EndFrame();
+
+  inFrame_ = false;
+  Purge();
+  scenes_.ProcessPending();
+  Purge();
+}
+
+void Device::UnloadSceneObjects() {
+  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->SceneUnloading();
+  std::vector<GameObject*> roots;
+  for (const auto& o : objects_)
+    if (!o->destroyed() && !o->transform().parent() && !o->persistent_) roots.push_back(o.get());
+  for (GameObject* o : roots) Destroy(*o);
+  delayedDestroys_.clear();
+  needsPurge_ = true;
+  Purge();
+}
+
+void Device::Purge() {
+  if (!needsPurge_) return;
+  needsPurge_ = false;
+  routines_.Collect();
+  auto deadComponent = [](Component* c) { return c->destroyed(); };
+  components_.erase(std::remove_if(components_.begin(), components_.end(), deadComponent), components_.end());
+  pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), deadComponent), pendingStart_.end());
+  buildQueue_.erase(std::remove_if(buildQueue_.begin(), buildQueue_.end(), deadComponent), buildQueue_.end());
+  for (auto& o : objects_) {
+    if (o->destroyed()) continue;
+    auto& list = o->components_;
+    list.erase(std::remove_if(list.begin(), list.end(), [](const auto& c) { return c->destroyed(); }), list.end());
+  }
+  // Children of a destroyed object go with it; free them before their parents' lists.
+  std::vector<std::unique_ptr<GameObject>> dead;
+  auto split = std::stable_partition(objects_.begin(), objects_.end(), [](const auto& o) { return !o->destroyed(); });
+  for (auto it = split; it != objects_.end(); ++it) dead.push_back(std::move(*it));
+  objects_.erase(split, objects_.end());
+  dead.clear();
+}
+
+}  // namespace vq

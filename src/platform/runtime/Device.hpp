@@ -1,0 +1,209 @@
+#pragma once
+// One running copy of the game: its objects and scenes, clock, log, random source,
+// routines and every per-device service (physics world, network endpoint, store...).
+// Several devices can live in one process (a host and its clients in a test); code
+// that runs inside a device's frame reaches it through Device::Current().
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/runtime/Clock.hpp"
+#include "platform/runtime/DeviceSystem.hpp"
+#include "platform/runtime/GameObject.hpp"
+#include "platform/runtime/Log.hpp"
+#include "platform/runtime/Random.hpp"
+#include "platform/runtime/RoutineScheduler.hpp"
+#include "platform/runtime/Scenes.hpp"
+#include "platform/runtime/Templates.hpp"
+
+namespace vq {
+
+class Device {
+ public:
+  explicit Device(std::string name = "device", std::uint32_t seed = 1);
+  ~Device();
+  Device(const Device&) = delete;
+  Device& operator=(const Device&) = delete;
+
+  // The device whose code is running on this thread. Aborts when there is none.
+  static Device& Current();
+  static Device* CurrentOrNull();
+  // Makes `device` current for a scope (tests use it to set up objects).
+  class Scope {
+   public:
+    explicit Scope(Device& device);
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    Device* previous_;
+  };
+
+  const std::string& name() const { return name_; }
+  Log& log() { return log_; }
+  Clock& clock() { return clock_; }
+  Random& random() { return random_; }
+  Scenes& scenes() { return scenes_; }
+  Templates& templates() { return templates_; }
+  RoutineScheduler& routines() { return routines_; }
+
+  // Per-device singleton of type T, made on first use (from Device& when T takes one).
+  // This is where class-wide values and `Instance` references live.
+  template <class T>
+  T& Get() {
+    auto it = services_.find(std::type_index(typeid(T)));
+    if (it != services_.end()) return *static_cast<T*>(it->second->get());
+    auto holder = std::make_unique<ServiceHolder<T>>(*this);
+    T& ref = holder->value;
+    services_.emplace(std::type_index(typeid(T)), holder.get());
+    serviceOrder_.push_back(std::move(holder));
+    return ref;
+  }
+  template <class T>
+  T* Find() {
+    auto it = services_.find(std::type_index(typeid(T)));
+    return it == services_.end() ? nullptr : static_cast<T*>(it->second->get());
+  }
+
+  void AddSystem(DeviceSystem& system);
+  void RemoveSystem(DeviceSystem& system);
+
+  // Objects.
+  GameObject& CreateObject(std::string name, GameObject* parent = nullptr);
+  // Builds the named template at the pose; nullptr (with an error line) when unknown.
+  GameObject* Instantiate(std::string_view templateName, const glm::vec3& position = glm::vec3(0.0f),
+                          const glm::quat& rotation = glm::quat(1, 0, 0, 0), GameObject* parent = nullptr);
+  // Destroys the object and its children: their references read absent at once and
+  // OnDisable/OnDestroy run now; the memory goes at the end of the frame.
+  void Destroy(GameObject& object);
+  void Destroy(GameObject& object, float delaySeconds);
+  void Destroy(Component& component);
+  // Keeps a root object (and its children) across scene loads.
+  void DontDestroyOnLoad(GameObject& object);
+
+  // Live objects in creation order.
+  std::vector<GameObject*> objects() const;
+  GameObject* FindObject(std::string_view name) const;
+  GameObject* FindWithTag(std::string_view tag) const;
+  template <class T>
+  T* FindComponent() const {
+    for (const auto& o : objects_)
+      if (!o->destroyed())
+        if (T* c = o->GetComponent<T>()) return c;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> FindComponents() const {
+    std::vector<T*> out;
+    for (const auto& o : objects_)
+      if (!o->destroyed()) o->GetComponents(out);
+    return out;
+  }
+  std::size_t objectCount() const;
+
+  // Runs one frame of `unscaledDelta` seconds (see docs/architecture.md for the order).
+  void Step(float unscaledDelta);
+  bool inFrame() const { return inFrame_; }
+
+  // Building mode: objects and components made while building wake up together when
+  // the outermost build ends (templates and scene builders use it).
+  void BeginBuild();
+  void EndBuild();
+
+ private:
+  friend class GameObject;
+  friend class Component;
+  friend class Scenes;
+
+  struct ServiceBase {
+    virtual ~ServiceBase() = default;
+    virtual void* get() = 0;
+  };
+  template <class T>
+  struct ServiceHolder final : ServiceBase {
+    explicit ServiceHolder(Device& d) : value(Make(d)) {}
+    static T Make(Device& d) {
+      if constexpr (std::is_constructible_v<T, Device&>) return T(d);
+      else { (void)d; return T(); }
+    }
+    void* get() override { return &value; }
+    T value;
+  };
+
+  void RegisterComponent(Component& component);
+  void WakeComponent(Component& component);
+  void RunPendingStarts();
+  void DestroyTree(GameObject& object);
+  void ProcessDelayedDestroys();
+  void Purge();
+  void UnloadSceneObjects();
+
+  std::string name_;
+  Log log_;
+  Clock clock_;
+  Random random_;
+  Scenes scenes_;
+  Templates templates_;
+  RoutineScheduler routines_;
+
+  std::vector<std::unique_ptr<GameObject>> objects_;
+  std::vector<Component*> components_;  // creation order, for the per-frame passes
+  std::vector<Component*> pendingStart_;
+  std::vector<Component*> buildQueue_;
+  int buildDepth_ = 0;
+  std::uint64_t nextObjectId_ = 1;
+  bool inFrame_ = false;
+  bool needsPurge_ = false;
+  struct DelayedDestroy {
+    Ref<GameObject> object;
+    double when;
+  };
+  std::vector<DelayedDestroy> delayedDestroys_;
+  std::vector<DeviceSystem*> systems_;
+
+  std::unordered_map<std::type_index, ServiceBase*> services_;
+  std::vector<std::unique_ptr<ServiceBase>> serviceOrder_;
+};
+
+// Class-wide `Instance` reference of T on the current device.
+template <class T>
+struct InstanceSlot {
+  Ref<T> ref;
+};
+template <class T>
+Ref<T>& ClassInstance() {
+  return Device::Current().Get<InstanceSlot<T>>().ref;
+}
+
+// The one-per-run rule for objects that live across scene loads: the first copy
+// claims `instance` and survives loads; a later copy destroys its object on creation.
+// Returns true for the copy that stays.
+template <class T>
+bool KeepFirstAcrossLoads(T& self, Ref<T>& instance) {
+  if (instance && instance.get() != &self) {
+    self.device().Destroy(self.gameObject());
+    return false;
+  }
+  instance = Ref<T>(&self);
+  self.device().DontDestroyOnLoad(self.transform().root().gameObject());
+  return true;
+}
+
+// Short forms for the current device's log.
+template <class... A>
+void LogInfo(fmt::format_string<A...> f, A&&... args) { Device::Current().log().Info(f, std::forward<A>(args)...); }
+template <class... A>
+void LogWarning(fmt::format_string<A...> f, A&&... args) { Device::Current().log().Warning(f, std::forward<A>(args)...); }
+template <class... A>
+void LogError(fmt::format_string<A...> f, A&&... args) { Device::Current().log().Error(f, std::forward<A>(args)...); }
+
+}  // namespace vq
