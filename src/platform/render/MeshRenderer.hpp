@@ -37,10 +37,13 @@ public:
     void Submit(MeshHandle mesh, MaterialHandle material, const glm::mat4& world);
     std::size_t SubmittedCount() const { return instances_.size(); }
 
-    // Draws what was submitted; leaves the default framebuffer bound with the given
-    // viewport and clears the submissions.
-    void Draw(const CameraProjection& camera, const DirectionalLight& light, const ShadowSettings& shadows,
-              glm::ivec2 viewport, RenderStats& stats);
+    // A frame in two steps: sort and upload the submissions and draw the shadow map
+    // (binds its own target), then, with the screen bound and cleared, the lit pass,
+    // which also clears the submissions.
+    void DrawShadows(const CameraProjection& camera, const DirectionalLight& light, const ShadowSettings& shadows,
+                     RenderStats& stats);
+    void DrawLit(const CameraProjection& camera, const DirectionalLight& light, const ShadowSettings& shadows,
+                 RenderStats& stats);
 
 private:
     struct GpuMesh {
@@ -72,6 +75,7 @@ private:
     ShaderProgram depth_;
     ShadowMap shadowMap_;
     bool shadowMapReady_ = false;
+    bool shadowsDrawn_ = false;
     glm::mat4 lightViewProjection_{1.0f};
 
     struct LitUniforms {

@@ -1,0 +1,28 @@
+#pragma once
+// Reads back what was drawn into the current framebuffer (call after Renderer::Render,
+// before swapping buffers) and saves it as a PNG.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace vq {
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;  // top row first, 4 bytes per pixel
+
+    // Pixel at (x, y) with y counted from the bottom, as screen points are.
+    glm::u8vec4 PixelFromBottom(int x, int y) const;
+};
+
+class Screenshot {
+public:
+    static Image Capture(glm::ivec2 size);
+    static bool SavePng(const Image& image, const std::string& path);
+    static bool CaptureToPng(glm::ivec2 size, const std::string& path) { return SavePng(Capture(size), path); }
+};
+
+}  // namespace vq
