@@ -1,0 +1,72 @@
+#include "app/AppOptions.hpp"
+
+#include <charconv>
+#include <cstdlib>
+#include <string_view>
+
+namespace velquor::app {
+
+namespace {
+template <class T>
+bool ParseNumber(std::string_view text, T& out) {
+  if constexpr (std::is_floating_point_v<T>) {
+    char* end = nullptr;
+    std::string copy(text);
+    out = static_cast<T>(std::strtod(copy.c_str(), &end));
+    return end && *end == '\0' && !copy.empty();
+  } else {
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && ptr == text.data() + text.size();
+  }
+}
+}  // namespace
+
+std::string UsageText() {
+  return "usage: velquor [--headless] [--host N | --join ADDRESS[:PORT]] [--port P]\n"
+         "               [--seconds S] [--frames N] [--drive X,Y] [--language CODE]\n"
+         "               [--screenshot FILE] [--data-dir DIR] [--assets DIR] [--seed S]\n";
+}
+
+AppOptions ParseCommandLine(int argc, char** argv) {
+  AppOptions o;
+  o.assetsDir = VELQUOR_SOURCE_DIR "/assets";
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    auto value = [&](std::string_view flag) -> std::optional<std::string_view> {
+      if (i + 1 >= argc) {
+        o.errors.push_back(std::string(flag) + " needs a value");
+        return std::nullopt;
+      }
+      return std::string_view(argv[++i]);
+    };
+    auto number = [&](std::string_view flag, auto& target) {
+      if (auto v = value(flag)) {
+        std::remove_reference_t<decltype(target)> parsed{};
+        if (ParseNumber(*v, parsed)) target = parsed;
+        else o.errors.push_back(std::string(flag) + ": not a number: " + std::string(*v));
+      }
+    };
+    if (arg == "--headless") o.headless = true;
+    else if (arg == "--help" || arg == "-h") o.showHelp = true;
+    else if (arg == "--seconds") { double s = 0; number(arg, s); o.seconds = s; }
+    else if (arg == "--frames") { long f = 0; number(arg, f); o.frames = f; }
+    else if (arg == "--frame-time") number(arg, o.frameTime);
+    else if (arg == "--host") { int n = 0; number(arg, n); o.hostPlayers = n; }
+    else if (arg == "--join") { if (auto v = value(arg)) o.joinAddress = std::string(*v); }
+    else if (arg == "--drive") { if (auto v = value(arg)) o.drive = std::string(*v); }
+    else if (arg == "--language") { if (auto v = value(arg)) o.language = std::string(*v); }
+    else if (arg == "--screenshot") { if (auto v = value(arg)) o.screenshot = std::string(*v); }
+    else if (arg == "--data-dir") { if (auto v = value(arg)) o.dataDir = std::string(*v); }
+    else if (arg == "--assets") { if (auto v = value(arg)) o.assetsDir = std::string(*v); }
+    else if (arg == "--port") number(arg, o.port);
+    else if (arg == "--seed") number(arg, o.seed);
+    else o.errors.push_back("unknown flag: " + std::string(arg));
+  }
+  if (o.hostPlayers && (*o.hostPlayers < 1 || *o.hostPlayers > 4)) o.errors.push_back("--host takes 1 to 4 players");
+  if (o.hostPlayers && o.joinAddress) o.errors.push_back("--host and --join exclude each other");
+  if (o.port < 1 || o.port > 65535) o.errors.push_back("--port must be 1..65535");
+  if (!(o.frameTime > 0.0f && o.frameTime < 1.0f)) o.errors.push_back("--frame-time must be in (0, 1)");
+  return o;
+}
+
+}  // namespace velquor::app

@@ -1,0 +1,30 @@
+#pragma once
+// Command-line flags of the velquor program.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velquor::app {
+
+struct AppOptions {
+  bool headless = false;
+  std::optional<double> seconds;  // stop after this much game time
+  std::optional<long> frames;     // stop after this many frames
+  float frameTime = 1.0f / 60.0f;  // headless frame length
+  std::optional<int> hostPlayers;  // --host N
+  std::optional<std::string> joinAddress;  // --join ADDRESS[:PORT]
+  std::optional<std::string> drive;        // --drive X,Y
+  std::optional<std::string> language;     // --language es
+  std::optional<std::string> screenshot;   // --screenshot FILE
+  std::optional<std::string> dataDir;      // --data-dir DIR (preferences)
+  std::string assetsDir;                   // --assets DIR
+  int port = 7777;                         // --port P
+  unsigned seed = 1;                       // --seed S
+  bool showHelp = false;
+  std::vector<std::string> errors;
+};
+
+AppOptions ParseCommandLine(int argc, char** argv);
+std::string UsageText();
+
+}  // namespace velquor::app

@@ -1,0 +1,55 @@
+#include "app/HeadlessRunner.hpp"
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+
+#include "platform/runtime/Device.hpp"
+
+namespace velquor::app {
+
+namespace {
+std::atomic<bool> gStop{false};
+extern "C" void OnStopSignal(int) { gStop.store(true); }
+}  // namespace
+
+void HeadlessRunner::RequestStop() { gStop.store(true); }
+bool HeadlessRunner::StopRequested() { return gStop.load(); }
+
+void HeadlessRunner::InstallSignalHandlers() {
+  std::signal(SIGINT, OnStopSignal);
+  std::signal(SIGTERM, OnStopSignal);
+}
+
+void HeadlessRunner::PrintStatus() {
+  std::string line = fmt::format("t={:.1f}s frame={} objects={}", device_.clock().time(), device_.clock().frameCount(),
+                                 device_.objectCount());
+  for (auto& part : parts_) {
+    std::string extra = part();
+    if (!extra.empty()) line += " " + extra;
+  }
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+int HeadlessRunner::Run(std::optional<double> seconds, std::optional<long> frames) {
+  double nextStatus = 1.0;
+  long frame = 0;
+  while (!StopRequested()) {
+    if (frames && frame >= *frames) break;
+    if (seconds && device_.clock().time() + 1e-9 >= *seconds) break;
+    device_.Step(frameTime_);
+    ++frame;
+    for (auto& hook : frameHooks_) hook();
+    // At time scale 0 (pause) game time stands still; report by unscaled time then.
+    const double now = device_.clock().timeScale() > 0.0f ? device_.clock().time() : device_.clock().unscaledTime();
+    if (now + 1e-9 >= nextStatus) {
+      PrintStatus();
+      nextStatus += 1.0;
+    }
+    if (seconds && device_.clock().timeScale() == 0.0f && device_.clock().unscaledTime() >= *seconds) break;
+  }
+  return 0;
+}
+
+}  // namespace velquor::app

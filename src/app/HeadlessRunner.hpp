@@ -1,0 +1,43 @@
+#pragma once
+// Steps a device at a fixed frame time without a window and prints one status line
+// per second of game time. Stops after --seconds/--frames or on SIGINT/SIGTERM.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vq {
+class Device;
+}
+
+namespace velquor::app {
+
+class HeadlessRunner {
+ public:
+  using StatusPart = std::function<std::string()>;
+
+  HeadlessRunner(vq::Device& device, float frameTime) : device_(device), frameTime_(frameTime) {}
+
+  // Adds a piece of text to every status line (connections, objects, positions...).
+  void AddStatus(StatusPart part) { parts_.push_back(std::move(part)); }
+  // Called once per frame after the device's step.
+  void OnFrame(std::function<void()> fn) { frameHooks_.push_back(std::move(fn)); }
+
+  // Returns the process exit code.
+  int Run(std::optional<double> seconds, std::optional<long> frames);
+
+  // Set by the signal handler; also usable to stop from a hook.
+  static void RequestStop();
+  static bool StopRequested();
+  static void InstallSignalHandlers();
+
+ private:
+  void PrintStatus();
+
+  vq::Device& device_;
+  float frameTime_;
+  std::vector<StatusPart> parts_;
+  std::vector<std::function<void()>> frameHooks_;
+};
+
+}  // namespace velquor::app
