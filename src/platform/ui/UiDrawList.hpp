@@ -1,0 +1,41 @@
+#pragma once
+// What the renderer needs to draw a device's UI, flattened: every visible image and
+// text label with its screen corners and final colours, back to front (canvases by
+// sorting order, then creation; within a canvas in hierarchy order). Items whose
+// effective alpha is zero, disabled graphics, inactive objects and graphics without a
+// RectNode are left out.
+#include <array>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/ui/RichText.hpp"
+#include "platform/ui/Text.hpp"
+#include "platform/ui/UiImage.hpp"
+
+namespace vq {
+
+class Canvas;
+class Device;
+
+struct UiDrawItem {
+  enum class Kind { Image, Text };
+  Kind kind = Kind::Image;
+  const Canvas* canvas = nullptr;
+  // Screen pixels, origin bottom-left: lower-left, lower-right, upper-right, upper-left.
+  std::array<glm::vec2, 4> corners{};
+  glm::vec2 centre{0.0f};
+  glm::vec2 size{0.0f};          // pixels
+  float rotationDegrees = 0.0f;  // counter-clockwise
+  float pixelsPerUnit = 1.0f;    // scale of canvas units on screen (font sizes)
+  glm::vec4 colour{1.0f};        // with the canvas groups' alpha
+  // Image
+  const UiImage* image = nullptr;
+  // Text: runs with the canvas groups' alpha applied
+  const Text* text = nullptr;
+  std::vector<ColouredRun> runs;
+};
+
+std::vector<UiDrawItem> CollectUiDrawItems(Device& device);
+
+}  // namespace vq
