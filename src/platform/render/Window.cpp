@@ -29,6 +29,13 @@ std::unique_ptr<Window> Window::Create(const WindowConfig& config, std::string& 
         error = std::string("no display: ") + SDL_GetError();
         return nullptr;
     }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string driverName = driver != nullptr ? driver : "";
+    if (!config.allowOffscreen && (driverName == "offscreen" || driverName == "dummy")) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        error = "no display (only the " + driverName + " video driver is available)";
+        return nullptr;
+    }
     std::unique_ptr<Window> result(new Window());
     result->controllerSubsystem_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     // Touch already arrives as finger events; the mouse copies would double every tap.
@@ -61,8 +68,8 @@ std::unique_ptr<Window> Window::Create(const WindowConfig& config, std::string& 
     if (config.vsync && SDL_GL_SetSwapInterval(1) != 0) {
         spdlog::info("vsync unavailable: {}", SDL_GetError());
     }
-    spdlog::info("OpenGL {} on {}", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
-                 reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    spdlog::info("OpenGL {} on {} (video driver {})", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+                 reinterpret_cast<const char*>(glGetString(GL_RENDERER)), SDL_GetCurrentVideoDriver());
     result->OpenFirstController();
     result->events_.reserve(64);
     return result;

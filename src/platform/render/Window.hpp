@@ -21,6 +21,9 @@ struct WindowConfig {
     bool resizable = true;
     bool vsync = true;
     bool hidden = false;  // tests may render without showing the window
+    // SDL falls back to an invisible off-screen surface when there is no display;
+    // by default that counts as "no display" so a windowed run fails clearly.
+    bool allowOffscreen = false;
 };
 
 class Window {
