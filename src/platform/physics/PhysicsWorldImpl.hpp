@@ -1,0 +1,133 @@
+#pragma once
+// The Bullet side of PhysicsWorld (internal to the physics module): the Bullet world,
+// the slot tables behind collider and body handles, and the contact pair lists.
+#include <btBulletDynamicsCommon.h>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/physics/Collision.hpp"
+#include "platform/physics/PhysicsWorld.hpp"
+
+namespace vq {
+
+// Flags kept in each Bullet object's user index 2, read by the pair filter.
+enum PhysicsObjectFlags : int {
+  kObjectIsBody = 1,     // a btRigidBody (user index = body slot)
+  kObjectIsTrigger = 2,  // reports overlaps, pushes nothing
+  kObjectMovable = 4,    // moves with a Rigidbody (kinematic or dynamic)
+  kObjectDynamic = 8,    // a simulated (non-kinematic) body
+};
+
+// Skips pairs that can never report anything (see PhysicsWorld.hpp).
+struct PhysicsPairFilter : btOverlapFilterCallback {
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+};
+
+struct PhysicsWorld::Impl {
+  struct ColliderSlot {
+    Collider* collider = nullptr;  // null while the slot is free
+    std::uint32_t generation = 0;
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btCollisionObject> object;  // own object: static solid or trigger
+    int body = -1;                              // body slot it moves with
+    bool trigger = false;
+    int layer = 0;
+    glm::vec3 lastPosition{0.0f};
+    glm::quat lastRotation{1, 0, 0, 0};
+    glm::vec3 scaledCenter{0.0f};
+    btTransform offset = btTransform::getIdentity();  // shape pose relative to the body
+  };
+  struct BodySlot {
+    Rigidbody* rigidbody = nullptr;
+    std::uint32_t generation = 0;
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btEmptyShape> empty;
+    std::vector<int> solids;    // collider slots forming the shape, in child order
+    std::vector<int> triggers;  // trigger collider slots moving with the body
+    bool usesCompound = false;
+    bool inWorld = false;
+    int layer = 0;
+    glm::vec3 lastPosition{0.0f};
+    glm::quat lastRotation{1, 0, 0, 0};
+  };
+  struct Pair {
+    std::uint64_t key = 0;  // (a << 32) | b, a < b
+    int a = -1, b = -1;
+    std::uint32_t generationA = 0, generationB = 0;
+    bool trigger = false;
+    glm::vec3 relativeVelocity{0.0f};  // a minus b
+    int contactCount = 0;
+    std::array<ContactPoint, Collision::kMaxContacts> contacts{};  // normals from b towards a
+  };
+  enum class Phase { Enter, Stay, Exit };
+  struct Event {
+    Phase phase;
+    Pair pair;
+  };
+  // An exit for a collider that has just left the world; the pointers stay valid until
+  // the end of the frame (destroyed components are freed then).
+  struct PendingExit {
+    Collider* a;
+    Collider* b;
+    Pair pair;
+  };
+
+  explicit Impl(PhysicsWorld& owner);
+  ~Impl();
+
+  // Slot resolution.
+  int ResolveCollider(const btCollisionObject* object, int childIndex) const;
+  Collider* LiveCollider(int slot, std::uint32_t generation) const;
+  Rigidbody* FindBodyFor(const Collider& collider) const;
+
+  void ApplyBodySettings(int bodySlot);
+  void RebuildBodyShape(int bodySlot);
+  void AddBodyToWorld(BodySlot& slot);
+  void RemoveBodyFromWorld(BodySlot& slot);
+  void AddOwnObject(ColliderSlot& slot, int index);
+  void EndPairsOf(int colliderSlot);
+  void FlushPendingExits();
+
+  void PreStep(float step);
+  void PostStep();
+  void GatherPairs();
+  void BuildEvents();
+  void DispatchEvents();
+  void Deliver(Phase phase, const Pair& pair, Collider& self, Collider& other, bool selfIsA);
+
+  PhysicsWorld& owner;
+  btDefaultCollisionConfiguration configuration;
+  btCollisionDispatcher dispatcher;
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world;
+  PhysicsPairFilter filter;
+
+  std::vector<ColliderSlot> colliders;
+  std::vector<int> freeColliders;
+  std::vector<BodySlot> bodies;
+  std::vector<int> freeBodies;
+
+  std::vector<Pair> pairs;  // pairs touching after the last step, sorted by key
+  std::vector<Pair> next;
+  std::vector<Event> events;
+  std::vector<PendingExit> pendingExits;
+  std::vector<PendingExit> flushing;
+  bool dispatching = false;
+  int unregisterDepth = 0;
+  const Rigidbody* leavingBody = nullptr;  // a body being removed: colliders must not re-attach to it
+
+  // Query helpers, reused.
+  btSphereShape querySphere{1.0f};
+  btCollisionObject queryObject;
+  std::vector<int> querySlots;
+  Collision collision;  // the argument of collision callbacks, reused
+};
+
+}  // namespace vq

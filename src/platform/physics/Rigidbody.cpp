@@ -1,0 +1,108 @@
+#include "platform/physics/Rigidbody.hpp"
+
+#include "platform/physics/BulletConvert.hpp"
+#include "platform/physics/PhysicsWorld.hpp"
+#include "platform/physics/PhysicsWorldImpl.hpp"
+#include "platform/runtime/Device.hpp"
+
+namespace vq {
+
+namespace {
+btRigidBody* BodyOf(PhysicsWorld* world, int slot) {
+  if (!world || slot < 0) return nullptr;
+  return world->impl().bodies[static_cast<std::size_t>(slot)].body.get();
+}
+}  // namespace
+
+Rigidbody::~Rigidbody() = default;
+
+PhysicsWorld* Rigidbody::world() const { return slot_ >= 0 ? device().Find<PhysicsWorld>() : nullptr; }
+
+void Rigidbody::OnEnable() { device().Get<PhysicsWorld>().RegisterBody(*this); }
+
+void Rigidbody::OnDisable() {
+  if (PhysicsWorld* w = device().Find<PhysicsWorld>()) w->UnregisterBody(*this);
+}
+
+void Rigidbody::SetMass(float mass) {
+  const float m = mass > 1e-4f ? mass : 1e-4f;
+  if (m == mass_) return;
+  mass_ = m;
+  if (PhysicsWorld* w = world()) w->RefreshBody(*this);
+}
+
+void Rigidbody::SetUseGravity(bool useGravity) {
+  if (useGravity == useGravity_) return;
+  useGravity_ = useGravity;
+  if (PhysicsWorld* w = world()) w->RefreshBody(*this);
+}
+
+void Rigidbody::SetKinematic(bool kinematic) {
+  if (kinematic == isKinematic_) return;
+  isKinematic_ = kinematic;
+  if (kinematic) velocity_ = angularVelocity_ = glm::vec3(0.0f);
+  if (PhysicsWorld* w = world()) w->RefreshBody(*this);
+}
+
+void Rigidbody::SetCollisionDetectionMode(CollisionDetectionMode mode) {
+  if (mode == detection_) return;
+  detection_ = mode;
+  if (PhysicsWorld* w = world()) w->RefreshBody(*this);
+}
+
+void Rigidbody::SetConstraints(std::uint32_t constraints) {
+  if (constraints == constraints_) return;
+  constraints_ = constraints;
+  if (PhysicsWorld* w = world()) w->RefreshBody(*this);
+}
+
+glm::vec3 Rigidbody::velocity() const {
+  if (btRigidBody* b = BodyOf(world(), slot_)) return ToGlm(b->getLinearVelocity());
+  return velocity_;
+}
+
+void Rigidbody::SetVelocity(const glm::vec3& velocity) {
+  if (isKinematic_) return;
+  velocity_ = velocity;
+  if (btRigidBody* b = BodyOf(world(), slot_)) b->setLinearVelocity(ToBt(velocity));
+}
+
+glm::vec3 Rigidbody::angularVelocity() const {
+  if (btRigidBody* b = BodyOf(world(), slot_)) return ToGlm(b->getAngularVelocity());
+  return angularVelocity_;
+}
+
+void Rigidbody::SetAngularVelocity(const glm::vec3& velocity) {
+  if (isKinematic_) return;
+  angularVelocity_ = velocity;
+  if (btRigidBody* b = BodyOf(world(), slot_)) b->setAngularVelocity(ToBt(velocity));
+}
+
+void Rigidbody::AddForce(const glm::vec3& force, ForceMode mode) {
+  if (isKinematic_) return;
+  btRigidBody* b = BodyOf(world(), slot_);
+  if (!b) {
+    // Not simulated yet: only instant changes can be kept.
+    if (mode == ForceMode::Impulse) velocity_ += force / mass_;
+    if (mode == ForceMode::VelocityChange) velocity_ += force;
+    return;
+  }
+  switch (mode) {
+    case ForceMode::Force: b->applyCentralForce(ToBt(force)); break;
+    case ForceMode::Acceleration: b->applyCentralForce(ToBt(force * mass_)); break;
+    case ForceMode::Impulse: b->applyCentralImpulse(ToBt(force)); break;
+    case ForceMode::VelocityChange: b->setLinearVelocity(b->getLinearVelocity() + ToBt(force) * b->getLinearFactor()); break;
+  }
+}
+
+glm::vec3 Rigidbody::position() const {
+  if (btRigidBody* b = BodyOf(world(), slot_)) return ToGlm(b->getWorldTransform().getOrigin());
+  return transform().position();
+}
+
+glm::quat Rigidbody::rotation() const {
+  if (btRigidBody* b = BodyOf(world(), slot_)) return ToGlm(b->getWorldTransform().getRotation());
+  return transform().rotation();
+}
+
+}  // namespace vq

@@ -1,0 +1,78 @@
+#pragma once
+// A simulated body. The colliders on its object (and on children without a body of
+// their own) are its shape. A dynamic body moves under gravity, forces and contacts
+// and writes its pose back to the object's transform after each physics step; moving
+// the transform from game code teleports it. A kinematic body follows its transform
+// and pushes dynamic bodies without being pushed.
+//
+// Settings may be made before the body wakes (in a template) and take effect at once
+// afterwards.
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "platform/physics/PhysicsTypes.hpp"
+#include "platform/runtime/Component.hpp"
+
+namespace vq {
+
+class PhysicsWorld;
+
+class Rigidbody : public Component {
+ public:
+  ~Rigidbody() override;
+
+  float mass() const { return mass_; }
+  void SetMass(float mass);
+  // Linear drag: each step the velocity is multiplied by max(0, 1 - drag * step).
+  float drag() const { return drag_; }
+  void SetDrag(float drag) { drag_ = drag < 0.0f ? 0.0f : drag; }
+  float angularDrag() const { return angularDrag_; }
+  void SetAngularDrag(float drag) { angularDrag_ = drag < 0.0f ? 0.0f : drag; }
+  bool useGravity() const { return useGravity_; }
+  void SetUseGravity(bool useGravity);
+  bool isKinematic() const { return isKinematic_; }
+  void SetKinematic(bool kinematic);
+  CollisionDetectionMode collisionDetectionMode() const { return detection_; }
+  void SetCollisionDetectionMode(CollisionDetectionMode mode);
+  std::uint32_t constraints() const { return constraints_; }
+  void SetConstraints(std::uint32_t constraints);
+
+  // World-space linear velocity (units per second) and angular velocity (radians per
+  // second). A kinematic body reports the velocity of its last move.
+  glm::vec3 velocity() const;
+  void SetVelocity(const glm::vec3& velocity);
+  glm::vec3 angularVelocity() const;
+  void SetAngularVelocity(const glm::vec3& velocity);
+
+  // Force: continuous, acts during the next step (scaled by the step, divided by the
+  // mass). Impulse: changes the velocity by impulse / mass at once. Ignored while
+  // kinematic.
+  void AddForce(const glm::vec3& force, ForceMode mode = ForceMode::Force);
+
+  // The body's pose in the simulation (the transform's pose when not registered).
+  glm::vec3 position() const;
+  glm::quat rotation() const;
+
+  bool registered() const { return slot_ >= 0; }
+
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  friend class PhysicsWorld;
+  PhysicsWorld* world() const;
+
+  float mass_ = 1.0f;
+  float drag_ = 0.0f;
+  float angularDrag_ = 0.05f;
+  bool useGravity_ = true;
+  bool isKinematic_ = false;
+  CollisionDetectionMode detection_ = CollisionDetectionMode::Discrete;
+  std::uint32_t constraints_ = kConstraintsNone;
+  // Velocity kept while the body is not in the world; forces wait for the next step.
+  glm::vec3 velocity_{0.0f};
+  glm::vec3 angularVelocity_{0.0f};
+  int slot_ = -1;  // the world's handle for this body
+};
+
+}  // namespace vq
