@@ -1,0 +1,21 @@
+#pragma once
+// The game's sounds, synthesised in code (no sound files): short effects, a looping
+// engine hum and a short music loop. Deterministic: the same call gives the same
+// samples. Peaks stay within -1..1.
+#include "platform/audio/AudioClip.hpp"
+
+namespace vq {
+
+class AudioSynth {
+public:
+    static constexpr int kSampleRate = 48000;
+
+    static AudioClip Shot();          // sharp falling zap with a noise crack
+    static AudioClip Hit();           // low thump with a short noise burst
+    static AudioClip WaveHorn();      // rising two-note horn announcing a wave
+    static AudioClip PickupChime();   // two bright bell notes
+    static AudioClip EngineHum();     // one second, loops seamlessly
+    static AudioClip MusicLoop();     // eight seconds at 120 bpm, loops seamlessly
+};
+
+}  // namespace vq
