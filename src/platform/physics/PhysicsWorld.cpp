@@ -28,7 +28,6 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o)
     : owner(o), dispatcher(&configuration), world(&dispatcher, &broadphase, &solver, &configuration) {
   world.getPairCache()->setOverlapFilterCallback(&filter);
   world.setForceUpdateAllAabbs(false);
-  world.setGravity(ToBt(o.gravity()));
   queryObject.setCollisionShape(&querySphere);
 }
 
@@ -41,6 +40,7 @@ PhysicsWorld::Impl::~Impl() {
 
 PhysicsWorld::PhysicsWorld(Device& device) : device_(device), impl_(std::make_unique<Impl>(*this)) {
   for (auto& m : masks_) m = kAllLayers;
+  impl_->world.setGravity(ToBt(gravity_));
   device_.AddSystem(*this);
 }
 
@@ -369,6 +369,7 @@ void PhysicsWorld::Impl::ApplyBodySettings(int bodySlot) {
   RemoveBodyFromWorld(b);
   const bool kinematic = rb.isKinematic();
   int cf = body.getCollisionFlags();
+  const bool wasKinematic = (cf & btCollisionObject::CF_KINEMATIC_OBJECT) != 0;
   if (kinematic) {
     cf |= btCollisionObject::CF_KINEMATIC_OBJECT;
     body.setMassProps(0.0f, btVector3(0, 0, 0));
@@ -376,6 +377,11 @@ void PhysicsWorld::Impl::ApplyBodySettings(int bodySlot) {
     body.setAngularVelocity(btVector3(0, 0, 0));
   } else {
     cf &= ~btCollisionObject::CF_KINEMATIC_OBJECT;
+    if (wasKinematic) {
+      // A body let go starts at rest, not with the speed of its last scripted move.
+      body.setLinearVelocity(btVector3(0, 0, 0));
+      body.setAngularVelocity(btVector3(0, 0, 0));
+    }
     const float mass = rb.mass() > 0.0f ? rb.mass() : 1e-4f;
     btVector3 inertia(0, 0, 0);
     if (!b.solids.empty()) body.getCollisionShape()->calculateLocalInertia(mass, inertia);

@@ -64,7 +64,7 @@ glm::vec3 Rigidbody::velocity() const {
 void Rigidbody::SetVelocity(const glm::vec3& velocity) {
   if (isKinematic_) return;
   velocity_ = velocity;
-  if (btRigidBody* b = BodyOf(world(), slot_)) b->setLinearVelocity(ToBt(velocity));
+  if (btRigidBody* b = BodyOf(world(), slot_)) b->setLinearVelocity(ToBt(velocity) * b->getLinearFactor());
 }
 
 glm::vec3 Rigidbody::angularVelocity() const {
@@ -75,7 +75,7 @@ glm::vec3 Rigidbody::angularVelocity() const {
 void Rigidbody::SetAngularVelocity(const glm::vec3& velocity) {
   if (isKinematic_) return;
   angularVelocity_ = velocity;
-  if (btRigidBody* b = BodyOf(world(), slot_)) b->setAngularVelocity(ToBt(velocity));
+  if (btRigidBody* b = BodyOf(world(), slot_)) b->setAngularVelocity(ToBt(velocity) * b->getAngularFactor());
 }
 
 void Rigidbody::AddForce(const glm::vec3& force, ForceMode mode) {

@@ -1,0 +1,158 @@
+// Bodies: forces, impulses, velocity caps, kinematic bodies, teleports, constraints.
+#include <glm/gtc/quaternion.hpp>
+
+#include "PhysicsFixture.hpp"
+
+namespace vqtest {
+namespace {
+
+// The vehicle's drive: cap the horizontal speed every fixed step, then push.
+struct CappedDrive : vq::Component {
+  float maxVelocity = 10.0f;
+  float forwardForce = 200.0f;
+  void FixedUpdate() override {
+    auto* rb = gameObject().GetComponent<vq::Rigidbody>();
+    const glm::vec3 v = rb->velocity();
+    glm::vec3 c = v;
+    const float len = glm::length(v);
+    if (len > maxVelocity) c = v / len * maxVelocity;
+    rb->SetVelocity({c.x, v.y, c.z});
+    rb->AddForce(glm::vec3(0, 0, 1) * forwardForce);
+  }
+};
+
+TEST_F(PhysicsTest, ContinuousForceIsScaledByStepAndMassAndReachesTheCap) {
+  vq::GameObject& car = Ball("Car", {0, 0, 0}, 0.5f, /*mass=*/4.0f);
+  auto& drive = car.AddComponent<CappedDrive>();
+  auto* rb = car.GetComponent<vq::Rigidbody>();
+  Step();
+  // One step of 200 N on 4 kg for 0.02 s: 1 unit per second.
+  EXPECT_NEAR(rb->velocity().z, 200.0f / 4.0f * kStep, 1e-5f);
+  float peak = 0.0f;
+  for (int i = 0; i < 200; ++i) {
+    Step();
+    peak = std::max(peak, rb->velocity().z);
+  }
+  // Capped before each push, so the speed settles at the cap plus one step's push.
+  const float settle = drive.maxVelocity + 200.0f / 4.0f * kStep;
+  EXPECT_NEAR(rb->velocity().z, settle, 1e-4f);
+  EXPECT_LE(peak, settle + 1e-4f);
+}
+
+TEST_F(PhysicsTest, ImpulseChangesVelocityAtOnce) {
+  vq::GameObject& bullet = Ball("Bullet", {0, 0, 0}, 0.1f, /*mass=*/1.0f);
+  auto* rb = bullet.GetComponent<vq::Rigidbody>();
+  Step();
+  rb->AddForce(glm::vec3(0, 0, 1) * 100.0f * kStep, vq::ForceMode::Impulse);
+  EXPECT_FLOAT_EQ(rb->velocity().z, 2.0f) << "no step needed";
+  rb->SetMass(4.0f);
+  rb->AddForce(glm::vec3(0, 0, 4), vq::ForceMode::Impulse);
+  EXPECT_FLOAT_EQ(rb->velocity().z, 3.0f) << "divided by the mass";
+  rb->AddForce(glm::vec3(0, 0, 1), vq::ForceMode::VelocityChange);
+  EXPECT_FLOAT_EQ(rb->velocity().z, 4.0f) << "mass ignored";
+}
+
+TEST_F(PhysicsTest, GravityActsUnlessSwitchedOff) {
+  vq::GameObject& falling = Ball("Falling", {0, 10, 0});
+  falling.GetComponent<vq::Rigidbody>()->SetUseGravity(true);
+  vq::GameObject& floating = Ball("Floating", {5, 10, 0});
+  Step(50);
+  EXPECT_NEAR(falling.GetComponent<vq::Rigidbody>()->velocity().y, -9.81f, 0.01f);
+  EXPECT_FLOAT_EQ(floating.transform().position().y, 10.0f);
+}
+
+TEST_F(PhysicsTest, KinematicBodyIsNotMovedByContactsButPushes) {
+  vq::GameObject& block = device.CreateObject("Block");
+  block.transform().SetPosition({0, 0, 2});
+  block.AddComponent<vq::BoxCollider>(glm::vec3(2, 2, 1));
+  block.AddComponent<vq::Rigidbody>().SetKinematic(true);
+  auto& blockLog = block.AddComponent<EventRecorder>();
+  vq::GameObject& ball = Ball("Ball", {0, 0, 0}, 0.5f, 50.0f);
+  ball.GetComponent<vq::Rigidbody>()->SetVelocity({0, 0, 10});
+  Step(40);
+  EXPECT_EQ(block.transform().position(), glm::vec3(0, 0, 2));
+  EXPECT_EQ(blockLog.Count("Enter Ball"), 1);
+  EXPECT_LT(ball.transform().position().z, 1.1f);
+
+  // Moving the kinematic block through its transform shoves the ball.
+  for (int i = 0; i < 30; ++i) {
+    block.transform().Translate({0, 0, -0.1f});
+    Step();
+  }
+  EXPECT_NEAR(block.transform().position().z, -1.0f, 1e-4f);
+  EXPECT_LT(ball.transform().position().z, -1.4f);
+}
+
+TEST_F(PhysicsTest, MovingTheTransformTeleportsADynamicBodyAndKeepsItsVelocity) {
+  vq::GameObject& ball = Ball("Ball", {0, 0, 0});
+  auto* rb = ball.GetComponent<vq::Rigidbody>();
+  rb->SetVelocity({1, 0, 0});
+  Step();
+  ball.transform().SetPosition({10, 0, 0});
+  Step();
+  EXPECT_NEAR(ball.transform().position().x, 10.0f + kStep, 1e-5f);
+  EXPECT_FLOAT_EQ(rb->velocity().x, 1.0f);
+  EXPECT_NEAR(rb->position().x, 10.0f + kStep, 1e-5f);
+}
+
+TEST_F(PhysicsTest, SwitchingKinematicOnAndOffKeepsThePose) {
+  vq::GameObject& enemy = Ball("Enemy", {0, 0, 0});
+  auto* rb = enemy.GetComponent<vq::Rigidbody>();
+  rb->SetVelocity({2, 0, 0});
+  Step(10);
+  rb->SetKinematic(true);
+  const glm::vec3 held = enemy.transform().position();
+  Step(10);
+  EXPECT_EQ(enemy.transform().position(), held);
+  EXPECT_EQ(rb->velocity(), glm::vec3(0.0f));
+  enemy.transform().SetPosition({5, 0, 0});  // the path-finding agent moves it
+  Step();
+  rb->SetKinematic(false);
+  Step();
+  EXPECT_EQ(enemy.transform().position(), glm::vec3(5, 0, 0));
+}
+
+TEST_F(PhysicsTest, RotationConstraintsKeepAVehicleUpright) {
+  StaticBox("Ground", {0, -0.5f, 0}, {40, 1, 40});
+  vq::GameObject& car = device.CreateObject("Car");
+  car.transform().SetPosition({0, 0.6f, 0});
+  car.AddComponent<vq::BoxCollider>(glm::vec3(1, 1, 2));
+  auto& rb = car.AddComponent<vq::Rigidbody>();
+  rb.SetConstraints(vq::kFreezeRotationX | vq::kFreezeRotationZ);
+  // An off-centre blow would tip it over.
+  rb.SetAngularVelocity({5, 0, 5});
+  Step(30);
+  const glm::vec3 up = car.transform().up();
+  EXPECT_GT(up.y, 0.999f);
+}
+
+TEST_F(PhysicsTest, DragSlowsABodyDown) {
+  vq::GameObject& ball = Ball("Ball", {0, 0, 0});
+  auto* rb = ball.GetComponent<vq::Rigidbody>();
+  rb->SetDrag(1.0f);
+  rb->SetVelocity({0, 0, 10});
+  Step(50);
+  EXPECT_NEAR(rb->velocity().z, 10.0f * std::pow(1.0f - kStep, 50.0f), 1e-3f);
+}
+
+TEST_F(PhysicsTest, SettingsMadeBeforeWakingApplyWhenTheBodyWakes) {
+  device.templates().Register("Pellet", [](vq::GameObject& root) {
+    root.AddComponent<vq::SphereCollider>(0.1f);
+    auto& rb = root.AddComponent<vq::Rigidbody>();
+    rb.SetUseGravity(false);
+    rb.SetMass(2.0f);
+    rb.SetVelocity({0, 0, 3});
+  });
+  vq::GameObject* pellet = device.Instantiate("Pellet", {1, 2, 3});
+  ASSERT_NE(pellet, nullptr);
+  Step();
+  EXPECT_NEAR(pellet->transform().position().z, 3.0f + 3.0f * kStep, 1e-5f);
+  EXPECT_EQ(world().bodyCount(), 1);
+  EXPECT_EQ(world().colliderCount(), 1);
+  device.Destroy(*pellet);
+  EXPECT_EQ(world().bodyCount(), 0);
+  EXPECT_EQ(world().colliderCount(), 0);
+}
+
+}  // namespace
+}  // namespace vqtest
