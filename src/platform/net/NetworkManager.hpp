@@ -1,0 +1,225 @@
+#pragma once
+// The session manager and network endpoint of one device (device.Get<NetworkManager>()).
+// It is a DeviceSystem: at the start of each frame it delivers what arrived (spawns,
+// state, destroys, commands, client RPCs); at the end it sends each behaviour's
+// changed variables at its sync interval and flushes the frame's messages.
+//
+// Sessions: StartHost (a server plus this device's own client, which sends commands
+// and receives RPCs through the same message path as a remote client), StartServer,
+// StartClient (address or URI), StopClient, StopServer, StopHost. Starting loads the
+// online scene; when a client has loaded it the host creates that connection's
+// vehicle from the player template and spawns it owned by that connection. A device
+// that leaves has its vehicle destroyed everywhere; a client whose connection drops,
+// or is refused, stops and loads the offline scene.
+//
+// Networked objects in a scene (one GameState, ...) are matched across devices by
+// their order in the scene: a pure client keeps them inactive until the host spawns
+// them. Objects built at run time come from named templates; each client builds its
+// own copy from the same template.
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/net/NetReader.hpp"
+#include "platform/net/NetWriter.hpp"
+#include "platform/net/NetworkTypes.hpp"
+#include "platform/net/RemoteCalls.hpp"
+#include "platform/net/Transport.hpp"
+#include "platform/runtime/DeviceSystem.hpp"
+#include "platform/runtime/Ref.hpp"
+
+namespace vq {
+
+class Device;
+class GameObject;
+class NetworkBehaviour;
+class NetworkIdentity;
+
+class NetworkManager final : public DeviceSystem, public NetIdResolver {
+ public:
+  explicit NetworkManager(Device& device);
+  ~NetworkManager() override;
+  NetworkManager(const NetworkManager&) = delete;
+  NetworkManager& operator=(const NetworkManager&) = delete;
+
+  static NetworkManager& Of(Device& device);
+  static NetworkManager& Current();
+
+  struct Settings {
+    std::string onlineScene;     // the game scene; empty: stay in the scene that is loaded
+    std::string offlineScene;    // the menu; empty: stay where the device is
+    std::string playerTemplate;  // one per connection; empty: no vehicles
+    std::uint16_t port = kDefaultGamePort;
+    int maxConnections = 16;
+    float connectTimeout = 5.0f;      // seconds a client waits for the host to answer
+    std::size_t maxObjects = 4096;    // copies a client accepts from the host
+    std::size_t flushBytes = 16 * 1024;  // a frame's messages are packed up to this size
+  };
+  Settings settings;
+  // Where the host places a connection's new vehicle; `index` counts vehicles made so
+  // far in this session. Unset: the origin.
+  std::function<std::pair<glm::vec3, glm::quat>(ConnectionId connection, int index)> playerStartPose;
+
+  // The transport both the server and the client use (in-memory or ENet).
+  void SetTransport(std::shared_ptr<Transport> transport) { transport_ = std::move(transport); }
+  Transport* transport() const { return transport_.get(); }
+
+  // Sessions. Each returns false, with a log line, when it cannot start.
+  bool StartHost();
+  bool StartServer();
+  bool StartClient(const NetAddress& address);
+  bool StartClient(std::string_view addressOrUri);
+  void StopClient();
+  void StopServer();
+  void StopHost();
+
+  bool serverActive() const { return serverActive_; }
+  bool clientActive() const { return clientState_ != ClientState::Off; }
+  bool clientConnected() const { return clientState_ == ClientState::Connected; }
+  // Connected and the online scene is loaded (commands may be sent).
+  bool clientReady() const { return clientConnected() && clientReady_; }
+  // A server with its own local client: the host of a match.
+  bool isHost() const { return serverActive_ && clientActive() && clientLocal_; }
+  bool isPureClient() const { return clientActive() && !serverActive_; }
+
+  // Server: builds the template at the pose and spawns it on every client; `owner`
+  // gets authority over it. nullptr (with a log line) on failure.
+  GameObject* SpawnFromTemplate(std::string_view templateName, const glm::vec3& position,
+                                const glm::quat& rotation, ConnectionId owner = kNoConnection);
+  // Server: spawns an object built with Device::Instantiate (its template is the root's
+  // name). Destroying the object on the host removes it everywhere.
+  bool Spawn(GameObject& object, ConnectionId owner = kNoConnection);
+
+  NetworkIdentity* FindIdentity(std::uint32_t netId) const;
+  NetworkIdentity* ResolveNetId(std::uint32_t netId) const override { return FindIdentity(netId); }
+  std::size_t spawnedCount() const;
+  // Server: every connection (the host's own as kLocalConnection).
+  std::vector<ConnectionId> connections() const;
+  std::size_t connectionCount() const { return connections_.size(); }
+  NetworkIdentity* playerOf(ConnectionId connection) const;
+
+  struct Traffic {
+    std::uint64_t bytesSent = 0;  // packets handed to the transport (our framing included)
+    std::uint64_t bytesReceived = 0;
+    std::uint64_t messagesSent = 0;
+    std::uint64_t messagesReceived = 0;
+    std::uint64_t messagesDropped = 0;  // bad input, refused commands
+  };
+  const Traffic& traffic() const { return traffic_; }
+  // The transport's own counts (with its headers), server and client side together.
+  TransportStats transportStats() const;
+
+  // Called on the main thread inside the device's frame.
+  std::function<void(ConnectionId)> onServerConnect;
+  std::function<void(ConnectionId)> onServerDisconnect;
+  std::function<void()> onClientConnect;
+  std::function<void()> onClientDisconnect;
+
+  // Feeds bytes to the message decoder as if they had arrived from `connection` (on
+  // the server) or from the host (on the client). For tests and fuzzing.
+  void ReceiveOnServer(ConnectionId connection, std::span<const std::uint8_t> packet);
+  void ReceiveOnClient(std::span<const std::uint8_t> packet);
+
+  // Used by NetworkIdentity and NetworkBehaviour.
+  void RegisterIdentity(NetworkIdentity& identity);
+  void UnregisterIdentity(NetworkIdentity& identity);
+  void SendCall(NetworkBehaviour& behaviour, const RemoteCall& call, const NetWriter& args);
+
+  // DeviceSystem.
+  void BeginFrame() override;
+  void EndFrame() override;
+  void SceneUnloading() override;
+  void SceneLoaded() override;
+
+ private:
+  enum class ClientState { Off, Connecting, Connected };
+  struct Connection {
+    ConnectionId id = kNoConnection;
+    TransportConnection transportId = 0;
+    bool local = false;
+    bool ready = false;
+    NetWriter out;  // this frame's messages to the connection
+    Ref<NetworkIdentity> player;
+  };
+
+  Connection* FindConnection(ConnectionId id);
+  Connection* FindByTransport(TransportConnection id);
+  void RemoveConnection(ConnectionId id);
+
+  void AppendMessage(NetWriter& out, MessageId id, std::span<const std::uint8_t> payload, Connection* flushTo);
+  void SendToConnection(Connection& connection, MessageId id, std::span<const std::uint8_t> payload);
+  void SendToClientsOf(MessageId id, std::span<const std::uint8_t> payload, bool includeLocal);
+  void FlushConnection(Connection& connection);
+  void FlushClient();
+
+  void ServerPoll();
+  void ClientPoll();
+  void HandleServerPacket(ConnectionId from, std::span<const std::uint8_t> packet);
+  void HandleClientPacket(std::span<const std::uint8_t> packet);
+  void OnReady(Connection& connection);
+  void OnCommand(ConnectionId from, NetReader& reader);
+  void OnClientScene(NetReader& reader);
+  void OnClientSpawn(NetReader& reader);
+  void OnClientDestroy(NetReader& reader);
+  void OnClientUpdate(NetReader& reader);
+  void OnClientRpc(NetReader& reader);
+  void LogCallOnWrongSide(std::uint32_t callId, bool onServer);
+  void Drop(std::string_view what);
+
+  bool WriteSpawn(NetWriter& out, NetworkIdentity& identity);
+  void SendSpawn(Connection& connection, NetworkIdentity& identity, const NetWriter& body);
+  bool SpawnIdentity(NetworkIdentity& identity, ConnectionId owner, bool asPlayer);
+  void SpawnSceneObjects();
+  void AddPlayer(Connection& connection);
+  void SendDeltas();
+  void ClientReadyForScene();
+  void ClearClientObjects();
+  void ClearServerObjects();
+  void LoadOfflineScene();
+  void EndClientSession(const char* reason);
+  std::vector<NetworkIdentity*> LiveIdentities();
+
+  Device& device_;
+  std::shared_ptr<Transport> transport_;
+
+  // Server side.
+  bool serverActive_ = false;
+  bool serverStopping_ = false;
+  std::unique_ptr<ServerTransport> server_;
+  std::vector<std::unique_ptr<Connection>> connections_;
+  std::uint32_t nextNetId_ = 1;
+  int playersMade_ = 0;
+
+  // Client side.
+  ClientState clientState_ = ClientState::Off;
+  bool clientLocal_ = false;
+  bool clientReady_ = false;
+  std::unique_ptr<ClientTransport> client_;
+  NetWriter clientOut_;       // a pure client's messages to the host this frame
+  NetWriter localToServer_;   // the host's own client's messages to its server
+  std::string expectedScene_;
+  double connectStartedAt_ = 0.0;
+  NetAddress serverAddress_;
+
+  // Objects: spawned ones by network id (spawn order), and this scene's networked
+  // objects in build order.
+  std::map<std::uint32_t, Ref<NetworkIdentity>> spawned_;
+  std::vector<Ref<NetworkIdentity>> identities_;
+  std::vector<Ref<NetworkIdentity>> sceneIdentities_;
+  bool buildingFromNetwork_ = false;  // the next identities to wake come from a template spawn
+  bool destroyingFromNetwork_ = false;
+  std::string pendingTemplate_;
+
+  Traffic traffic_;
+  std::vector<TransportEvent> events_;
+};
+
+}  // namespace vq

@@ -1,0 +1,65 @@
+#pragma once
+// What the networking layer needs of a transport: one reliable, ordered channel per
+// connection, connect and disconnect events, and byte counts. Two implementations:
+// InMemoryNetwork (deterministic, for devices side by side in one process) and
+// EnetTransport (UDP through ENet). Everything runs on the main thread: Poll() hands
+// over what arrived since the last call, Send() queues, Flush() pushes queued data out.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vq {
+
+// Chosen by the transport; never reused while the transport lives. 0 is none.
+using TransportConnection = std::uint32_t;
+
+struct TransportEvent {
+  enum class Kind { Connected, Disconnected, Data };
+  Kind kind = Kind::Data;
+  TransportConnection connection = 0;
+  std::vector<std::uint8_t> data;
+};
+
+struct TransportStats {
+  std::uint64_t bytesSent = 0;      // on the wire, with the transport's own headers
+  std::uint64_t bytesReceived = 0;
+  std::uint64_t packetsSent = 0;
+  std::uint64_t packetsReceived = 0;
+};
+
+// Largest packet a connection accepts; anything bigger is refused by the transport.
+inline constexpr std::size_t kMaxPacketBytes = 256 * 1024;
+
+class ServerTransport {
+ public:
+  virtual ~ServerTransport() = default;  // closes every connection cleanly
+  virtual void Send(TransportConnection connection, std::span<const std::uint8_t> packet) = 0;
+  virtual void Disconnect(TransportConnection connection) = 0;
+  virtual void Poll(std::vector<TransportEvent>& events) = 0;
+  virtual void Flush() = 0;
+  virtual TransportStats stats() const = 0;
+};
+
+class ClientTransport {
+ public:
+  virtual ~ClientTransport() = default;  // disconnects cleanly
+  // Queued until the connection is up; Poll reports Connected, or Disconnected when
+  // the server refuses, cannot be reached in time, or the link drops.
+  virtual void Send(std::span<const std::uint8_t> packet) = 0;
+  virtual void Poll(std::vector<TransportEvent>& events) = 0;
+  virtual void Flush() = 0;
+  virtual TransportStats stats() const = 0;
+};
+
+class Transport {
+ public:
+  virtual ~Transport() = default;
+  // nullptr with `error` set when the port cannot be opened.
+  virtual std::unique_ptr<ServerTransport> Listen(std::uint16_t port, int maxConnections, std::string& error) = 0;
+  virtual std::unique_ptr<ClientTransport> Connect(std::string_view host, std::uint16_t port, std::string& error) = 0;
+};
+
+}  // namespace vq

@@ -1,0 +1,163 @@
+#pragma once
+// Small networked classes with the layouts of the game's edge cases, for the network
+// tests, the fuzz target and the benchmark. Their names start with "Test" so they
+// never clash with the game's own classes in the process-wide call registry.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/net/NetworkBehaviour.hpp"
+#include "platform/net/NetworkIdentity.hpp"
+#include "platform/runtime/Device.hpp"
+
+namespace vq::testing {
+
+// Like the match state: int with a change hook on bit 0, int, bool, float.
+class TestState : public NetworkBehaviour {
+ public:
+  std::string_view networkClassName() const override { return "TestState"; }
+  SyncVar<int> waves{*this, 0, "waves", &TestState::SyncWaves};
+  SyncVar<int> enemies{*this, 1, "enemies"};
+  SyncVar<bool> instantKill{*this, 2, "instantKill"};
+  SyncVar<float> killTime{*this, 3, "killTime"};
+
+  std::vector<std::pair<int, int>> hookCalls;
+  // When set, the hook sets `waves` again (the guard must stop a second hook call).
+  int setFromHook = -1;
+
+ private:
+  void SyncWaves(int oldValue, int newValue) {
+    hookCalls.emplace_back(oldValue, newValue);
+    if (setFromHook >= 0) waves.Set(setFromHook);
+  }
+};
+
+// Like the gun: bool, int, vec2, and commands with an object argument.
+class TestShoot : public NetworkBehaviour {
+ public:
+  std::string_view networkClassName() const override { return "TestShoot"; }
+  SyncVar<bool> shoot{*this, 0, "shoot"};
+  SyncVar<int> weaponIndex{*this, 1, "weaponIndex"};
+  SyncVar<glm::vec2> syncInput{*this, 2, "syncInput"};
+
+  void CmdSyncShoot(bool value) { SendCommand("CmdSyncShoot", value); }
+  void CmdSyncInput(glm::vec2 value) { SendCommand("CmdSyncInput", value); }
+  void CmdMakeDamage(GameObject* enemy, float damage, const std::string& effect) {
+    SendCommand("CmdMakeDamage", enemy, damage, effect);
+  }
+
+  void SetUpRemoteCalls(RemoteCalls& calls) const override {
+    calls.Command("CmdSyncShoot", &TestShoot::OnCmdSyncShoot);
+    calls.Command("CmdSyncInput", &TestShoot::OnCmdSyncInput);
+    calls.Command("CmdMakeDamage", &TestShoot::OnCmdMakeDamage);
+  }
+
+  struct Damage {
+    GameObject* enemy;
+    bool enemyWasSet;
+    float damage;
+    std::string effect;
+  };
+  std::vector<Damage> damages;
+  int inputCommands = 0;
+
+ private:
+  void OnCmdSyncShoot(bool value) { shoot.Set(value); }
+  void OnCmdSyncInput(glm::vec2 value) {
+    ++inputCommands;
+    syncInput.Set(value);
+  }
+  void OnCmdMakeDamage(GameObject* enemy, float damage, std::string effect) {
+    damages.push_back(Damage{enemy, enemy != nullptr, damage, std::move(effect)});
+  }
+};
+
+// Like the vehicle's driver: a command with the same name as TestShoot's.
+class TestPlayer : public NetworkBehaviour {
+ public:
+  std::string_view networkClassName() const override { return "TestPlayer"; }
+  SyncVar<glm::vec2> syncInput{*this, 0, "syncInput"};
+
+  void CmdSyncInput(glm::vec2 value) { SendCommand("CmdSyncInput", value); }
+  void SetUpRemoteCalls(RemoteCalls& calls) const override {
+    calls.Command("CmdSyncInput", &TestPlayer::OnCmdSyncInput);
+  }
+
+ private:
+  void OnCmdSyncInput(glm::vec2 value) { syncInput.Set(value); }
+};
+
+// A string variable and a string command.
+class TestName : public NetworkBehaviour {
+ public:
+  std::string_view networkClassName() const override { return "TestName"; }
+  SyncVar<NetString> playerName{*this, 0, "playerName"};
+
+  void CmdSendNameToServer(const NetString& name) { SendCommand("CmdSendNameToServer", name); }
+  void SetUpRemoteCalls(RemoteCalls& calls) const override {
+    calls.Command("CmdSendNameToServer", &TestName::OnCmdSendNameToServer);
+  }
+
+ private:
+  void OnCmdSendNameToServer(NetString name) { playerName.Set(name); }
+};
+
+// Like an enemy: float, bool, bool and a client RPC with an enum argument.
+class TestEnemy : public NetworkBehaviour {
+ public:
+  enum class EnemyState : int { Poison = 0, Frozen = 1 };
+  std::string_view networkClassName() const override { return "TestEnemy"; }
+  SyncVar<float> health{*this, 0, "health", 100.0f};
+  SyncVar<bool> isFrozen{*this, 1, "isFrozen"};
+  SyncVar<bool> isPoison{*this, 2, "isPoison"};
+
+  void RpcEnemyState(EnemyState state) { SendRpc("RpcEnemyState", state); }
+  void SetUpRemoteCalls(RemoteCalls& calls) const override {
+    calls.ClientRpc("RpcEnemyState", &TestEnemy::OnRpcEnemyState);
+  }
+
+  std::vector<EnemyState> statesReceived;
+
+ private:
+  void OnRpcEnemyState(EnemyState state) { statesReceived.push_back(state); }
+};
+
+// Like the spawners: networked, with nothing to replicate.
+class TestSpawner : public NetworkBehaviour {
+ public:
+  std::string_view networkClassName() const override { return "TestSpawner"; }
+};
+
+// Names of the sample content.
+inline constexpr const char* kTestPlayerTemplate = "TestVehicle";
+inline constexpr const char* kTestEnemyTemplate = "TestEnemy";
+inline constexpr const char* kTestOnlineScene = "TestArena";
+inline constexpr const char* kTestOfflineScene = "TestMenu";
+
+// Registers the sample vehicle and enemy templates and the online scene (a match
+// state and a spawner) and an empty offline scene.
+inline void RegisterSampleContent(Device& device) {
+  device.templates().Register(kTestPlayerTemplate, [](GameObject& root) {
+    root.SetTag("Player");
+    root.AddComponent<NetworkIdentity>();
+    root.AddComponent<TestPlayer>();
+    root.AddComponent<TestShoot>();
+    root.AddComponent<TestName>();
+  });
+  device.templates().Register(kTestEnemyTemplate, [](GameObject& root) {
+    root.SetTag("Enemy");
+    root.AddComponent<NetworkIdentity>();
+    root.AddComponent<TestEnemy>();
+  });
+  device.scenes().Register(kTestOnlineScene, [](Device& d) {
+    GameObject& state = d.CreateObject("GameState");
+    state.AddComponent<NetworkIdentity>();
+    state.AddComponent<TestState>();
+    GameObject& spawner = d.CreateObject("EnemySpawner");
+    spawner.AddComponent<NetworkIdentity>();
+    spawner.AddComponent<TestSpawner>();
+  });
+  device.scenes().Register(kTestOfflineScene, [](Device& d) { d.CreateObject("Menu"); });
+}
+
+}  // namespace vq::testing
