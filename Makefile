@@ -5,6 +5,8 @@
 JOBS ?= $(shell nproc)
 NETJAIL ?= $(abspath ../shared/netjail)
 PLAY_ARGS ?=
+# Tests run inside the loopback-only network jail (when it is there) with a virtual display.
+TEST_WRAPPER ?= $(if $(wildcard $(NETJAIL)),sh scripts/jailed-display.sh $(NETJAIL),xvfb-run -a -s "-screen 0 1280x720x24")
 
 .PHONY: deps play test build-release build-debug fuzz bench clean
 
@@ -22,7 +24,6 @@ build-debug: deps
 play: build-release
 	sh scripts/play.sh $(PLAY_ARGS)
 
-# TEST_WRAPPER lets .ci/run put ctest inside the network jail.
 test: build-debug
 	$(TEST_WRAPPER) ctest --test-dir build/debug --output-on-failure -j $(JOBS) $(CTEST_ARGS)
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/render/CameraProjection.hpp"
+#include "platform/math/CameraProjection.hpp"
 #include "platform/render/MeshData.hpp"
 #include "platform/render/RenderTypes.hpp"
 #include "platform/render/ShaderProgram.hpp"

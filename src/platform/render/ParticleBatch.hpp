@@ -3,7 +3,7 @@
 // round quads after the opaque scene, blended, without writing depth.
 #include <vector>
 
-#include "platform/render/CameraProjection.hpp"
+#include "platform/math/CameraProjection.hpp"
 #include "platform/render/RenderTypes.hpp"
 #include "platform/render/ShaderProgram.hpp"
 

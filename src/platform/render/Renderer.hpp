@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "platform/render/Canvas2D.hpp"
-#include "platform/render/CameraProjection.hpp"
+#include "platform/math/CameraProjection.hpp"
 #include "platform/render/FontLibrary.hpp"
 #include "platform/render/MeshData.hpp"
 #include "platform/render/MeshRenderer.hpp"

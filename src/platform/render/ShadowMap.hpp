@@ -3,7 +3,7 @@
 // comparison for hard shadows.
 #include <glm/glm.hpp>
 
-#include "platform/render/CameraProjection.hpp"
+#include "platform/math/CameraProjection.hpp"
 #include "platform/render/RenderTypes.hpp"
 
 namespace vq {

@@ -1,4 +1,4 @@
-#include "platform/render/CameraProjection.hpp"
+#include "platform/math/CameraProjection.hpp"
 
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
