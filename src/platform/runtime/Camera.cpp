@@ -1,0 +1,32 @@
+#include "platform/runtime/Camera.hpp"
+
+#include "platform/runtime/Device.hpp"
+
+namespace vq {
+
+namespace {
+struct Viewport {
+  glm::vec2 size{1280.0f, 720.0f};
+};
+}  // namespace
+
+glm::vec2& Camera::ViewportSize(Device& device) { return device.Get<Viewport>().size; }
+
+CameraProjection Camera::Projection() const {
+  CameraProjection p;
+  p.position = transform().position();
+  p.rotation = transform().rotation();
+  p.verticalFovDegrees = fieldOfView;
+  p.nearPlane = nearClip;
+  p.farPlane = farClip;
+  p.viewportSize = ViewportSize(device());
+  return p;
+}
+
+Camera* Camera::Main(Device& device) {
+  for (Camera* c : device.FindComponents<Camera>())
+    if (c->isMain && c->isActiveAndEnabled()) return c;
+  return nullptr;
+}
+
+}  // namespace vq
