@@ -1,0 +1,75 @@
+#include "platform/nav/NavMeshAgent.hpp"
+
+#include "platform/nav/NavWorld.hpp"
+#include "platform/runtime/Device.hpp"
+
+namespace vq {
+
+NavMeshAgent::~NavMeshAgent() = default;
+
+void NavMeshAgent::OnEnable() { device().Get<NavWorld>().RegisterAgent(*this); }
+
+void NavMeshAgent::OnDisable() {
+  if (NavWorld* world = device().Find<NavWorld>()) world->UnregisterAgent(*this);
+}
+
+void NavMeshAgent::SetSpeed(float speed) {
+  speed_ = speed < 0.0f ? 0.0f : speed;
+  MarkDirty();
+}
+
+void NavMeshAgent::SetAcceleration(float acceleration) {
+  acceleration_ = acceleration < 0.0f ? 0.0f : acceleration;
+  MarkDirty();
+}
+
+void NavMeshAgent::SetRadius(float radius) {
+  radius_ = radius < 0.01f ? 0.01f : radius;
+  MarkDirty();
+}
+
+void NavMeshAgent::SetHeight(float height) {
+  height_ = height < 0.01f ? 0.01f : height;
+  MarkDirty();
+}
+
+bool NavMeshAgent::SetDestination(const glm::vec3& destination) {
+  NavWorld* world = device().Find<NavWorld>();
+  glm::vec3 placed = destination;
+  if (world && world->built() && !world->NearestPoint(destination, placed)) return false;
+  // The same point again keeps the current path.
+  if (hasDestination_ && placed == destination_ && !destinationDirty_) return true;
+  destination_ = placed;
+  hasDestination_ = true;
+  destinationDirty_ = true;
+  return true;
+}
+
+void NavMeshAgent::Stop() { stopped_ = true; }
+void NavMeshAgent::Resume() { stopped_ = false; }
+
+bool NavMeshAgent::Warp(const glm::vec3& position) {
+  NavWorld* world = device().Find<NavWorld>();
+  if (!world || slot_ < 0) {
+    transform().SetPosition(position);
+    return true;
+  }
+  return world->WarpAgent(slot_, position);
+}
+
+glm::vec3 NavMeshAgent::velocity() const {
+  NavWorld* world = slot_ >= 0 ? device().Find<NavWorld>() : nullptr;
+  return world ? world->AgentVelocity(slot_) : glm::vec3(0.0f);
+}
+
+float NavMeshAgent::remainingDistance() const {
+  if (!hasDestination_) return 0.0f;
+  return glm::distance(transform().position(), destination_);
+}
+
+bool NavMeshAgent::isOnNavMesh() const {
+  NavWorld* world = slot_ >= 0 ? device().Find<NavWorld>() : nullptr;
+  return world && world->AgentOnMesh(slot_);
+}
+
+}  // namespace vq

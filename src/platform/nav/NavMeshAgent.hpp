@@ -1,0 +1,82 @@
+#pragma once
+// Moves its object over the navigation mesh towards a destination, steering round
+// walls and other agents. The agent sets the object's position (on the mesh surface)
+// and turns it to face its motion each frame; a move of the object by game code
+// (a teleport, a physics push) is taken as the agent's new place.
+//
+// It stops within `stoppingDistance` of the destination; a destination off the mesh
+// is replaced by the nearest point on it. Stop() halts it where it is (it slows at its
+// acceleration) and Resume() carries on to the same destination.
+#include <glm/glm.hpp>
+
+#include "platform/runtime/Component.hpp"
+
+namespace vq {
+
+class NavWorld;
+
+class NavMeshAgent : public Component {
+ public:
+  ~NavMeshAgent() override;
+
+  float speed() const { return speed_; }
+  void SetSpeed(float speed);
+  float acceleration() const { return acceleration_; }
+  void SetAcceleration(float acceleration);
+  float angularSpeed() const { return angularSpeed_; }  // degrees per second
+  void SetAngularSpeed(float degreesPerSecond) { angularSpeed_ = degreesPerSecond; }
+  float radius() const { return radius_; }
+  void SetRadius(float radius);
+  float height() const { return height_; }
+  void SetHeight(float height);
+  float stoppingDistance() const { return stoppingDistance_; }
+  void SetStoppingDistance(float distance) { stoppingDistance_ = distance < 0.0f ? 0.0f : distance; }
+  // Whether the agent writes its position / rotation to the object.
+  bool updatePosition = true;
+  bool updateRotation = true;
+
+  // Sets where to go; false when no point of the mesh is near enough (the agent then
+  // keeps its previous destination). Before the mesh exists the request waits.
+  bool SetDestination(const glm::vec3& destination);
+  // The destination as placed on the mesh.
+  const glm::vec3& destination() const { return destination_; }
+  bool hasDestination() const { return hasDestination_; }
+
+  void Stop();
+  void Resume();
+  bool isStopped() const { return stopped_; }
+
+  // Moves the agent to a point at once (snapped to the mesh).
+  bool Warp(const glm::vec3& position);
+
+  glm::vec3 velocity() const;
+  // Straight-line distance left to the destination (0 without one).
+  float remainingDistance() const;
+  // Within the stopping distance of the destination.
+  bool arrived() const { return arrived_; }
+  bool isOnNavMesh() const;
+
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  friend class NavWorld;
+  friend struct NavWorldAccess;
+  void MarkDirty() { paramsDirty_ = true; }
+
+  float speed_ = 3.5f;
+  float acceleration_ = 8.0f;
+  float angularSpeed_ = 360.0f;
+  float radius_ = 0.5f;
+  float height_ = 2.0f;
+  float stoppingDistance_ = 0.0f;
+  glm::vec3 destination_{0.0f};
+  bool hasDestination_ = false;
+  bool destinationDirty_ = false;
+  bool stopped_ = false;
+  bool arrived_ = false;
+  bool paramsDirty_ = true;
+  int slot_ = -1;  // the nav world's handle for this agent
+};
+
+}  // namespace vq

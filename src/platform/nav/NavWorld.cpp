@@ -1,0 +1,466 @@
+#include "platform/nav/NavWorld.hpp"
+
+#include <DetourCommon.h>
+#include <DetourCrowd.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshBuilder.h>
+#include <DetourNavMeshQuery.h>
+#include <Recast.h>
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/quaternion.hpp>
+
+#include "platform/nav/NavMeshAgent.hpp"
+#include "platform/runtime/Device.hpp"
+
+namespace vq {
+
+namespace {
+
+constexpr unsigned short kWalkableFlag = 1;
+constexpr int kMaxPathPolys = 256;
+// An outside move of an agent's object farther than this re-places the agent
+// (a teleport); shorter ones slide it along the mesh (a push).
+constexpr float kWarpDistance = 1.0f;
+
+struct NavMeshDeleter {
+  void operator()(dtNavMesh* m) const { dtFreeNavMesh(m); }
+};
+struct QueryDeleter {
+  void operator()(dtNavMeshQuery* q) const { dtFreeNavMeshQuery(q); }
+};
+struct CrowdDeleter {
+  void operator()(dtCrowd* c) const { dtFreeCrowd(c); }
+};
+
+float Distance2D(const float* a, const glm::vec3& b) {
+  const float dx = a[0] - b.x, dz = a[2] - b.z;
+  return std::sqrt(dx * dx + dz * dz);
+}
+
+}  // namespace
+
+struct NavWorld::Impl {
+  struct AgentSlot {
+    NavMeshAgent* agent = nullptr;  // null while free
+    int crowdIndex = -1;            // -1 while not placed in the crowd
+    bool targetActive = false;
+    bool warnedUnplaced = false;
+    glm::vec3 lastPosition{0.0f};
+  };
+
+  std::unique_ptr<dtNavMesh, NavMeshDeleter> mesh;
+  std::unique_ptr<dtNavMeshQuery, QueryDeleter> query;
+  std::unique_ptr<dtCrowd, CrowdDeleter> crowd;
+  dtQueryFilter filter;
+  std::vector<AgentSlot> agents;
+  std::vector<int> freeAgents;
+  std::vector<dtPolyRef> pathPolys = std::vector<dtPolyRef>(kMaxPathPolys);
+  std::vector<float> pathPoints = std::vector<float>(kMaxPathPolys * 3);
+
+  bool Nearest(const NavBuildSettings& s, const glm::vec3& p, dtPolyRef& ref, glm::vec3& out) const {
+    if (!query) return false;
+    const float center[3] = {p.x, p.y, p.z};
+    float grow = 1.0f;
+    for (;;) {
+      const float ext[3] = {s.searchExtents.x * grow, s.searchExtents.y, s.searchExtents.z * grow};
+      float nearest[3];
+      ref = 0;
+      if (dtStatusSucceed(query->findNearestPoly(center, ext, &filter, &ref, nearest)) && ref) {
+        out = glm::vec3(nearest[0], nearest[1], nearest[2]);
+        return true;
+      }
+      if (grow >= s.searchGrowth) return false;
+      grow = std::min(grow * 4.0f, s.searchGrowth);
+    }
+  }
+
+  dtCrowdAgentParams Params(const NavMeshAgent& a) const {
+    dtCrowdAgentParams p{};
+    p.radius = a.radius();
+    p.height = a.height();
+    p.maxAcceleration = a.acceleration();
+    p.maxSpeed = a.speed();
+    p.collisionQueryRange = a.radius() * 12.0f;
+    p.pathOptimizationRange = a.radius() * 30.0f;
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
+                    DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+    p.obstacleAvoidanceType = 3;
+    p.separationWeight = 2.0f;
+    p.queryFilterType = 0;
+    return p;
+  }
+};
+
+NavWorld::NavWorld(Device& device) : device_(device), impl_(std::make_unique<Impl>()) {
+  impl_->filter.setIncludeFlags(kWalkableFlag);
+  impl_->filter.setExcludeFlags(0);
+  device_.AddSystem(*this);
+}
+
+NavWorld::~NavWorld() {
+  device_.RemoveSystem(*this);
+  for (auto& a : impl_->agents)
+    if (a.agent) a.agent->slot_ = -1;
+}
+
+bool NavWorld::built() const { return impl_->mesh != nullptr; }
+
+void NavWorld::Clear() {
+  for (auto& a : impl_->agents) {
+    a.crowdIndex = -1;
+    a.targetActive = false;
+  }
+  impl_->crowd.reset();
+  impl_->query.reset();
+  impl_->mesh.reset();
+}
+
+int NavWorld::polygonCount() const {
+  if (!impl_->mesh) return 0;
+  const dtNavMesh& m = *impl_->mesh;
+  int n = 0;
+  for (int i = 0; i < m.getMaxTiles(); ++i) {
+    const dtMeshTile* tile = m.getTile(i);
+    if (tile && tile->header) n += tile->header->polyCount;
+  }
+  return n;
+}
+
+bool NavWorld::Build(const NavGeometry& geometry, const NavBuildSettings& s) {
+  const int nverts = static_cast<int>(geometry.vertices.size());
+  const int ntris = static_cast<int>(geometry.indices.size() / 3);
+  if (nverts == 0 || ntris == 0) {
+    device_.log().Error("Navigation mesh not built: no geometry");
+    return false;
+  }
+  for (int index : geometry.indices)
+    if (index < 0 || index >= nverts) {
+      device_.log().Error("Navigation mesh not built: triangle index {} outside 0..{}", index, nverts - 1);
+      return false;
+    }
+  std::vector<float> verts(static_cast<std::size_t>(nverts) * 3);
+  for (int i = 0; i < nverts; ++i) {
+    verts[static_cast<std::size_t>(i) * 3 + 0] = geometry.vertices[static_cast<std::size_t>(i)].x;
+    verts[static_cast<std::size_t>(i) * 3 + 1] = geometry.vertices[static_cast<std::size_t>(i)].y;
+    verts[static_cast<std::size_t>(i) * 3 + 2] = geometry.vertices[static_cast<std::size_t>(i)].z;
+  }
+  const int* tris = geometry.indices.data();
+
+  rcConfig cfg{};
+  cfg.cs = s.cellSize;
+  cfg.ch = s.cellHeight;
+  cfg.walkableSlopeAngle = s.agentMaxSlopeDegrees;
+  cfg.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / cfg.ch));
+  cfg.walkableClimb = static_cast<int>(std::floor(s.agentMaxClimb / cfg.ch));
+  cfg.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / cfg.cs));
+  cfg.maxEdgeLen = static_cast<int>(s.edgeMaxLength / cfg.cs);
+  cfg.maxSimplificationError = s.edgeMaxError;
+  cfg.minRegionArea = static_cast<int>(s.regionMinSize * s.regionMinSize);
+  cfg.mergeRegionArea = static_cast<int>(s.regionMergeSize * s.regionMergeSize);
+  cfg.maxVertsPerPoly = 6;
+  cfg.detailSampleDist = s.detailSampleDistance < 0.9f ? 0.0f : cfg.cs * s.detailSampleDistance;
+  cfg.detailSampleMaxError = cfg.ch * s.detailSampleMaxError;
+  rcCalcBounds(verts.data(), nverts, cfg.bmin, cfg.bmax);
+  rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+  if (cfg.width <= 0 || cfg.height <= 0 || static_cast<long long>(cfg.width) * cfg.height > 16'000'000) {
+    device_.log().Error("Navigation mesh not built: {} x {} cells is out of range", cfg.width, cfg.height);
+    return false;
+  }
+
+  rcContext ctx(false);
+  struct Owned {
+    rcHeightfield* hf = rcAllocHeightfield();
+    rcCompactHeightfield* chf = rcAllocCompactHeightfield();
+    rcContourSet* cset = rcAllocContourSet();
+    rcPolyMesh* pmesh = rcAllocPolyMesh();
+    rcPolyMeshDetail* dmesh = rcAllocPolyMeshDetail();
+    ~Owned() {
+      rcFreeHeightField(hf);
+      rcFreeCompactHeightfield(chf);
+      rcFreeContourSet(cset);
+      rcFreePolyMesh(pmesh);
+      rcFreePolyMeshDetail(dmesh);
+    }
+  } o;
+  auto fail = [&](const char* stage) {
+    device_.log().Error("Navigation mesh not built: {} failed", stage);
+    return false;
+  };
+  if (!rcCreateHeightfield(&ctx, *o.hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
+    return fail("heightfield");
+  std::vector<unsigned char> areas(static_cast<std::size_t>(ntris), 0);
+  rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts.data(), nverts, tris, ntris, areas.data());
+  if (!rcRasterizeTriangles(&ctx, verts.data(), nverts, tris, areas.data(), ntris, *o.hf, cfg.walkableClimb))
+    return fail("rasterizing");
+  rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *o.hf);
+  rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *o.hf);
+  rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *o.hf);
+  if (!rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *o.hf, *o.chf))
+    return fail("compacting");
+  if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *o.chf)) return fail("eroding");
+  if (!rcBuildDistanceField(&ctx, *o.chf)) return fail("distance field");
+  if (!rcBuildRegions(&ctx, *o.chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return fail("regions");
+  if (!rcBuildContours(&ctx, *o.chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *o.cset)) return fail("contours");
+  if (!rcBuildPolyMesh(&ctx, *o.cset, cfg.maxVertsPerPoly, *o.pmesh)) return fail("polygons");
+  if (!rcBuildPolyMeshDetail(&ctx, *o.pmesh, *o.chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *o.dmesh))
+    return fail("detail mesh");
+  if (o.pmesh->npolys == 0) {
+    device_.log().Error("Navigation mesh not built: no walkable area");
+    return false;
+  }
+  for (int i = 0; i < o.pmesh->npolys; ++i) {
+    if (o.pmesh->areas[i] == RC_WALKABLE_AREA) o.pmesh->areas[i] = 0;
+    o.pmesh->flags[i] = kWalkableFlag;
+  }
+
+  dtNavMeshCreateParams params{};
+  params.verts = o.pmesh->verts;
+  params.vertCount = o.pmesh->nverts;
+  params.polys = o.pmesh->polys;
+  params.polyAreas = o.pmesh->areas;
+  params.polyFlags = o.pmesh->flags;
+  params.polyCount = o.pmesh->npolys;
+  params.nvp = o.pmesh->nvp;
+  params.detailMeshes = o.dmesh->meshes;
+  params.detailVerts = o.dmesh->verts;
+  params.detailVertsCount = o.dmesh->nverts;
+  params.detailTris = o.dmesh->tris;
+  params.detailTriCount = o.dmesh->ntris;
+  params.walkableHeight = s.agentHeight;
+  params.walkableRadius = s.agentRadius;
+  params.walkableClimb = s.agentMaxClimb;
+  rcVcopy(params.bmin, o.pmesh->bmin);
+  rcVcopy(params.bmax, o.pmesh->bmax);
+  params.cs = cfg.cs;
+  params.ch = cfg.ch;
+  params.buildBvTree = true;
+  unsigned char* data = nullptr;
+  int dataSize = 0;
+  if (!dtCreateNavMeshData(&params, &data, &dataSize)) return fail("Detour data");
+
+  std::unique_ptr<dtNavMesh, NavMeshDeleter> mesh(dtAllocNavMesh());
+  if (!mesh || dtStatusFailed(mesh->init(data, dataSize, DT_TILE_FREE_DATA))) {
+    dtFree(data);
+    return fail("Detour mesh");
+  }
+  std::unique_ptr<dtNavMeshQuery, QueryDeleter> query(dtAllocNavMeshQuery());
+  if (!query || dtStatusFailed(query->init(mesh.get(), 2048))) return fail("Detour query");
+  std::unique_ptr<dtCrowd, CrowdDeleter> crowd(dtAllocCrowd());
+  if (!crowd || !crowd->init(std::max(1, s.maxAgents), s.maxAgentRadius, mesh.get())) return fail("crowd");
+  // Obstacle avoidance of good quality (the recast demo's "high" setting).
+  dtObstacleAvoidanceParams avoid = *crowd->getObstacleAvoidanceParams(0);
+  avoid.velBias = 0.5f;
+  avoid.adaptiveDivs = 7;
+  avoid.adaptiveRings = 3;
+  avoid.adaptiveDepth = 3;
+  crowd->setObstacleAvoidanceParams(3, &avoid);
+  *crowd->getEditableFilter(0) = impl_->filter;
+
+  Clear();
+  settings_ = s;
+  impl_->mesh = std::move(mesh);
+  impl_->query = std::move(query);
+  impl_->crowd = std::move(crowd);
+  for (auto& a : impl_->agents)
+    if (a.agent) {
+      a.agent->destinationDirty_ = a.agent->hasDestination_;
+      a.agent->paramsDirty_ = true;
+    }
+  return true;
+}
+
+bool NavWorld::NearestPoint(const glm::vec3& point, glm::vec3& onMesh) const {
+  dtPolyRef ref = 0;
+  return impl_->Nearest(settings_, point, ref, onMesh);
+}
+
+bool NavWorld::FindPath(const glm::vec3& start, const glm::vec3& end, std::vector<glm::vec3>& corners) const {
+  corners.clear();
+  Impl& m = *impl_;
+  dtPolyRef startRef = 0, endRef = 0;
+  glm::vec3 s, e;
+  if (!m.Nearest(settings_, start, startRef, s) || !m.Nearest(settings_, end, endRef, e)) return false;
+  int npolys = 0;
+  const float sp[3] = {s.x, s.y, s.z}, ep[3] = {e.x, e.y, e.z};
+  if (dtStatusFailed(m.query->findPath(startRef, endRef, sp, ep, &m.filter, m.pathPolys.data(), &npolys, kMaxPathPolys)) ||
+      npolys == 0)
+    return false;
+  float endPoint[3] = {ep[0], ep[1], ep[2]};
+  if (m.pathPolys[static_cast<std::size_t>(npolys - 1)] != endRef)  // partial path: end at its last polygon
+    m.query->closestPointOnPoly(m.pathPolys[static_cast<std::size_t>(npolys - 1)], ep, endPoint, nullptr);
+  int ncorners = 0;
+  m.query->findStraightPath(sp, endPoint, m.pathPolys.data(), npolys, m.pathPoints.data(), nullptr, nullptr, &ncorners,
+                            kMaxPathPolys);
+  for (int i = 0; i < ncorners; ++i)
+    corners.emplace_back(m.pathPoints[static_cast<std::size_t>(i) * 3], m.pathPoints[static_cast<std::size_t>(i) * 3 + 1],
+                         m.pathPoints[static_cast<std::size_t>(i) * 3 + 2]);
+  return ncorners > 0;
+}
+
+int NavWorld::agentCount() const {
+  int n = 0;
+  for (const auto& a : impl_->agents) n += a.agent ? 1 : 0;
+  return n;
+}
+
+int NavWorld::RegisterAgent(NavMeshAgent& agent) {
+  if (agent.slot_ >= 0) return agent.slot_;
+  Impl& m = *impl_;
+  int index;
+  if (!m.freeAgents.empty()) {
+    index = m.freeAgents.back();
+    m.freeAgents.pop_back();
+  } else {
+    index = static_cast<int>(m.agents.size());
+    m.agents.emplace_back();
+  }
+  m.agents[static_cast<std::size_t>(index)] = Impl::AgentSlot{};
+  m.agents[static_cast<std::size_t>(index)].agent = &agent;
+  agent.slot_ = index;
+  agent.paramsDirty_ = true;
+  agent.destinationDirty_ = agent.hasDestination_;
+  return index;
+}
+
+void NavWorld::UnregisterAgent(NavMeshAgent& agent) {
+  const int index = agent.slot_;
+  if (index < 0) return;
+  Impl& m = *impl_;
+  Impl::AgentSlot& a = m.agents[static_cast<std::size_t>(index)];
+  if (a.crowdIndex >= 0 && m.crowd) m.crowd->removeAgent(a.crowdIndex);
+  a = Impl::AgentSlot{};
+  m.freeAgents.push_back(index);
+  agent.slot_ = -1;
+}
+
+glm::vec3 NavWorld::AgentVelocity(int slot) const {
+  const Impl& m = *impl_;
+  if (slot < 0 || !m.crowd) return glm::vec3(0.0f);
+  const int ci = m.agents[static_cast<std::size_t>(slot)].crowdIndex;
+  if (ci < 0) return glm::vec3(0.0f);
+  const dtCrowdAgent* ag = m.crowd->getAgent(ci);
+  return glm::vec3(ag->vel[0], ag->vel[1], ag->vel[2]);
+}
+
+bool NavWorld::AgentOnMesh(int slot) const {
+  return slot >= 0 && impl_->crowd && impl_->agents[static_cast<std::size_t>(slot)].crowdIndex >= 0;
+}
+
+bool NavWorld::WarpAgent(int slot, const glm::vec3& position) {
+  Impl& m = *impl_;
+  if (slot < 0) return false;
+  Impl::AgentSlot& a = m.agents[static_cast<std::size_t>(slot)];
+  NavMeshAgent& agent = *a.agent;
+  glm::vec3 placed = position;
+  dtPolyRef ref = 0;
+  if (m.crowd && !m.Nearest(settings_, position, ref, placed)) return false;
+  if (a.crowdIndex >= 0) m.crowd->removeAgent(a.crowdIndex);
+  a.crowdIndex = -1;
+  a.targetActive = false;
+  agent.destinationDirty_ = agent.hasDestination_;
+  if (agent.updatePosition) agent.transform().SetPosition(placed);
+  a.lastPosition = agent.transform().position();
+  return true;
+}
+
+void NavWorld::Update(float deltaTime) {
+  Impl& m = *impl_;
+  if (!m.crowd) return;
+  dtCrowd& crowd = *m.crowd;
+  for (std::size_t i = 0; i < m.agents.size(); ++i) {
+    Impl::AgentSlot& a = m.agents[i];
+    if (!a.agent) continue;
+    NavMeshAgent& agent = *a.agent;
+    const glm::vec3 here = agent.transform().position();
+    // Place it in the crowd on first sight, or again after a long outside move.
+    if (a.crowdIndex >= 0 && glm::distance(here, a.lastPosition) > kWarpDistance) {
+      crowd.removeAgent(a.crowdIndex);
+      a.crowdIndex = -1;
+      a.targetActive = false;
+    }
+    if (a.crowdIndex < 0) {
+      dtPolyRef ref = 0;
+      glm::vec3 placed;
+      if (!m.Nearest(settings_, here, ref, placed)) {
+        if (!a.warnedUnplaced)
+          device_.log().Warning("Agent \"{}\" is too far from the navigation mesh to move",
+                                agent.gameObject().name());
+        a.warnedUnplaced = true;
+        continue;
+      }
+      const dtCrowdAgentParams params = m.Params(agent);
+      const float p[3] = {placed.x, placed.y, placed.z};
+      a.crowdIndex = crowd.addAgent(p, &params);
+      if (a.crowdIndex < 0) {
+        if (!a.warnedUnplaced)
+          device_.log().Warning("Agent \"{}\" not moved: the crowd is full ({} agents)", agent.gameObject().name(),
+                                settings_.maxAgents);
+        a.warnedUnplaced = true;
+        continue;
+      }
+      a.lastPosition = here;
+      agent.paramsDirty_ = false;
+      agent.destinationDirty_ = agent.hasDestination_;
+    } else if (here != a.lastPosition) {
+      // A short outside move (a push): slide along the mesh to the new place.
+      dtCrowdAgent* ag = crowd.getEditableAgent(a.crowdIndex);
+      const float p[3] = {here.x, here.y, here.z};
+      ag->corridor.movePosition(p, m.query.get(), &m.filter);
+      dtVcopy(ag->npos, ag->corridor.getPos());
+    }
+    if (agent.paramsDirty_) {
+      const dtCrowdAgentParams params = m.Params(agent);
+      crowd.updateAgentParameters(a.crowdIndex, &params);
+      agent.paramsDirty_ = false;
+    }
+    if (agent.destinationDirty_) {
+      glm::vec3 placed;
+      dtPolyRef ref = 0;
+      if (m.Nearest(settings_, agent.destination_, ref, placed)) agent.destination_ = placed;
+      agent.destinationDirty_ = false;
+      a.targetActive = false;
+    }
+    // Go, or hold within the stopping distance (or when stopped).
+    const dtCrowdAgent* ag = crowd.getAgent(a.crowdIndex);
+    agent.arrived_ = agent.hasDestination_ && Distance2D(ag->npos, agent.destination_) <= agent.stoppingDistance_;
+    const bool wantMove = agent.hasDestination_ && !agent.stopped_ && !agent.arrived_;
+    if (wantMove && !a.targetActive) {
+      glm::vec3 placed;
+      dtPolyRef ref = 0;
+      if (m.Nearest(settings_, agent.destination_, ref, placed)) {
+        const float t[3] = {placed.x, placed.y, placed.z};
+        a.targetActive = crowd.requestMoveTarget(a.crowdIndex, ref, t);
+      }
+    } else if (!wantMove && a.targetActive) {
+      crowd.resetMoveTarget(a.crowdIndex);
+      a.targetActive = false;
+    }
+  }
+
+  crowd.update(deltaTime, nullptr);
+
+  for (auto& a : m.agents) {
+    if (!a.agent || a.crowdIndex < 0) continue;
+    NavMeshAgent& agent = *a.agent;
+    const dtCrowdAgent* ag = crowd.getAgent(a.crowdIndex);
+    Transform& t = agent.transform();
+    if (agent.updatePosition) t.SetPosition(glm::vec3(ag->npos[0], ag->npos[1], ag->npos[2]));
+    const float vx = ag->vel[0], vz = ag->vel[2];
+    if (agent.updateRotation && vx * vx + vz * vz > 1e-4f) {
+      // Turn towards the motion, at most angularSpeed degrees this frame (left-handed:
+      // yaw 0 faces +z, positive yaw turns towards +x).
+      const glm::quat want = glm::angleAxis(std::atan2(vx, vz), glm::vec3(0, 1, 0));
+      const glm::quat have = t.rotation();
+      const float angle = glm::degrees(glm::angle(glm::normalize(glm::inverse(have) * want)));
+      const float maxStep = agent.angularSpeed() * deltaTime;
+      if (angle <= maxStep || angle < 1e-3f) t.SetRotation(want);
+      else t.SetRotation(glm::slerp(have, want, maxStep / angle));
+    }
+    a.lastPosition = t.position();
+    agent.arrived_ = agent.hasDestination_ && Distance2D(ag->npos, agent.destination_) <= agent.stoppingDistance_;
+  }
+}
+
+}  // namespace vq

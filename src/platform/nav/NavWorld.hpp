@@ -1,0 +1,66 @@
+#pragma once
+// One device's navigation: a navigation mesh (Recast builds it, Detour queries it) and
+// a crowd of agents (DetourCrowd) that moves NavMeshAgent objects over it. Get it with
+// device.Get<NavWorld>(): it registers with the device and moves the agents once per
+// frame after the behaviours' Update.
+//
+// The mesh is built explicitly, from triangles (usually the scene's static colliders,
+// see PhysicsWorld::CollectStaticTriangles), once the scene is in place. Rebuilding
+// keeps the agents and re-places them on the new mesh.
+#include <glm/glm.hpp>
+
+#include <memory>
+#include <vector>
+
+#include "platform/nav/NavGeometry.hpp"
+#include "platform/runtime/DeviceSystem.hpp"
+
+namespace vq {
+
+class Device;
+class NavMeshAgent;
+
+class NavWorld : public DeviceSystem {
+ public:
+  explicit NavWorld(Device& device);
+  ~NavWorld() override;
+  NavWorld(const NavWorld&) = delete;
+  NavWorld& operator=(const NavWorld&) = delete;
+
+  // Builds the mesh; false (with an error line) when the geometry gives no walkable
+  // area. The previous mesh is kept on failure.
+  bool Build(const NavGeometry& geometry, const NavBuildSettings& settings = {});
+  bool built() const;
+  void Clear();
+  const NavBuildSettings& settings() const { return settings_; }
+  int polygonCount() const;
+
+  // The nearest point on the mesh within the settings' search box (grown when
+  // needed); false when there is none.
+  bool NearestPoint(const glm::vec3& point, glm::vec3& onMesh) const;
+  // The corners of the shortest path from `start` to `end` (both snapped to the mesh)
+  // into `corners` (cleared first); false when there is no path.
+  bool FindPath(const glm::vec3& start, const glm::vec3& end, std::vector<glm::vec3>& corners) const;
+
+  // Moves the agents by `deltaTime` (the device calls it each frame).
+  void Update(float deltaTime) override;
+
+  int agentCount() const;
+
+  // Used by NavMeshAgent.
+  int RegisterAgent(NavMeshAgent& agent);
+  void UnregisterAgent(NavMeshAgent& agent);
+  glm::vec3 AgentVelocity(int slot) const;
+  bool AgentOnMesh(int slot) const;
+  bool WarpAgent(int slot, const glm::vec3& position);
+
+  struct Impl;
+  Impl& impl() { return *impl_; }
+
+ private:
+  Device& device_;
+  NavBuildSettings settings_;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace vq
