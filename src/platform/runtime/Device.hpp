@@ -104,9 +104,15 @@ class Device {
   template <class T>
   std::vector<T*> FindComponents() const {
     std::vector<T*> out;
+    FindComponents(out);
+    return out;
+  }
+  // Fills `out` (cleared first), so a per-frame caller can reuse its buffer.
+  template <class T>
+  void FindComponents(std::vector<T*>& out) const {
+    out.clear();
     for (const auto& o : objects_)
       if (!o->destroyed()) o->GetComponents(out);
-    return out;
   }
   std::size_t objectCount() const;
 

@@ -1,0 +1,146 @@
+#include "platform/render/SceneDrawer.hpp"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/render/MeshBuilder.hpp"
+#include "platform/runtime/Camera.hpp"
+#include "platform/runtime/Device.hpp"
+#include "platform/runtime/ParticleSystem.hpp"
+#include "platform/ui/Canvas.hpp"
+#include "platform/ui/Text.hpp"
+#include "platform/ui/UiDrawList.hpp"
+#include "platform/ui/UiImage.hpp"
+
+namespace vq {
+
+namespace {
+std::uint32_t PackColour(const glm::vec4& c) {
+  auto byte = [](float v) { return static_cast<std::uint32_t>(glm::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+  return byte(c.r) << 24 | byte(c.g) << 16 | byte(c.b) << 8 | byte(c.a);
+}
+std::uint32_t PackEmissive(const glm::vec3& c) { return PackColour(glm::vec4(c, 1.0f)); }
+
+TextAlign HorizontalOf(Text::Alignment a) {
+  switch (a) {
+    case Text::Alignment::UpperLeft: case Text::Alignment::MiddleLeft: case Text::Alignment::LowerLeft:
+      return TextAlign::Left;
+    case Text::Alignment::UpperRight: case Text::Alignment::MiddleRight: case Text::Alignment::LowerRight:
+      return TextAlign::Right;
+    default: return TextAlign::Centre;
+  }
+}
+TextVerticalAlign VerticalOf(Text::Alignment a) {
+  switch (a) {
+    case Text::Alignment::UpperLeft: case Text::Alignment::UpperCenter: case Text::Alignment::UpperRight:
+      return TextVerticalAlign::Top;
+    case Text::Alignment::LowerLeft: case Text::Alignment::LowerCenter: case Text::Alignment::LowerRight:
+      return TextVerticalAlign::Bottom;
+    default: return TextVerticalAlign::Middle;
+  }
+}
+}  // namespace
+
+SceneDrawer::SceneDrawer(Renderer& renderer) : renderer_(renderer) {}
+
+MeshHandle SceneDrawer::MeshFor(Shape shape) {
+  auto it = meshes_.find(shape);
+  if (it != meshes_.end()) return it->second;
+  MeshData data;
+  switch (shape) {
+    case Shape::Box: data = MeshBuilder::Box(glm::vec3(1.0f)); break;
+    case Shape::Cylinder: data = MeshBuilder::Cylinder(0.5f, 1.0f, 14); break;
+    case Shape::Cone: data = MeshBuilder::Cylinder(0.5f, 1.0f, 6); break;
+    case Shape::Sphere: data = MeshBuilder::Sphere(0.5f, 12, 8); break;
+    case Shape::Capsule: data = MeshBuilder::Capsule(0.25f, 1.0f, 12, 3); break;
+    case Shape::Plane: data = MeshBuilder::Plane(1.0f, 1.0f); break;
+  }
+  const MeshHandle handle = renderer_.CreateMesh(data);
+  meshes_[shape] = handle;
+  return handle;
+}
+
+MaterialHandle SceneDrawer::MaterialFor(const Renderable& look) {
+  const LookKey key{look.material, PackColour(look.colour), PackEmissive(look.emissive), look.castShadows};
+  auto it = materials_.find(key);
+  if (it != materials_.end()) return it->second;
+  Material m;
+  m.name = look.material;
+  m.baseColour = look.colour;
+  m.emissive = look.emissive;
+  m.castsShadows = look.castShadows;
+  const MaterialHandle handle = renderer_.CreateMaterial(m);
+  materials_[key] = handle;
+  return handle;
+}
+
+void SceneDrawer::SubmitUi(Device& device) {
+  Canvas2D& canvas = renderer_.Canvas();
+  for (const UiDrawItem& item : CollectUiDrawItems(device)) {
+    if (item.kind == UiDrawItem::Kind::Image && item.image) {
+      const UiImage& image = *item.image;
+      if (image.sprite == "circle") {
+        canvas.DrawCircle(item.centre, 0.5f * std::min(item.size.x, item.size.y), item.colour);
+        continue;
+      }
+      CanvasQuad quad;
+      quad.centre = item.centre;
+      quad.size = item.size;
+      quad.rotationDegrees = item.rotationDegrees;
+      quad.colour = item.colour;
+      switch (image.fillMethod) {
+        case UiImage::FillMethod::Horizontal:
+          quad.fillMethod = FillMethod::Horizontal;
+          quad.fillFromRight = image.fillOrigin == 1;
+          break;
+        case UiImage::FillMethod::Radial360:
+          quad.fillMethod = FillMethod::Radial360;
+          quad.clockwise = image.fillClockwise;
+          break;
+        default: break;
+      }
+      quad.fillAmount = image.FillFraction();
+      canvas.DrawQuad(quad);
+    } else if (item.kind == UiDrawItem::Kind::Text && item.text) {
+      runs_.clear();
+      for (const ColouredRun& run : item.runs) runs_.push_back(TextRun{run.text, run.colour});
+      const glm::vec2 min = item.centre - item.size * 0.5f;
+      const int pixels = std::max(1, static_cast<int>(item.text->fontSize * item.pixelsPerUnit + 0.5f));
+      canvas.DrawText(runs_, min, item.size, pixels, HorizontalOf(item.text->alignment),
+                      VerticalOf(item.text->alignment));
+    }
+  }
+}
+
+bool SceneDrawer::Draw(Device& device, glm::ivec2 viewport) {
+  Device::Scope scope(device);
+  Camera::ViewportSize(device) = glm::vec2(viewport);
+  Camera* camera = Camera::Main(device);
+  CameraProjection projection;
+  projection.viewportSize = glm::vec2(viewport);
+  if (camera) projection = camera->Projection();
+
+  for (Canvas* c : device.FindComponents<Canvas>()) {
+    if (c->isScreenSpace()) continue;
+    if (camera) c->worldToScreen = [projection](const glm::vec3& p) { return projection.WorldToScreenPoint(p); };
+  }
+
+  if (camera) {
+    device.FindComponents(looks_);
+    for (Renderable* look : looks_) {
+      if (!look->isActiveAndEnabled()) continue;
+      const glm::mat4 world = look->transform().localToWorld() * glm::translate(glm::mat4(1.0f), look->offset) *
+                              glm::scale(glm::mat4(1.0f), look->size);
+      renderer_.Submit(MeshFor(look->shape), MaterialFor(*look), world);
+    }
+    device.FindComponents(effects_);
+    for (ParticleSystem* fx : effects_) {
+      if (!fx->isActiveAndEnabled()) continue;
+      for (const auto& p : fx->particles()) renderer_.Particles().Add(p.position, p.size, p.color);
+    }
+  }
+  SubmitUi(device);
+  renderer_.Render(projection, viewport);
+  return camera != nullptr;
+}
+
+}  // namespace vq
