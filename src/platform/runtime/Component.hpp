@@ -57,6 +57,8 @@ class Component {
   virtual void FixedUpdate() {}
   virtual void LateUpdate() {}
   virtual void OnDestroy() {}
+  // The application went to the background (true) or came back (false).
+  virtual void OnApplicationPause(bool /*paused*/) {}
 
   // Physics callbacks, delivered after each physics step.
   virtual void OnCollisionEnter(const Collision&) {}

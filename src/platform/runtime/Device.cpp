@@ -269,6 +269,17 @@ void Device::Step(float unscaledDelta) {
   Purge();
 }
 
+void Device::SetApplicationPaused(bool paused) {
+  if (paused == applicationPaused_) return;
+  applicationPaused_ = paused;
+  Scope scope(*this);
+  const std::size_t count = components_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Component* c = components_[i];
+    if (c->awoken_ && c->isActiveAndEnabled()) c->OnApplicationPause(paused);
+  }
+}
+
 void Device::UnloadSceneObjects() {
   for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->SceneUnloading();
   std::vector<GameObject*> roots;

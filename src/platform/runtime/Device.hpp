@@ -120,6 +120,11 @@ class Device {
   void Step(float unscaledDelta);
   bool inFrame() const { return inFrame_; }
 
+  // The window reports focus loss and return as the application going to the
+  // background and coming back; every active component hears of each change.
+  void SetApplicationPaused(bool paused);
+  bool applicationPaused() const { return applicationPaused_; }
+
   // Building mode: objects and components made while building wake up together when
   // the outermost build ends (templates and scene builders use it).
   void BeginBuild();
@@ -169,6 +174,7 @@ class Device {
   std::uint64_t nextObjectId_ = 1;
   bool inFrame_ = false;
   bool needsPurge_ = false;
+  bool applicationPaused_ = false;
   struct DelayedDestroy {
     Ref<GameObject> object;
     double when;
