@@ -59,12 +59,12 @@ class TestShoot : public NetworkBehaviour {
     std::string effect;
   };
   std::vector<Damage> damages;
-  int inputCommands = 0;
+  std::vector<glm::vec2> inputs;  // every CmdSyncInput the host ran, in arrival order
 
  private:
   void OnCmdSyncShoot(bool value) { shoot.Set(value); }
   void OnCmdSyncInput(glm::vec2 value) {
-    ++inputCommands;
+    inputs.push_back(value);
     syncInput.Set(value);
   }
   void OnCmdMakeDamage(GameObject* enemy, float damage, std::string effect) {

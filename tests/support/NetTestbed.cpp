@@ -1,5 +1,7 @@
 #include "support/NetTestbed.hpp"
 
+#include <cstdlib>
+
 #include "support/NetSampleBehaviours.hpp"
 
 namespace vq::testing {
@@ -11,7 +13,8 @@ NetTestbed::NetTestbed(NetTestbedOptions options) : options_(std::move(options))
     const std::string name = i == 0 ? "host" : "client" + std::to_string(i);
     devices_.push_back(std::make_unique<Device>(name, options_.seed + static_cast<std::uint32_t>(i)));
     Device& d = *devices_.back();
-    d.log().SetEchoInfo(false);
+    // VELQUOR_TEST_LOG=1 shows every device's information lines too.
+    d.log().SetEchoInfo(std::getenv("VELQUOR_TEST_LOG") != nullptr);
     Device::Scope scope(d);
     if (options_.setUp) options_.setUp(d);
     else RegisterSampleContent(d);

@@ -32,7 +32,7 @@ NetworkManager& NetworkManager::Current() { return Of(Device::Current()); }
 
 // ---- Sessions -------------------------------------------------------------------
 
-bool NetworkManager::StartServer() {
+bool NetworkManager::OpenServer() {
   if (serverActive_) {
     device_.log().Warning("The server is already running");
     return false;
@@ -51,14 +51,24 @@ bool NetworkManager::StartServer() {
   nextNetId_ = 1;
   playersMade_ = 0;
   device_.log().Info("Server started on port {}", settings.port);
+  return true;
+}
+
+void NetworkManager::EnterOnlineScene() {
   if (!settings.onlineScene.empty() && device_.scenes().Contains(settings.onlineScene)) {
     device_.scenes().Load(settings.onlineScene);  // SceneLoaded spawns its objects
-  } else {
-    if (!settings.onlineScene.empty())
-      device_.log().Error("Online scene \"{}\" is not registered; staying in \"{}\"", settings.onlineScene,
-                          device_.scenes().activeSceneName());
-    SpawnSceneObjects();
+    return;
   }
+  if (!settings.onlineScene.empty())
+    device_.log().Error("Online scene \"{}\" is not registered; staying in \"{}\"", settings.onlineScene,
+                        device_.scenes().activeSceneName());
+  SpawnSceneObjects();
+  if (clientLocal_ && clientActive()) ClientReadyForScene();
+}
+
+bool NetworkManager::StartServer() {
+  if (!OpenServer()) return false;
+  EnterOnlineScene();
   return true;
 }
 
@@ -67,24 +77,19 @@ bool NetworkManager::StartHost() {
     device_.log().Warning("The host can't start: a client is already running on this device");
     return false;
   }
-  // The local client exists before the scene loads so that the scene's first frame
-  // already sees a host.
+  if (!OpenServer()) return false;
+  // The local client and its connection exist before the scene loads, so that the
+  // scene's first frame already sees a host.
   clientState_ = ClientState::Connected;
   clientLocal_ = true;
   clientReady_ = false;
-  if (!StartServer()) {
-    clientState_ = ClientState::Off;
-    clientLocal_ = false;
-    return false;
-  }
   auto local = std::make_unique<Connection>();
   local->id = kLocalConnection;
   local->local = true;
   connections_.push_back(std::move(local));
   if (onServerConnect) onServerConnect(kLocalConnection);
   if (onClientConnect) onClientConnect();
-  // Without a scene to load, the host's client is ready at once.
-  if (settings.onlineScene.empty() || !device_.scenes().Contains(settings.onlineScene)) ClientReadyForScene();
+  EnterOnlineScene();
   return true;
 }
 

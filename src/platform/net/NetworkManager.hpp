@@ -150,6 +150,8 @@ class NetworkManager final : public DeviceSystem, public NetIdResolver {
     Ref<NetworkIdentity> player;
   };
 
+  bool OpenServer();
+  void EnterOnlineScene();
   Connection* FindConnection(ConnectionId id);
   Connection* FindByTransport(TransportConnection id);
   void RemoveConnection(ConnectionId id);
