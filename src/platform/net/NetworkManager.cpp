@@ -797,12 +797,12 @@ void NetworkManager::HandleClientPacket(std::span<const std::uint8_t> packet) {
 }
 
 void NetworkManager::LogCallOnWrongSide(std::uint32_t callId, bool onServer) {
-  ++traffic_.messagesDropped;
   const RemoteCall* call = RemoteCallRegistry::Global().Find(callId);
   if (!call) {
     Drop(fmt::format("a remote call with unknown id {:#010x}", callId));
     return;
   }
+  ++traffic_.messagesDropped;
   if (call->kind == RemoteCallKind::Command && !onServer) device_.log().Error("Command {} called on client.", call->name);
   else if (call->kind == RemoteCallKind::ClientRpc && onServer) device_.log().Error("RPC {} called on server.", call->name);
   else Drop(fmt::format("{} sent the wrong way", call->qualifiedName()));
