@@ -10,6 +10,10 @@ namespace vq {
 struct NavGeometry {
   std::vector<glm::vec3> vertices;
   std::vector<int> indices;  // three per triangle; up-facing when (b - a) x (c - a) points up
+  // Places agents walk from. When given, the parts of the mesh that are not connected
+  // to one of them (roofs, wall tops, the floor inside a closed building) are left
+  // out, so nearest-point searches never pick them.
+  std::vector<glm::vec3> seeds;
 };
 
 struct NavBuildSettings {
@@ -33,9 +37,9 @@ struct NavBuildSettings {
   int maxAgents = 256;
   float maxAgentRadius = 2.0f;
   // Half size of the box searched around a point for the nearest place on the mesh;
-  // the search grows up to `searchGrowth` times wider (not taller) when nothing is found.
+  // the search grows up to `searchGrowth` times larger when nothing is found.
   glm::vec3 searchExtents{2.0f, 2.0f, 2.0f};
-  float searchGrowth = 32.0f;
+  float searchGrowth = 128.0f;
 };
 
 }  // namespace vq

@@ -17,6 +17,8 @@ class NavWorld;
 
 class NavMeshAgent : public Component {
  public:
+  static constexpr float kArrivalTolerance = 0.1f;
+
   ~NavMeshAgent() override;
 
   float speed() const { return speed_; }
@@ -52,7 +54,8 @@ class NavMeshAgent : public Component {
   glm::vec3 velocity() const;
   // Straight-line distance left to the destination (0 without one).
   float remainingDistance() const;
-  // Within the stopping distance of the destination.
+  // Within the stopping distance of the destination (or within kArrivalTolerance of
+  // it when the stopping distance is smaller).
   bool arrived() const { return arrived_; }
   bool isOnNavMesh() const;
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/nav/NavMeshAgent.hpp"
@@ -39,6 +40,44 @@ float Distance2D(const float* a, const glm::vec3& b) {
   return std::sqrt(dx * dx + dz * dz);
 }
 
+bool Arrived(const NavMeshAgent& agent, const float* position) {
+  return agent.hasDestination() &&
+         Distance2D(position, agent.destination()) <= std::max(agent.stoppingDistance(), NavMeshAgent::kArrivalTolerance);
+}
+
+// Switches off the polygons not connected to any seed (flag 0 fails the query filter).
+void KeepReachable(dtNavMesh& mesh, const dtNavMeshQuery& query, const dtQueryFilter& filter,
+                   const std::vector<glm::vec3>& seeds, const glm::vec3& extents) {
+  std::unordered_set<dtPolyRef> reached;
+  std::vector<dtPolyRef> open;
+  for (const glm::vec3& seed : seeds) {
+    const float c[3] = {seed.x, seed.y, seed.z}, e[3] = {extents.x, extents.y, extents.z};
+    dtPolyRef ref = 0;
+    float nearest[3];
+    if (dtStatusSucceed(query.findNearestPoly(c, e, &filter, &ref, nearest)) && ref && reached.insert(ref).second)
+      open.push_back(ref);
+  }
+  while (!open.empty()) {
+    const dtPolyRef ref = open.back();
+    open.pop_back();
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+    mesh.getTileAndPolyByRefUnsafe(ref, &tile, &poly);
+    for (unsigned int i = poly->firstLink; i != DT_NULL_LINK; i = tile->links[i].next) {
+      const dtPolyRef next = tile->links[i].ref;
+      if (next && reached.insert(next).second) open.push_back(next);
+    }
+  }
+  const dtNavMesh& constMesh = mesh;
+  for (int t = 0; t < mesh.getMaxTiles(); ++t) {
+    const dtMeshTile* tile = constMesh.getTile(t);
+    if (!tile || !tile->header) continue;
+    const dtPolyRef base = mesh.getPolyRefBase(tile);
+    for (int p = 0; p < tile->header->polyCount; ++p)
+      if (!reached.count(base | static_cast<dtPolyRef>(p))) mesh.setPolyFlags(base | static_cast<dtPolyRef>(p), 0);
+  }
+}
+
 }  // namespace
 
 struct NavWorld::Impl {
@@ -64,7 +103,7 @@ struct NavWorld::Impl {
     const float center[3] = {p.x, p.y, p.z};
     float grow = 1.0f;
     for (;;) {
-      const float ext[3] = {s.searchExtents.x * grow, s.searchExtents.y, s.searchExtents.z * grow};
+      const float ext[3] = {s.searchExtents.x * grow, s.searchExtents.y * grow, s.searchExtents.z * grow};
       float nearest[3];
       ref = 0;
       if (dtStatusSucceed(query->findNearestPoly(center, ext, &filter, &ref, nearest)) && ref) {
@@ -247,6 +286,7 @@ bool NavWorld::Build(const NavGeometry& geometry, const NavBuildSettings& s) {
   }
   std::unique_ptr<dtNavMeshQuery, QueryDeleter> query(dtAllocNavMeshQuery());
   if (!query || dtStatusFailed(query->init(mesh.get(), 2048))) return fail("Detour query");
+  if (!geometry.seeds.empty()) KeepReachable(*mesh, *query, impl_->filter, geometry.seeds, s.searchExtents);
   std::unique_ptr<dtCrowd, CrowdDeleter> crowd(dtAllocCrowd());
   if (!crowd || !crowd->init(std::max(1, s.maxAgents), s.maxAgentRadius, mesh.get())) return fail("crowd");
   // Obstacle avoidance of good quality (the recast demo's "high" setting).
@@ -424,7 +464,7 @@ void NavWorld::Update(float deltaTime) {
     }
     // Go, or hold within the stopping distance (or when stopped).
     const dtCrowdAgent* ag = crowd.getAgent(a.crowdIndex);
-    agent.arrived_ = agent.hasDestination_ && Distance2D(ag->npos, agent.destination_) <= agent.stoppingDistance_;
+    agent.arrived_ = Arrived(agent, ag->npos);
     const bool wantMove = agent.hasDestination_ && !agent.stopped_ && !agent.arrived_;
     if (wantMove && !a.targetActive) {
       glm::vec3 placed;
@@ -459,7 +499,7 @@ void NavWorld::Update(float deltaTime) {
       else t.SetRotation(glm::slerp(have, want, maxStep / angle));
     }
     a.lastPosition = t.position();
-    agent.arrived_ = agent.hasDestination_ && Distance2D(ag->npos, agent.destination_) <= agent.stoppingDistance_;
+    agent.arrived_ = Arrived(agent, ag->npos);
   }
 }
 

@@ -1,0 +1,113 @@
+#pragma once
+// Every tuning value of the game scene's arena in one place: sizes, positions,
+// masses, physics layers and the masks built from them. World convention: +x right,
+// +y up, +z forward; the ground's top is at y = 0 and the arena is centred on the
+// origin.
+#include <glm/glm.hpp>
+
+#include <array>
+#include <utility>
+
+#include "platform/physics/PhysicsTypes.hpp"
+
+namespace velquor::arena {
+
+// ---------------------------------------------------------------- physics layers
+// The game's layers (GameObject::layer). Objects made by other templates use the same
+// numbers.
+inline constexpr int kLayerDefault = 0;
+inline constexpr int kLayerGround = 6;
+inline constexpr int kLayerWall = 7;
+inline constexpr int kLayerBuilding = 8;
+inline constexpr int kLayerStone = 9;
+inline constexpr int kLayerTrigger = 10;  // stone zones, pickup zones, revive zones
+inline constexpr int kLayerPlayer = 11;
+inline constexpr int kLayerEnemy = 12;
+inline constexpr int kLayerBullet = 13;
+
+// Layer pairs that never meet. Zones only look out for vehicles and enemies.
+inline constexpr std::array<std::pair<int, int>, 7> kLayersApart{{
+    {kLayerBullet, kLayerBullet},   // volleys do not knock each other out
+    {kLayerBullet, kLayerTrigger},  // bullets fly through zones
+    {kLayerTrigger, kLayerTrigger},
+    {kLayerTrigger, kLayerGround},
+    {kLayerTrigger, kLayerWall},
+    {kLayerTrigger, kLayerBuilding},
+    {kLayerTrigger, kLayerStone},
+}};
+
+// What keeps a spawn point from being used: anything solid standing within the
+// spawn check radius (the ground does not count).
+inline constexpr vq::LayerMask kSpawnBlockMask = vq::LayerBit(kLayerWall) | vq::LayerBit(kLayerBuilding) |
+                                                 vq::LayerBit(kLayerStone) | vq::LayerBit(kLayerPlayer) |
+                                                 vq::LayerBit(kLayerEnemy);
+// What the navigation mesh is built from.
+inline constexpr vq::LayerMask kNavMeshMask =
+    vq::LayerBit(kLayerGround) | vq::LayerBit(kLayerWall) | vq::LayerBit(kLayerBuilding);
+// What hides a vehicle from the camera (the camera's line of sight).
+inline constexpr vq::LayerMask kOcclusionMask = vq::LayerBit(kLayerBuilding) | vq::LayerBit(kLayerPlayer);
+
+// ---------------------------------------------------------------- tags
+inline constexpr const char* kBuildingTag = "Building";
+
+// ---------------------------------------------------------------- ground and wall
+inline constexpr float kHalfSize = 30.0f;  // the playable floor is 60 x 60
+inline constexpr float kGroundThickness = 1.0f;
+inline constexpr float kGroundFriction = 0.6f;
+inline constexpr float kWallHeight = 3.0f;
+inline constexpr float kWallThickness = 1.0f;
+
+// ---------------------------------------------------------------- buildings
+struct BuildingSpec {
+  glm::vec3 center;  // of the footprint, on the ground
+  glm::vec3 size;    // width (x), height (y), depth (z)
+  float yawDegrees;
+};
+inline constexpr std::array<BuildingSpec, 4> kBuildings{{
+    {{-12.0f, 0.0f, -12.0f}, {8.0f, 6.0f, 6.0f}, 0.0f},
+    {{12.0f, 0.0f, -10.0f}, {6.0f, 8.0f, 8.0f}, 0.0f},
+    {{-10.0f, 0.0f, 12.0f}, {6.0f, 7.0f, 10.0f}, 0.0f},
+    {{13.0f, 0.0f, 13.0f}, {8.0f, 5.0f, 6.0f}, 0.0f},
+}};
+// Names of each building's two looks (children, in hierarchy order): the normal one
+// and the one shown while the building stands between the camera and a vehicle.
+inline constexpr const char* kBuildingNormalLook = "Look";
+inline constexpr const char* kBuildingSeeThroughLook = "SeeThroughLook";
+
+// ---------------------------------------------------------------- stones
+inline constexpr std::array<glm::vec3, 6> kStonePositions{{
+    {6.0f, 0.0f, -4.0f},
+    {-6.0f, 0.0f, 5.0f},
+    {18.0f, 0.0f, -20.0f},
+    {-20.0f, 0.0f, 18.0f},
+    {4.0f, 0.0f, 20.0f},
+    {-18.0f, 0.0f, -4.0f},
+}};
+inline constexpr float kStoneRadius = 0.7f;
+inline constexpr float kStoneMass = 20.0f;
+inline constexpr float kStoneDrag = 1.5f;
+inline constexpr float kStoneAngularDrag = 2.0f;
+// How near a vehicle must come to free a stone (the stone's trigger zone).
+inline constexpr float kStoneZoneRadius = 3.0f;
+inline constexpr const char* kStoneZoneName = "StoneZone";
+
+// ---------------------------------------------------------------- spawn points
+// Where enemies may rise: spread round the edge and between the buildings, each well
+// clear (more than the spawn check radius) of walls, buildings and stones.
+inline constexpr float kSpawnCheckRadius = 2.0f;
+inline constexpr std::array<glm::vec3, 16> kSpawnPoints{{
+    {-24.0f, 0.0f, -24.0f}, {24.0f, 0.0f, -24.0f}, {-24.0f, 0.0f, 24.0f}, {24.0f, 0.0f, 24.0f},
+    {-25.0f, 0.0f, 0.0f},   {25.0f, 0.0f, 0.0f},   {0.0f, 0.0f, -25.0f},  {0.0f, 0.0f, 25.0f},
+    {-24.0f, 0.0f, -12.0f}, {24.0f, 0.0f, -12.0f}, {-24.0f, 0.0f, 12.0f}, {24.0f, 0.0f, 12.0f},
+    {-14.0f, 0.0f, 0.0f},   {14.0f, 0.0f, 0.0f},   {0.0f, 0.0f, -14.0f},  {0.0f, 0.0f, 14.0f},
+}};
+
+// ---------------------------------------------------------------- navigation mesh
+inline constexpr float kNavCellSize = 0.25f;
+inline constexpr float kNavCellHeight = 0.1f;
+inline constexpr float kNavAgentRadius = 0.5f;  // the largest enemy's radius
+inline constexpr float kNavAgentHeight = 2.0f;
+inline constexpr float kNavAgentMaxClimb = 0.4f;
+inline constexpr int kNavMaxAgents = 128;  // above the spawner's cap of 100 living enemies
+
+}  // namespace velquor::arena
