@@ -113,6 +113,8 @@ ArenaObjects BuildArena(vq::Device& device, const ArenaLookMaker& makeLook) {
 bool BuildArenaNavMesh(vq::Device& device) {
   vq::NavGeometry geometry;
   vq::PhysicsWorld::CollectStaticTriangles(device, geometry.vertices, geometry.indices, kNavMeshMask);
+  // Only the floor that enemies can reach from their spawn points: no roofs or wall tops.
+  geometry.seeds.assign(kSpawnPoints.begin(), kSpawnPoints.end());
   vq::NavBuildSettings settings;
   settings.cellSize = kNavCellSize;
   settings.cellHeight = kNavCellHeight;
