@@ -4,6 +4,7 @@
 
 #include "app/AppOptions.hpp"
 #include "app/HeadlessRunner.hpp"
+#include "app/NetworkCommandLine.hpp"
 #include "platform/runtime/Device.hpp"
 
 int main(int argc, char** argv) {
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   HeadlessRunner::InstallSignalHandlers();
+  if (WantsNetworkSession(options)) return RunNetworkSession(options);
   if (!options.headless) std::puts("velquor: no game window yet; running the headless runner.");
 
   vq::Device device("local", options.seed);

@@ -1,0 +1,282 @@
+#include "platform/net/EnetTransport.hpp"
+
+#include <enet/enet.h>
+
+#include <mutex>
+#include <unordered_map>
+
+namespace vq {
+
+namespace {
+
+std::mutex gInitMutex;
+int gInitCount = 0;
+
+bool AcquireEnet() {
+  std::lock_guard lock(gInitMutex);
+  if (gInitCount == 0 && enet_initialize() != 0) return false;
+  ++gInitCount;
+  return true;
+}
+
+void ReleaseEnet() {
+  std::lock_guard lock(gInitMutex);
+  if (--gInitCount == 0) enet_deinitialize();
+}
+
+void ApplyLimits(ENetHost* host, const EnetLimits& limits) {
+  host->maximumPacketSize = limits.maxPacketBytes;
+  host->maximumWaitingData = limits.maxWaitingData;
+}
+
+// ENet counts in 32 bits and leaves resetting to us: fold into 64-bit totals.
+void CollectStats(ENetHost* host, TransportStats& stats) {
+  stats.bytesSent += host->totalSentData;
+  stats.bytesReceived += host->totalReceivedData;
+  stats.packetsSent += host->totalSentPackets;
+  stats.packetsReceived += host->totalReceivedPackets;
+  host->totalSentData = host->totalReceivedData = 0;
+  host->totalSentPackets = host->totalReceivedPackets = 0;
+}
+
+bool SendReliable(ENetPeer* peer, std::span<const std::uint8_t> bytes) {
+  ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
+  if (!packet) return false;
+  if (enet_peer_send(peer, 0, packet) != 0) {
+    enet_packet_destroy(packet);
+    return false;
+  }
+  return true;
+}
+
+// Sends goodbyes and waits (bounded) for them to be acknowledged.
+void SayGoodbye(ENetHost* host, std::uint32_t waitMs, std::size_t peersLeft) {
+  ENetEvent event;
+  const enet_uint32 start = enet_time_get();
+  while (peersLeft > 0 && enet_time_get() - start < waitMs) {
+    const int r = enet_host_service(host, &event, 10);
+    if (r < 0) break;
+    if (r == 0) continue;
+    if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+    else if (event.type == ENET_EVENT_TYPE_DISCONNECT) --peersLeft;
+  }
+}
+
+class EnetServer final : public ServerTransport {
+ public:
+  EnetServer(ENetHost* host, EnetLimits limits) : host_(host), limits_(limits) {}
+  ~EnetServer() override {
+    for (auto& [id, peer] : peers_) enet_peer_disconnect(peer, 0);
+    SayGoodbye(host_, limits_.goodbyeWaitMs, peers_.size());
+    for (auto& [id, peer] : peers_) enet_peer_reset(peer);
+    enet_host_destroy(host_);
+    ReleaseEnet();
+  }
+
+  void Send(TransportConnection connection, std::span<const std::uint8_t> packet) override {
+    auto it = peers_.find(connection);
+    if (it == peers_.end() || packet.size() > limits_.maxPacketBytes) return;
+    if (!SendReliable(it->second, packet)) enet_peer_disconnect(it->second, 0);
+  }
+
+  void Disconnect(TransportConnection connection) override {
+    auto it = peers_.find(connection);
+    if (it == peers_.end()) return;
+    it->second->data = nullptr;  // no event for a connection we closed ourselves
+    enet_peer_disconnect_later(it->second, 0);
+    peers_.erase(it);
+  }
+
+  void Poll(std::vector<TransportEvent>& events) override {
+    ENetEvent event;
+    while (enet_host_service(host_, &event, 0) > 0) {
+      switch (event.type) {
+        case ENET_EVENT_TYPE_CONNECT: {
+          if (event.data != EnetTransport::kProtocolTag) {
+            enet_peer_disconnect_now(event.peer, 0);  // not one of ours
+            break;
+          }
+          const TransportConnection id = nextId_++;
+          event.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
+          enet_peer_timeout(event.peer, 0, limits_.timeoutMinimumMs, limits_.timeoutMaximumMs);
+          peers_[id] = event.peer;
+          events.push_back(TransportEvent{TransportEvent::Kind::Connected, id, {}});
+          break;
+        }
+        case ENET_EVENT_TYPE_RECEIVE: {
+          const auto id = static_cast<TransportConnection>(reinterpret_cast<std::uintptr_t>(event.peer->data));
+          if (id != 0 && event.channelID == 0) {
+            const auto* data = static_cast<const std::uint8_t*>(event.packet->data);
+            events.push_back(TransportEvent{TransportEvent::Kind::Data, id,
+                                            std::vector<std::uint8_t>(data, data + event.packet->dataLength)});
+          }
+          enet_packet_destroy(event.packet);
+          break;
+        }
+        case ENET_EVENT_TYPE_DISCONNECT: {
+          const auto id = static_cast<TransportConnection>(reinterpret_cast<std::uintptr_t>(event.peer->data));
+          event.peer->data = nullptr;
+          if (id != 0 && peers_.erase(id)) events.push_back(TransportEvent{TransportEvent::Kind::Disconnected, id, {}});
+          break;
+        }
+        case ENET_EVENT_TYPE_NONE: break;
+      }
+    }
+    CollectStats(host_, stats_);
+  }
+
+  void Flush() override {
+    enet_host_flush(host_);
+    CollectStats(host_, stats_);
+  }
+  TransportStats stats() const override { return stats_; }
+
+ private:
+  ENetHost* host_;
+  EnetLimits limits_;
+  std::unordered_map<TransportConnection, ENetPeer*> peers_;
+  TransportConnection nextId_ = 1;
+  TransportStats stats_;
+};
+
+class EnetClient final : public ClientTransport {
+ public:
+  EnetClient(ENetHost* host, ENetPeer* peer, EnetLimits limits) : host_(host), peer_(peer), limits_(limits) {}
+  ~EnetClient() override {
+    if (connected_) {
+      enet_peer_disconnect(peer_, 0);
+      SayGoodbye(host_, limits_.goodbyeWaitMs, 1);
+    }
+    if (!closed_) enet_peer_reset(peer_);
+    enet_host_destroy(host_);
+    ReleaseEnet();
+  }
+
+  void Send(std::span<const std::uint8_t> packet) override {
+    if (closed_ || packet.size() > limits_.maxPacketBytes) return;
+    if (!connected_) {
+      // Held until the connection is up; bounded like everything else.
+      if (pendingBytes_ + packet.size() > limits_.maxWaitingData) return;
+      pendingBytes_ += packet.size();
+      pending_.emplace_back(packet.begin(), packet.end());
+      return;
+    }
+    SendReliable(peer_, packet);
+  }
+
+  void Poll(std::vector<TransportEvent>& events) override {
+    if (closed_) return;
+    ENetEvent event;
+    while (!closed_ && enet_host_service(host_, &event, 0) > 0) {
+      switch (event.type) {
+        case ENET_EVENT_TYPE_CONNECT:
+          connected_ = true;
+          enet_peer_timeout(peer_, 0, limits_.timeoutMinimumMs, limits_.timeoutMaximumMs);
+          events.push_back(TransportEvent{TransportEvent::Kind::Connected, 1, {}});
+          for (const auto& p : pending_) SendReliable(peer_, p);
+          pending_.clear();
+          pendingBytes_ = 0;
+          break;
+        case ENET_EVENT_TYPE_RECEIVE: {
+          if (event.channelID == 0) {
+            const auto* data = static_cast<const std::uint8_t*>(event.packet->data);
+            events.push_back(TransportEvent{TransportEvent::Kind::Data, 1,
+                                            std::vector<std::uint8_t>(data, data + event.packet->dataLength)});
+          }
+          enet_packet_destroy(event.packet);
+          break;
+        }
+        case ENET_EVENT_TYPE_DISCONNECT:
+          closed_ = true;
+          connected_ = false;
+          events.push_back(TransportEvent{TransportEvent::Kind::Disconnected, 1, {}});
+          break;
+        case ENET_EVENT_TYPE_NONE: break;
+      }
+    }
+    CollectStats(host_, stats_);
+  }
+
+  void Flush() override {
+    if (closed_) return;
+    enet_host_flush(host_);
+    CollectStats(host_, stats_);
+  }
+  TransportStats stats() const override { return stats_; }
+
+ private:
+  ENetHost* host_;
+  ENetPeer* peer_;
+  EnetLimits limits_;
+  bool connected_ = false;
+  bool closed_ = false;
+  std::vector<std::vector<std::uint8_t>> pending_;
+  std::size_t pendingBytes_ = 0;
+  TransportStats stats_;
+};
+
+}  // namespace
+
+EnetTransport::EnetTransport(std::string bindAddress, EnetLimits limits)
+    : bindAddress_(std::move(bindAddress)), limits_(limits) {
+  initialised_ = AcquireEnet();
+}
+
+EnetTransport::~EnetTransport() {
+  if (initialised_) ReleaseEnet();
+}
+
+std::unique_ptr<ServerTransport> EnetTransport::Listen(std::uint16_t port, int maxConnections, std::string& error) {
+  if (!initialised_) {
+    error = "ENet could not be initialised";
+    return nullptr;
+  }
+  ENetAddress address;
+  address.host = ENET_HOST_ANY;
+  address.port = port;
+  if (!bindAddress_.empty() && enet_address_set_host_ip(&address, bindAddress_.c_str()) != 0) {
+    error = "\"" + bindAddress_ + "\" is not an IP address";
+    return nullptr;
+  }
+  const int peers = maxConnections < 1 ? 1 : maxConnections;
+  ENetHost* host = enet_host_create(&address, static_cast<std::size_t>(peers), 1, 0, 0);
+  if (!host) {
+    error = "the port is in use or cannot be opened";
+    return nullptr;
+  }
+  ApplyLimits(host, limits_);
+  host->duplicatePeers = 2;  // a few per address, so one machine cannot take every slot
+  AcquireEnet();              // held by the server transport
+  return std::make_unique<EnetServer>(host, limits_);
+}
+
+std::unique_ptr<ClientTransport> EnetTransport::Connect(std::string_view hostName, std::uint16_t port,
+                                                        std::string& error) {
+  if (!initialised_) {
+    error = "ENet could not be initialised";
+    return nullptr;
+  }
+  ENetAddress address;
+  address.port = port;
+  const std::string name(hostName);
+  if (enet_address_set_host(&address, name.c_str()) != 0) {
+    error = "the host name \"" + name + "\" cannot be resolved";
+    return nullptr;
+  }
+  ENetHost* host = enet_host_create(nullptr, 1, 1, 0, 0);
+  if (!host) {
+    error = "no local socket could be opened";
+    return nullptr;
+  }
+  ApplyLimits(host, limits_);
+  ENetPeer* peer = enet_host_connect(host, &address, 1, kProtocolTag);
+  if (!peer) {
+    enet_host_destroy(host);
+    error = "the connection could not be started";
+    return nullptr;
+  }
+  AcquireEnet();
+  return std::make_unique<EnetClient>(host, peer, limits_);
+}
+
+}  // namespace vq

@@ -1,0 +1,63 @@
+#!/bin/sh
+# A host and a client in separate processes over ENet on 127.0.0.1: the client joins,
+# both see both vehicles, the client's commands reach the host, the host's state
+# reaches the client; leaving removes the vehicle; SIGTERM ends both cleanly; a
+# client of a host that goes away leaves; a client with no host gives up.
+# Usage: net_host_join.sh path/to/velquor
+set -u
+VELQUOR=$1
+# Never on a real network: run inside the loopback-only jail when it is at hand.
+if [ "${NETJAIL_INSIDE:-}" != 1 ]; then
+  JAIL="$(cd "$(dirname "$0")/../../.." && pwd)/shared/netjail"
+  [ -x "$JAIL" ] || [ -f "$JAIL" ] && exec sh "$JAIL" sh "$0" "$@"
+fi
+WORK=$(mktemp -d)
+trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$WORK"' EXIT
+# A port of our own, so parallel runs do not collide.
+PORT=$((20000 + $$ % 20000))
+fail() { echo "FAIL: $*"; for f in "$WORK"/*.log; do echo "== $f"; cat "$f"; done; exit 1; }
+wait_for() {  # wait_for FILE TEXT SECONDS
+  i=0
+  while ! grep -q -- "$2" "$1" 2>/dev/null; do
+    i=$((i + 1)); [ $i -gt $(($3 * 10)) ] && return 1; sleep 0.1
+  done
+}
+
+# 1. Join, play for three seconds, leave.
+timeout 30 "$VELQUOR" --headless --host 2 --port $PORT --seconds 8 >"$WORK/host.log" 2>&1 &
+HOST=$!
+wait_for "$WORK/host.log" "hosting a match" 10 || fail "the host did not start"
+timeout 30 "$VELQUOR" --headless --join 127.0.0.1:$PORT --seconds 3 >"$WORK/client.log" 2>&1 || fail "the client did not end cleanly"
+grep -q "connected=yes netobjects=3 vehicles=2" "$WORK/client.log" || fail "the client did not hold both vehicles"
+grep -Eq "match=[1-9]" "$WORK/client.log" || fail "the host's match clock did not reach the client"
+grep -q "session ended" "$WORK/client.log" || fail "the client did not stop cleanly"
+wait_for "$WORK/host.log" "vehicles=1" 5 || fail "the leaving client's vehicle stayed on the host"
+wait $HOST || fail "the host did not end cleanly"
+grep -q "connections=2 netobjects=3 vehicles=2" "$WORK/host.log" || fail "the host did not see the client's vehicle"
+grep -Eq "vehicles=2 .*commands=[1-9][0-9]" "$WORK/host.log" || fail "the client's commands did not reach the host"
+
+# 2. SIGTERM ends a client, then the host, both with status 0.
+PORT=$((PORT + 1))
+timeout 30 "$VELQUOR" --headless --host 3 --port $PORT >"$WORK/host2.log" 2>&1 &
+HOST=$!
+wait_for "$WORK/host2.log" "hosting a match" 10 || fail "the second host did not start"
+timeout 30 "$VELQUOR" --headless --join "velquor://127.0.0.1:$PORT" >"$WORK/client2.log" 2>&1 &
+CLIENT=$!
+timeout 30 "$VELQUOR" --headless --join "127.0.0.1:$PORT" >"$WORK/client3.log" 2>&1 &
+CLIENT3=$!
+wait_for "$WORK/client2.log" "vehicles=3" 10 || fail "the clients did not join"
+kill -TERM $CLIENT
+wait $CLIENT || fail "SIGTERM did not end the client cleanly"
+wait_for "$WORK/host2.log" "connections=2 netobjects=3 vehicles=2" 5 || fail "the host kept the stopped client's vehicle"
+# 3. The host goes away: the remaining client leaves by itself.
+kill -TERM $HOST
+wait $HOST || fail "SIGTERM did not end the host cleanly"
+grep -q "session ended" "$WORK/host2.log" || fail "the host did not stop cleanly"
+wait $CLIENT3 || fail "the client of a stopped host did not end cleanly"
+grep -q "left the match" "$WORK/client3.log" || fail "the client did not notice the host leaving"
+
+# 4. Nobody listens: the client gives up with status 1.
+timeout 30 "$VELQUOR" --headless --join 127.0.0.1:$((PORT + 1)) >"$WORK/lonely.log" 2>&1
+[ $? -eq 1 ] || fail "a client without a host did not give up"
+grep -q "couldn't reach the host" "$WORK/lonely.log" || fail "no line says the host was not reached"
+echo "ok"
