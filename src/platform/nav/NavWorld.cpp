@@ -146,6 +146,8 @@ NavWorld::~NavWorld() {
 
 bool NavWorld::built() const { return impl_->mesh != nullptr; }
 
+const dtNavMesh* NavWorld::detourMesh() const { return impl_->mesh.get(); }
+
 void NavWorld::Clear() {
   for (auto& a : impl_->agents) {
     a.crowdIndex = -1;

@@ -15,6 +15,8 @@
 #include "platform/nav/NavGeometry.hpp"
 #include "platform/runtime/DeviceSystem.hpp"
 
+class dtNavMesh;
+
 namespace vq {
 
 class Device;
@@ -46,6 +48,8 @@ class NavWorld : public DeviceSystem {
   void Update(float deltaTime) override;
 
   int agentCount() const;
+  // The Detour mesh (read-only use: tools and benchmarks); null before a build.
+  const dtNavMesh* detourMesh() const;
 
   // Used by NavMeshAgent.
   int RegisterAgent(NavMeshAgent& agent);
