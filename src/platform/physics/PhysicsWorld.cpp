@@ -28,6 +28,13 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o)
     : owner(o), dispatcher(&configuration), world(&dispatcher, &broadphase, &solver, &configuration) {
   world.getPairCache()->setOverlapFilterCallback(&filter);
   world.setForceUpdateAllAabbs(false);
+  // Room for a busy match's contacts, so the first waves do not grow the lists.
+  pairs.reserve(1024);
+  next.reserve(1024);
+  events.reserve(2048);
+  pendingExits.reserve(64);
+  flushing.reserve(64);
+  querySlots.reserve(256);
   queryObject.setCollisionShape(&querySphere);
 }
 
