@@ -137,6 +137,12 @@ inline constexpr const char* kTestOfflineScene = "TestMenu";
 // Registers the sample vehicle and enemy templates and the online scene (a match
 // state and a spawner) and an empty offline scene.
 inline void RegisterSampleContent(Device& device) {
+  SetUpNetworkClass<TestState>();
+  SetUpNetworkClass<TestShoot>();
+  SetUpNetworkClass<TestPlayer>();
+  SetUpNetworkClass<TestName>();
+  SetUpNetworkClass<TestEnemy>();
+  SetUpNetworkClass<TestSpawner>();
   device.templates().Register(kTestPlayerTemplate, [](GameObject& root) {
     root.SetTag("Player");
     root.AddComponent<NetworkIdentity>();

@@ -113,6 +113,14 @@ class NetworkBehaviour : public Component {
   mutable Ref<NetworkIdentity> identity_;
 };
 
+// Runs the class set-up of T now rather than when its first instance is used, so that
+// its calls are known (and named in log lines) before any object of it exists.
+template <class T>
+void SetUpNetworkClass() {
+  T sample;
+  RemoteCallRegistry::Global().EnsureClassSetUp(sample);
+}
+
 namespace detail {
 template <class C, class... A>
 bool InvokeRemoteCall(void (C::*body)(A...), NetworkBehaviour& target, NetReader& reader) {
