@@ -9,6 +9,8 @@ namespace vq {
 
 namespace {
 
+constexpr std::size_t kMaxPeersPerAddress = 4;
+
 std::mutex gInitMutex;
 int gInitCount = 0;
 
@@ -245,7 +247,9 @@ std::unique_ptr<ServerTransport> EnetTransport::Listen(std::uint16_t port, int m
     return nullptr;
   }
   ApplyLimits(host, limits_);
-  host->duplicatePeers = 2;  // a few per address, so one machine cannot take every slot
+  // A match has at most four players; more connections from one address are refused,
+  // so one machine cannot take every slot.
+  host->duplicatePeers = kMaxPeersPerAddress;
   AcquireEnet();              // held by the server transport
   return std::make_unique<EnetServer>(host, limits_);
 }

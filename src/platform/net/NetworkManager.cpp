@@ -573,6 +573,7 @@ void NetworkManager::SendDeltas() {
     message->WriteUInt32(identity->netId_);
     message->WriteUInt8(0);  // block count, patched below
     std::uint8_t count = 0;
+    std::size_t blockBytes = 0;
     for (std::size_t i = 0; i < identity->behaviourCount(); ++i) {
       NetworkBehaviour* b = identity->behaviour(i);
       if (!b || b->dirtyMask_ == 0) continue;
@@ -582,12 +583,15 @@ void NetworkManager::SendDeltas() {
       message->WriteUInt16(0);
       b->Serialize(*message, false);
       const std::size_t length = message->size() - start - 3;
+      blockBytes += length;
       message->PatchUInt16(start + 1, static_cast<std::uint16_t>(length));
       b->ClearDirtyMask();
       b->lastSyncTime_ = now;
       ++count;
     }
     if (count == 0) continue;
+    for (const auto& c : connections_)
+      if (c->ready && !c->local) traffic_.stateBytesSent += blockBytes;
     if (!message->ok()) {
       device_.log().Error("Changes of \"{}\" are not sent: they could not be written", identity->gameObject().name());
       continue;

@@ -112,6 +112,7 @@ class NetworkManager final : public DeviceSystem, public NetIdResolver {
     std::uint64_t messagesSent = 0;
     std::uint64_t messagesReceived = 0;
     std::uint64_t messagesDropped = 0;  // bad input, refused commands
+    std::uint64_t stateBytesSent = 0;   // behaviour blocks alone (spawns and deltas), per receiver
   };
   const Traffic& traffic() const { return traffic_; }
   // The transport's own counts (with its headers), server and client side together.
