@@ -1,0 +1,81 @@
+#include "core/SyncTransform.hpp"
+
+#include <cmath>
+
+#include "platform/math/MathHelpers.hpp"
+#include "platform/runtime/Device.hpp"
+
+namespace velquor {
+
+namespace {
+// A snap applies the published rotation only when one has really been published: the
+// all-zero "nothing yet" quaternion is not a rotation and would wreck the node.
+bool IsRotation(const glm::quat& q) { return glm::dot(q, q) > 1e-6f && std::isfinite(glm::dot(q, q)); }
+bool IsFinite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+}  // namespace
+
+void SyncTransform::SetUpRemoteCalls(vq::RemoteCalls& calls) const {
+  calls.Command("CmdSyncPosition", &SyncTransform::OnCmdSyncPosition);
+  calls.Command("CmdSyncRotation", &SyncTransform::OnCmdSyncRotation);
+}
+
+void SyncTransform::Update() {
+  Server();
+  Client();
+}
+
+void SyncTransform::Server() {
+  if (!isServer() || clientAuthority) return;
+  vq::GameObject* node = target.get();
+  if (!node) return;
+  if (syncPosition) networkPosition.Set(node->transform().position());
+  if (syncRotation) networkRotation.Set(node->transform().localRotation());
+}
+
+void SyncTransform::Client() {
+  vq::GameObject* node = target.get();
+  if (!node) return;
+  if (clientAuthority && isLocalPlayer()) {
+    if (syncPosition) CmdSyncPosition(node->transform().position());
+    if (syncRotation) CmdSyncRotation(node->transform().localRotation());
+    return;
+  }
+  Movement();
+}
+
+void SyncTransform::Movement() {
+  vq::GameObject* node = target.get();
+  if (!node) return;
+  vq::Transform& t = node->transform();
+  const float dt = device().clock().deltaTime();
+  const glm::vec3 published = networkPosition.value();
+  if (syncPosition && !vq::IsZero(published)) {
+    if (vq::SqrDistance(t.position(), published) >= 50.0f) {
+      t.SetPosition(published);
+      if (IsRotation(networkRotation.value())) t.SetLocalRotation(glm::normalize(networkRotation.value()));
+    }
+    t.SetPosition(vq::SmoothDamp(t.position(), published, currentVelocity, smoothTime, dt));
+  }
+  if (syncRotation && !vq::IsIdentity(networkRotation.value())) {
+    t.SetLocalRotation(vq::Nlerp(t.localRotation(), networkRotation.value(), rotationSpeed * dt));
+  }
+}
+
+void SyncTransform::OnCmdSyncPosition(glm::vec3 position) {
+  // A pose the receiver could not use (NaN, infinity) would poison every copy.
+  if (!IsFinite(position)) {
+    device().log().Warning("SyncTransform: dropped a non-finite position");
+    return;
+  }
+  networkPosition.Set(position);
+}
+
+void SyncTransform::OnCmdSyncRotation(glm::quat rotation) {
+  if (!std::isfinite(glm::dot(rotation, rotation))) {
+    device().log().Warning("SyncTransform: dropped a non-finite rotation");
+    return;
+  }
+  networkRotation.Set(rotation);
+}
+
+}  // namespace velquor

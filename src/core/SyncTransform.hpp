@@ -1,0 +1,47 @@
+#pragma once
+// Carries one node's pose from the device that moves it to every other device and
+// smooths it there. Server authority: the host's copy is the truth and the host
+// publishes it. Client authority: the owning device sends its pose every frame as
+// commands; the host stores it and every other device smooths towards it.
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "platform/net/NetworkBehaviour.hpp"
+#include "platform/runtime/GameObject.hpp"
+
+namespace velquor {
+
+class SyncTransform : public vq::NetworkBehaviour {
+ public:
+  std::string_view networkClassName() const override { return "SyncTransform"; }
+
+  // Template settings.
+  bool clientAuthority = false;
+  vq::Ref<vq::GameObject> target;
+  float smoothTime = 0.15f;
+  float rotationSpeed = 10.0f;
+  bool syncPosition = true;
+  bool syncRotation = true;
+
+  // Replicated: the target's world position and local rotation as published. The zero
+  // vector and the all-zero quaternion stand for "nothing received yet".
+  vq::SyncVar<glm::vec3> networkPosition{*this, 0, "networkPosition", glm::vec3(0.0f)};
+  vq::SyncVar<glm::quat> networkRotation{*this, 1, "networkRotation", glm::quat(0.0f, 0.0f, 0.0f, 0.0f)};
+
+  glm::vec3 currentVelocity{0.0f};
+
+  void CmdSyncPosition(const glm::vec3& position) { SendCommand("CmdSyncPosition", position); }
+  void CmdSyncRotation(const glm::quat& rotation) { SendCommand("CmdSyncRotation", rotation); }
+  void SetUpRemoteCalls(vq::RemoteCalls& calls) const override;
+
+  void Update() override;
+  void Server();
+  void Client();
+  void Movement();
+
+ private:
+  void OnCmdSyncPosition(glm::vec3 position);
+  void OnCmdSyncRotation(glm::quat rotation);
+};
+
+}  // namespace velquor

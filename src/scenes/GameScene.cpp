@@ -1,0 +1,122 @@
+#include "scenes/GameScene.hpp"
+
+#include "core/UIReferences.hpp"
+#include "lobby/PlayerList.hpp"
+#include "lobby/WaitingPlayers.hpp"
+#include "platform/device/Assets.hpp"
+#include "platform/math/MathHelpers.hpp"
+#include "platform/net/NetworkIdentity.hpp"
+#include "platform/runtime/Camera.hpp"
+#include "platform/runtime/Device.hpp"
+#include "platform/runtime/Renderable.hpp"
+#include "platform/ui/CanvasGroup.hpp"
+#include "progression/LanguageManager.hpp"
+#include "scenes/Arena.hpp"
+#include "scenes/GameHud.hpp"
+#include "scenes/VehicleTemplate.hpp"
+#include "vehicle/CameraFollow.hpp"
+
+namespace velquor {
+
+using L = GameSceneLayout;
+
+namespace {
+
+// Looks of the arena's pieces: the ground, walls, buildings (normal and see-through)
+// and stones.
+void ArenaLook(vq::GameObject& look, ArenaPiece piece, int lookIndex, const glm::vec3& size) {
+  switch (piece) {
+    case ArenaPiece::Ground:
+      look.AddComponent<vq::Renderable>(vq::Shape::Box, size, "ground", glm::vec4(0.47f, 0.62f, 0.36f, 1.0f));
+      break;
+    case ArenaPiece::Wall:
+      look.AddComponent<vq::Renderable>(vq::Shape::Box, size, "wall", glm::vec4(0.55f, 0.5f, 0.45f, 1.0f));
+      break;
+    case ArenaPiece::Building: {
+      const glm::vec4 colour = lookIndex == 0 ? glm::vec4(0.82f, 0.78f, 0.7f, 1.0f) : glm::vec4(0.82f, 0.78f, 0.7f, 0.35f);
+      auto& r = look.AddComponent<vq::Renderable>(vq::Shape::Box, size, lookIndex == 0 ? "building" : "building_seethrough",
+                                                  colour);
+      r.offset = {0.0f, 0.5f, 0.0f};  // the look's origin is on the ground
+      r.castShadows = lookIndex == 0;
+      break;
+    }
+    case ArenaPiece::Stone:
+      look.AddComponent<vq::Renderable>(vq::Shape::Sphere, size, "stone", glm::vec4(0.5f, 0.5f, 0.52f, 1.0f));
+      break;
+  }
+}
+
+void BuildLanguageManager(vq::Device& device) {
+  // The manager normally comes from the first scene and lives across loads; a game
+  // scene started on its own makes one, and a later copy removes itself.
+  if (LanguageManager::Instance()) return;
+  auto table = vq::Assets::Of(device).ReadText(LanguageManager::kTableAsset);
+  auto& manager = device.CreateObject("LanguageManager").AddComponent<LanguageManager>();
+  manager.fileContent = table.value_or("ID;English;Spanish\n");
+}
+
+void BuildCameraRig(vq::Device& device) {
+  vq::GameObject& rig = device.CreateObject("CameraRig");
+  auto& follow = rig.AddComponent<CameraFollow>();
+  follow.offset = L::kCameraOffset;
+  follow.startDamping = L::kCameraStartDamping;
+  follow.damping = L::kCameraDamping;
+  vq::GameObject& camera = device.CreateObject("Main Camera", &rig);
+  camera.SetTag("MainCamera");
+  camera.transform().SetLocalPosition(L::kCameraLocalPosition);
+  camera.transform().SetLocalRotation(glm::angleAxis(glm::radians(L::kCameraPitchDegrees), glm::vec3(1, 0, 0)));
+  camera.AddComponent<vq::Camera>().fieldOfView = L::kCameraFieldOfView;
+  follow.audioListener = device.CreateObject("AudioListener");
+}
+
+// The roster and the waiting banner are networked scene objects: every device builds
+// them, and the host's copies are the ones that decide.
+void BuildLobbyObjects(vq::Device& device) {
+  vq::GameObject& roster = device.CreateObject("PlayerList");
+  roster.AddComponent<vq::NetworkIdentity>();
+  roster.AddComponent<PlayerList>();
+
+  vq::GameObject& banner = device.CreateObject("WaitingPlayers");
+  banner.AddComponent<vq::NetworkIdentity>();
+  vq::Text& label = BuildWaitingBannerLook(device, banner);
+  auto& group = banner.AddComponent<vq::CanvasGroup>();
+  auto& animator = banner.AddComponent<vq::Animator>();
+  animator.AddState("Shown", {});
+  vq::Ref<vq::CanvasGroup> groupRef(&group);
+  animator.AddState("Disappear", vq::Animator::Clip{1.0f, false, [groupRef](vq::GameObject&, float t) {
+                                                      if (vq::CanvasGroup* g = groupRef.get()) g->alpha = 1.0f - t;
+                                                    }});
+  animator.AddTriggerTransition("Shown", "Disappear", "Disappear");
+  auto& waiting = banner.AddComponent<WaitingPlayers>();
+  waiting.animator = animator;
+  waiting.text = label;
+}
+
+}  // namespace
+
+void BuildGameScene(vq::Device& device) {
+  BuildLanguageManager(device);
+  BuildArena(device, ArenaLook);
+  BuildGameHud(device);
+  BuildCameraRig(device);
+  BuildLobbyObjects(device);
+}
+
+void RegisterGameContent(vq::Device& device) {
+  RegisterVehicleTemplate(device);
+  device.scenes().Register(L::kSceneName, BuildGameScene);
+  // Where a device goes when it leaves a match. The menu itself comes later; until
+  // then it is an empty scene.
+  if (!device.scenes().Contains(L::kMenuSceneName)) device.scenes().Register(L::kMenuSceneName, [](vq::Device&) {});
+}
+
+void ConfigureGameSession(vq::NetworkManager& net) {
+  net.settings.onlineScene = L::kSceneName;
+  net.settings.offlineScene = L::kMenuSceneName;
+  net.settings.playerTemplate = VehicleTuning::kTemplateName;
+  net.playerStartPose = [](vq::ConnectionId, int index) {
+    return std::make_pair(VehicleStartPosition(index), vq::IdentityRotation());
+  };
+}
+
+}  // namespace velquor

@@ -1,0 +1,101 @@
+#include "scenes/VehicleTemplate.hpp"
+
+#include <cmath>
+
+#include "core/SyncTransform.hpp"
+#include "platform/net/NetworkIdentity.hpp"
+#include "platform/physics/Collider.hpp"
+#include "platform/physics/Rigidbody.hpp"
+#include "platform/runtime/Camera.hpp"
+#include "platform/runtime/Device.hpp"
+#include "platform/runtime/ParticleSystem.hpp"
+#include "platform/runtime/Renderable.hpp"
+#include "scenes/ArenaLayout.hpp"
+#include "vehicle/Health.hpp"
+#include "vehicle/Player.hpp"
+
+namespace velquor {
+
+using T = VehicleTuning;
+
+glm::vec3 VehicleStartPosition(int index) {
+  const float angle = static_cast<float>(index) * 6.2831853f / 8.0f;
+  return {T::kStartRingRadius * std::sin(angle), T::kStartHeight, -T::kStartRingRadius * std::cos(angle)};
+}
+
+namespace {
+vq::GameObject& Part(vq::Device& device, vq::GameObject& parent, const char* name, vq::Shape shape, glm::vec3 size,
+                     glm::vec3 position, const char* material, glm::vec4 colour) {
+  vq::GameObject& o = device.CreateObject(name, &parent);
+  o.transform().SetLocalPosition(position);
+  o.AddComponent<vq::Renderable>(shape, size, material, colour);
+  return o;
+}
+
+void BuildVehicle(vq::GameObject& root) {
+  vq::Device& device = root.device();
+  root.SetTag("Player");
+  root.SetLayer(arena::kLayerPlayer);
+  root.AddComponent<vq::NetworkIdentity>();
+
+  auto& body = root.AddComponent<vq::Rigidbody>();
+  body.SetMass(T::kMass);
+  body.SetDrag(T::kDrag);
+  body.SetConstraints(vq::kFreezeRotation);
+  body.SetCollisionDetectionMode(vq::CollisionDetectionMode::Continuous);
+  root.AddComponent<vq::BoxCollider>(T::kColliderSize, T::kColliderCenter).SetFriction(T::kFriction);
+
+  // Looks: body and guns on the chassis; the wheel assembly turns to face the stick.
+  Part(device, root, "Body", vq::Shape::Box, {1.2f, 0.5f, 1.5f}, {0, 0.55f, 0}, "body", T::kBodyColour);
+  Part(device, root, "Guns", vq::Shape::Box, {0.3f, 0.25f, 0.9f}, {0, 0.95f, 0.2f}, "guns", T::kGunsColour);
+  vq::GameObject& wheelsHolder = device.CreateObject("WheelsHolder", &root);
+  wheelsHolder.transform().SetLocalPosition({0, 0.3f, 0});
+  Part(device, wheelsHolder, "Axle", vq::Shape::Box, {1.5f, 0.12f, 0.12f}, {0, 0, 0}, "axle", T::kAxleColour);
+  vq::GameObject& wheels = device.CreateObject("Wheels", &wheelsHolder);
+  Part(device, wheels, "LeftWheel", vq::Shape::Cylinder, {0.55f, 0.2f, 0.55f}, {-0.75f, 0, 0}, "wheel", T::kWheelColour)
+      .transform()
+      .SetLocalRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 0, 1)));
+  Part(device, wheels, "RightWheel", vq::Shape::Cylinder, {0.55f, 0.2f, 0.55f}, {0.75f, 0, 0}, "wheel", T::kWheelColour)
+      .transform()
+      .SetLocalRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 0, 1)));
+
+  vq::GameObject& dustObject = device.CreateObject("Dust", &root);
+  dustObject.transform().SetLocalPosition({0, 0.1f, -0.8f});
+  auto& dust = dustObject.AddComponent<vq::ParticleSystem>();
+  dust.settings.emissionRate = 24.0f;
+  dust.settings.lifetime = 0.6f;
+  dust.settings.startSpeed = 1.2f;
+  dust.settings.startSize = 0.35f;
+  dust.settings.spread = 0.6f;
+  dust.settings.color = {0.76f, 0.68f, 0.55f, 0.7f};
+
+  vq::GameObject& miniMap = device.CreateObject("MiniMapCamera", &root);
+  miniMap.transform().SetLocalPosition({0, 30, 0});
+  miniMap.transform().SetLocalRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(1, 0, 0)));
+  miniMap.AddComponent<vq::Camera>().isMain = false;
+
+  auto& health = root.AddComponent<Health>();
+  auto& player = root.AddComponent<Player>();
+  player.rb = body;
+  player.wheelsHolder = wheelsHolder;
+  player.wheels = wheels;
+  player.dust = dust;
+  player.miniMapCamera = miniMap;
+  player.health = health;
+  player.rotationSpeed = T::kRotationSpeed;
+  player.maxVelocity = T::kMaxVelocity;
+  player.forwardSpeed = T::kForwardSpeed;
+  player.syncInterval = T::kSyncInterval;
+
+  auto& sync = root.AddComponent<SyncTransform>();
+  sync.clientAuthority = true;
+  sync.target = root;
+  sync.smoothTime = T::kSmoothTime;
+  sync.rotationSpeed = T::kRotationSmoothing;
+  sync.syncInterval = T::kSyncInterval;
+}
+}  // namespace
+
+void RegisterVehicleTemplate(vq::Device& device) { device.templates().Register(T::kTemplateName, BuildVehicle); }
+
+}  // namespace velquor

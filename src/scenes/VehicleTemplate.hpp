@@ -1,0 +1,43 @@
+#pragma once
+// The player vehicle's template: one per connected device, tag "Player". Every tuning
+// value of the vehicle is here.
+#include <glm/glm.hpp>
+
+namespace vq {
+class Device;
+}
+
+namespace velquor {
+
+struct VehicleTuning {
+  static constexpr const char* kTemplateName = "Vehicle";
+  // Driving: reaches maxVelocity in about a third of a second from rest.
+  static constexpr float kMass = 1.5f;
+  static constexpr float kDrag = 1.5f;
+  static constexpr float kFriction = 0.2f;
+  static constexpr float kMaxVelocity = 9.0f;
+  static constexpr float kForwardSpeed = 45.0f;  // force along the wheel assembly's forward axis
+  static constexpr float kRotationSpeed = 8.0f;  // wheel assembly turn rate factor
+  // Body collider (full size) and its centre above the ground.
+  static constexpr glm::vec3 kColliderSize{1.4f, 0.8f, 1.8f};
+  static constexpr glm::vec3 kColliderCenter{0.0f, 0.45f, 0.0f};
+  // Pose smoothing on the other devices.
+  static constexpr float kSmoothTime = 0.15f;
+  static constexpr float kRotationSmoothing = 10.0f;
+  static constexpr float kSyncInterval = 0.05f;
+  // Start positions: vehicles spread on a ring around the arena's centre.
+  static constexpr float kStartRingRadius = 4.0f;
+  static constexpr float kStartHeight = 0.05f;
+  // Colours of the default look.
+  static constexpr glm::vec4 kBodyColour{0.93f, 0.42f, 0.12f, 1.0f};
+  static constexpr glm::vec4 kAxleColour{0.25f, 0.25f, 0.28f, 1.0f};
+  static constexpr glm::vec4 kGunsColour{0.2f, 0.2f, 0.22f, 1.0f};
+  static constexpr glm::vec4 kWheelColour{0.1f, 0.1f, 0.1f, 1.0f};
+};
+
+// Start position of the `index`-th vehicle (0-based), distinct for up to 8 vehicles.
+glm::vec3 VehicleStartPosition(int index);
+
+void RegisterVehicleTemplate(vq::Device& device);
+
+}  // namespace velquor

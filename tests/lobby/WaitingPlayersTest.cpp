@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include "lobby/PlayerList.hpp"
+#include "lobby/WaitingPlayers.hpp"
+#include "platform/device/SystemLanguage.hpp"
+#include "support/GameTestbed.hpp"
+#include "vehicle/Player.hpp"
+
+namespace velquor {
+namespace {
+
+using vq::testing::NetTestbed;
+
+PlayerList* Roster(vq::Device& d) {
+  vq::Device::Scope scope(d);
+  return PlayerList::Instance().get();
+}
+WaitingPlayers* Banner(vq::Device& d) { return d.FindComponent<WaitingPlayers>(); }
+std::string BannerText(vq::Device& d) {
+  WaitingPlayers* b = Banner(d);
+  return b && b->text ? b->text->text : "<no banner>";
+}
+std::vector<std::uint32_t> RosterIds(vq::Device& d) {
+  std::vector<std::uint32_t> ids;
+  for (const auto& p : Roster(d)->players) ids.push_back(p ? p->netId() : 0);
+  return ids;
+}
+
+struct WaitingFor3 : ::testing::Test {
+  NetTestbed bed{testing::GameTestbedOptions(2)};
+  void SetUp() override {
+    testing::SetCapacity(bed, 3);
+    for (const auto& d : bed.devices()) vq::SystemLanguage::Of(*d).SetOverride("English");
+    ASSERT_TRUE(bed.StartHost());
+    bed.StepFrames(5);
+    ASSERT_TRUE(bed.StartClient(0));
+    ASSERT_TRUE(bed.StepUntil([&] { return Roster(bed.client(0)) && Roster(bed.client(0))->players.size() == 2; }));
+    bed.StepFrames(10);
+  }
+};
+
+TEST_F(WaitingFor3, BannerCountsOnHostAndClientThenHidesOnceTheLastPlayerArrives) {
+  EXPECT_EQ(BannerText(bed.host()), "Waiting for players (2/3)");
+  EXPECT_EQ(BannerText(bed.client(0)), "Waiting for players (2/3)");
+  EXPECT_FALSE(Roster(bed.host())->allPlayersJoined.value());
+
+  ASSERT_TRUE(bed.StartClient(1));
+  ASSERT_TRUE(bed.StepUntil([&] { return Roster(bed.host())->allPlayersJoined.value(); }));
+  bed.StepFrames(1);
+  EXPECT_EQ(BannerText(bed.host()), "Waiting for players (3/3)");
+  WaitingPlayers* banner = Banner(bed.host());
+  ASSERT_NE(banner, nullptr);
+  EXPECT_EQ(banner->animator->firedTriggers(), std::vector<std::string>{"Disappear"});
+  // Gone one second after the hide began, on every device.
+  bed.StepFrames(50);
+  EXPECT_NE(Banner(bed.host()), nullptr);
+  bed.StepFrames(30);
+  EXPECT_EQ(Banner(bed.host()), nullptr);
+  ASSERT_TRUE(bed.StepUntil([&] { return !Banner(bed.client(0)) && !Banner(bed.client(1)); }, 120));
+  for (const auto& d : bed.devices()) EXPECT_TRUE(Roster(*d)->allPlayersJoined.value()) << d->name();
+}
+
+TEST_F(WaitingFor3, RosterIsInFirstFrameOrderOnEachDeviceAndFollowsLeavers) {
+  ASSERT_TRUE(bed.StartClient(1));
+  ASSERT_TRUE(bed.StepUntil([&] {
+    for (const auto& d : bed.devices())
+      if (Roster(*d)->players.size() != 3) return false;
+    return true;
+  }));
+  auto own = [&](vq::Device& d) { return bed.LocalVehicle(d)->netId(); };
+  const std::uint32_t h = own(bed.host()), a = own(bed.client(0)), b = own(bed.client(1));
+  EXPECT_EQ(RosterIds(bed.host()), (std::vector<std::uint32_t>{h, a, b}));
+  // The last client meets everybody present at once; its own vehicle may come first
+  // or after them, but every device lists each vehicle exactly once.
+  for (const auto& d : bed.devices()) {
+    auto ids = RosterIds(*d);
+    std::sort(ids.begin(), ids.end());
+    std::vector<std::uint32_t> all{h, a, b};
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(ids, all) << d->name();
+  }
+  bed.Net(bed.client(0)).StopClient();
+  ASSERT_TRUE(bed.StepUntil([&] { return Roster(bed.host())->players.size() == 2; }));
+  EXPECT_EQ(RosterIds(bed.host()), (std::vector<std::uint32_t>{h, b}));
+}
+
+TEST(WaitingPlayersSolo, SinglePlayerHasNoBannerAndStartsAtOnce) {
+  NetTestbed bed{testing::GameTestbedOptions(0)};
+  testing::SetCapacity(bed, 1);
+  ASSERT_TRUE(bed.StartAll());
+  bed.StepFrames(2);
+  EXPECT_EQ(Banner(bed.host()), nullptr);
+  EXPECT_TRUE(Roster(bed.host())->allPlayersJoined.value());
+}
+
+TEST(WaitingPlayersLanguage, TheBannerSpeaksTheDevicesLanguage) {
+  NetTestbed bed{testing::GameTestbedOptions(1)};
+  testing::SetCapacity(bed, 3);
+  vq::SystemLanguage::Of(bed.client(0)).SetOverride("Spanish");
+  vq::SystemLanguage::Of(bed.host()).SetOverride("English");
+  ASSERT_TRUE(bed.StartAll());
+  bed.StepFrames(10);
+  EXPECT_EQ(BannerText(bed.host()), "Waiting for players (2/3)");
+  EXPECT_EQ(BannerText(bed.client(0)), "Esperando jugadores (2/3)");
+}
+
+}  // namespace
+}  // namespace velquor
