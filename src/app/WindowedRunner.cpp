@@ -8,7 +8,6 @@
 #include "platform/render/KeyMapping.hpp"
 #include "platform/render/Renderer.hpp"
 #include "platform/render/SceneDrawer.hpp"
-#include "platform/render/Screenshot.hpp"
 #include "platform/render/Window.hpp"
 #include "platform/runtime/Device.hpp"
 #include "platform/ui/PointerRouter.hpp"
@@ -21,31 +20,49 @@ namespace velquor::app {
 namespace {
 using Clock = std::chrono::steady_clock;
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-// A controller stick counts as pushed beyond this radius; the trigger beyond half.
+// A controller stick counts as pushed beyond this radius; it fires past kFireRadius
+// or with the right trigger past half.
 constexpr float kGamepadDeadZone = 0.15f;
 constexpr float kFireRadius = 0.3f;
 }  // namespace
 
-WindowedRunner::~WindowedRunner() = default;
+WindowedRunner::WindowedRunner(vq::Device& device) : device_(device) {}
+WindowedRunner::~WindowedRunner() {
+  // The renderer's GL objects go before the window's context.
+  drawer_.reset();
+  renderer_.reset();
+  window_.reset();
+}
 
 bool WindowedRunner::Open(std::string& error, bool hidden) {
   vq::WindowConfig config;
   config.hidden = hidden;
   window_ = vq::Window::Create(config, error);
-  return window_ != nullptr;
+  if (!window_) return false;
+  renderer_ = std::make_unique<vq::Renderer>();
+  if (!renderer_->Initialise(vq::RendererConfig{}, error)) {
+    renderer_.reset();
+    window_.reset();
+    return false;
+  }
+  drawer_ = std::make_unique<vq::SceneDrawer>(*renderer_);
+  vq::Screen::Of(device_).SetSize(glm::vec2(window_->DrawableSize()));
+  return true;
 }
 
 void WindowedRunner::FeedGamepad() {
   const vq::GamepadState& pad = window_->Gamepad();
+  vq::Device::Scope scope(device_);
   JoystickInstance* sticks = JoystickInstance::Instance().get();
   if (!pad.connected || !sticks) return;
   auto deadZone = [](glm::vec2 v) { return glm::length(v) < kGamepadDeadZone ? glm::vec2(0.0f) : v; };
+  auto unit = [](glm::vec2 v) { return glm::length(v) > 1.0f ? glm::normalize(v) : v; };
   // The controller takes a stick only while it is pushed, so touch and mouse keep
   // working beside it.
   if (Joystick* drive = sticks->leftJoystick.get()) {
     const glm::vec2 v = deadZone(pad.leftStick);
     if (v != glm::vec2(0.0f)) {
-      drive->inputVector = glm::length(v) > 1.0f ? glm::normalize(v) : v;
+      drive->inputVector = unit(v);
       gamepadDriving_ = true;
     } else if (gamepadDriving_) {
       drive->inputVector = glm::vec2(0.0f);
@@ -56,7 +73,7 @@ void WindowedRunner::FeedGamepad() {
     const glm::vec2 v = deadZone(pad.rightStick);
     const bool fire = glm::length(pad.rightStick) > kFireRadius || pad.rightTrigger > 0.5f;
     if (v != glm::vec2(0.0f) || fire) {
-      aim->inputVector = glm::length(v) > 1.0f ? glm::normalize(v) : v;
+      aim->inputVector = unit(v);
       sticks->isShootingPress = fire;
       gamepadAiming_ = true;
     } else if (gamepadAiming_) {
@@ -67,85 +84,94 @@ void WindowedRunner::FeedGamepad() {
   }
 }
 
-int WindowedRunner::Run(std::optional<double> seconds, std::optional<long> frames,
-                        const std::optional<std::string>& screenshot) {
-  vq::Renderer renderer;
-  std::string error;
-  if (!renderer.Initialise(vq::RendererConfig{}, error)) {
-    std::fprintf(stderr, "velquor: the renderer could not start: %s\n", error.c_str());
-    return 1;
-  }
-  vq::SceneDrawer drawer(renderer);
+void WindowedRunner::Dispatch(const vq::WindowEvent& e) {
   vq::Device::Scope scope(device_);
   vq::PointerRouter& router = vq::PointerRouter::Of(device_);
   vq::Input& input = vq::Input::Of(device_);
-  vq::Screen::Of(device_).SetSize(glm::vec2(window_->DrawableSize()));
+  switch (e.type) {
+    case vq::WindowEventType::PointerDown: router.PointerDown(e.pointerId, e.position); break;
+    case vq::WindowEventType::PointerMove:
+      router.PointerMove(e.pointerId, e.position);
+      input.SetMousePosition(e.position);
+      break;
+    case vq::WindowEventType::PointerUp: router.PointerUp(e.pointerId, e.position); break;
+    case vq::WindowEventType::KeyDown:
+      if (!e.repeat) input.SetKey(vq::KeyFromScancode(e.scancode), true);
+      break;
+    case vq::WindowEventType::KeyUp: input.SetKey(vq::KeyFromScancode(e.scancode), false); break;
+    case vq::WindowEventType::Background:
+      router.CancelAll();
+      input.ReleaseAllKeys();
+      device_.SetApplicationPaused(true);
+      break;
+    case vq::WindowEventType::Foreground: device_.SetApplicationPaused(false); break;
+    case vq::WindowEventType::Resized: vq::Screen::Of(device_).SetSize(glm::vec2(e.size)); break;
+    case vq::WindowEventType::Quit: break;
+  }
+}
 
+void WindowedRunner::PumpEvents() {
+  for (const vq::WindowEvent& e : window_->PollEvents()) Dispatch(e);
+  FeedGamepad();
+}
+
+void WindowedRunner::StepAndDraw(float dt) {
+  const auto simStart = Clock::now();
+  device_.Step(dt);
+  {
+    vq::Device::Scope scope(device_);
+    for (auto& hook : frameHooks_) hook();
+  }
+  const auto drawStart = Clock::now();
+  drawer_->Draw(device_, window_->DrawableSize());
+  simTime_ += Seconds(drawStart - simStart);
+  drawTime_ += Seconds(Clock::now() - drawStart);
+}
+
+vq::Image WindowedRunner::Capture() const { return vq::Screenshot::Capture(window_->DrawableSize()); }
+
+void WindowedRunner::Present() { window_->SwapBuffers(); }
+
+int WindowedRunner::Run(std::optional<double> seconds, std::optional<long> frames,
+                        const std::optional<std::string>& screenshot) {
   long frame = 0;
   auto last = Clock::now();
   auto statusStart = last;
-  double simTime = 0.0, drawTime = 0.0;
   int statusFrames = 0;
   while (!window_->QuitRequested() && !HeadlessRunner::StopRequested()) {
     if (frames && frame >= *frames) break;
     if (seconds && device_.clock().unscaledTime() >= *seconds) break;
-    for (const vq::WindowEvent& e : window_->PollEvents()) {
-      switch (e.type) {
-        case vq::WindowEventType::PointerDown: router.PointerDown(static_cast<vq::PointerId>(e.pointerId), e.position); break;
-        case vq::WindowEventType::PointerMove: router.PointerMove(static_cast<vq::PointerId>(e.pointerId), e.position); break;
-        case vq::WindowEventType::PointerUp: router.PointerUp(static_cast<vq::PointerId>(e.pointerId), e.position); break;
-        case vq::WindowEventType::KeyDown:
-          if (!e.repeat) input.SetKey(vq::KeyFromScancode(e.scancode), true);
-          break;
-        case vq::WindowEventType::KeyUp: input.SetKey(vq::KeyFromScancode(e.scancode), false); break;
-        case vq::WindowEventType::Background:
-          router.CancelAll();
-          input.ReleaseAllKeys();
-          device_.SetApplicationPaused(true);
-          break;
-        case vq::WindowEventType::Foreground: device_.SetApplicationPaused(false); break;
-        case vq::WindowEventType::Resized: vq::Screen::Of(device_).SetSize(glm::vec2(e.size)); break;
-        case vq::WindowEventType::Quit: break;
-      }
-    }
-    FeedGamepad();
-
+    PumpEvents();
     const auto now = Clock::now();
     const float dt = static_cast<float>(Seconds(now - last));
     last = now;
-    const auto simStart = Clock::now();
-    // With --frames (screenshots, tests) the game steps at a fixed 1/60 s so the
-    // picture does not depend on the machine's speed.
-    device_.Step(frames ? 1.0f / 60.0f : dt);
-    for (auto& hook : frameHooks_) hook();
-    const auto drawStart = Clock::now();
-    const glm::ivec2 size = window_->DrawableSize();
-    drawer.Draw(device_, size);
+    StepAndDraw(frames ? 1.0f / 60.0f : dt);
     ++frame;
     if (screenshot && frames && frame == *frames) {
-      if (!vq::Screenshot::CaptureToPng(size, *screenshot))
-        std::fprintf(stderr, "velquor: could not write %s\n", screenshot->c_str());
-      else
+      if (vq::Screenshot::SavePng(Capture(), *screenshot))
         std::printf("velquor: wrote %s\n", screenshot->c_str());
+      else
+        std::fprintf(stderr, "velquor: could not write %s\n", screenshot->c_str());
     }
-    window_->SwapBuffers();
-    const auto end = Clock::now();
-    simTime += Seconds(drawStart - simStart);
-    drawTime += Seconds(end - drawStart);
+    Present();
     ++statusFrames;
+    const auto end = Clock::now();
     if (Seconds(end - statusStart) >= 1.0) {
       const double span = Seconds(end - statusStart);
       std::string line = fmt::format("fps={:.0f} sim={:.2f}ms draw={:.2f}ms objects={}", statusFrames / span,
-                                     1000.0 * simTime / statusFrames, 1000.0 * drawTime / statusFrames,
+                                     1000.0 * simTime_ / statusFrames, 1000.0 * drawTime_ / statusFrames,
                                      device_.objectCount());
-      for (auto& part : parts_) {
-        std::string extra = part();
-        if (!extra.empty()) line += " " + extra;
+      {
+        vq::Device::Scope scope(device_);
+        for (auto& part : parts_) {
+          std::string extra = part();
+          if (!extra.empty()) line += " " + extra;
+        }
       }
       std::printf("%s\n", line.c_str());
       std::fflush(stdout);
       statusStart = end;
-      simTime = drawTime = 0.0;
+      simTime_ = drawTime_ = 0.0;
       statusFrames = 0;
     }
   }

@@ -9,9 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/render/Screenshot.hpp"
+#include "platform/render/WindowEvent.hpp"
+
 namespace vq {
 class Device;
 class Window;
+class Renderer;
+class SceneDrawer;
 }  // namespace vq
 
 namespace velquor::app {
@@ -20,28 +25,45 @@ class WindowedRunner {
  public:
   using StatusPart = std::function<std::string()>;
 
-  explicit WindowedRunner(vq::Device& device) : device_(device) {}
+  explicit WindowedRunner(vq::Device& device);
+  ~WindowedRunner();
+  WindowedRunner(const WindowedRunner&) = delete;
+  WindowedRunner& operator=(const WindowedRunner&) = delete;
 
   void AddStatus(StatusPart part) { parts_.push_back(std::move(part)); }
   void OnFrame(std::function<void()> fn) { frameHooks_.push_back(std::move(fn)); }
 
-  // Opens the window. False (with `error`) when no display can be opened.
+  // Opens the window and the renderer. False (with `error`) when no display can be
+  // opened or the renderer cannot start.
   bool Open(std::string& error, bool hidden = false);
-  // Runs until the window closes, SIGINT/SIGTERM, or the limits. With `screenshot`
-  // set, the last frame is written there as a PNG. Returns the exit code.
+  // Runs until the window closes, SIGINT/SIGTERM, or the limits. With `frames` the
+  // game steps 1/60 s per frame (so a screenshot does not depend on the machine's
+  // speed) and, with `screenshot` set, the last frame is written there as a PNG.
   int Run(std::optional<double> seconds, std::optional<long> frames, const std::optional<std::string>& screenshot);
 
-  ~WindowedRunner();
+  // One frame, in parts, for tests: take the window's events, step the device by
+  // `dt` and draw. Capture() reads the drawn frame back; Present() shows it.
+  void PumpEvents();
+  void Dispatch(const vq::WindowEvent& event);
+  void StepAndDraw(float dt);
+  vq::Image Capture() const;
+  void Present();
+  vq::Window& window() { return *window_; }
+  vq::Renderer& renderer() { return *renderer_; }
 
  private:
   void FeedGamepad();
 
   vq::Device& device_;
   std::unique_ptr<vq::Window> window_;
+  std::unique_ptr<vq::Renderer> renderer_;
+  std::unique_ptr<vq::SceneDrawer> drawer_;
   std::vector<StatusPart> parts_;
   std::vector<std::function<void()>> frameHooks_;
   bool gamepadDriving_ = false;
   bool gamepadAiming_ = false;
+  double simTime_ = 0.0;
+  double drawTime_ = 0.0;
 };
 
 }  // namespace velquor::app

@@ -1,11 +1,11 @@
-// velquor: the game's program. Without a display (or with --headless) it steps the
-// game on a fixed frame time and prints a status line per second.
+// velquor: the game's program. It opens a window on the game scene (a single-player
+// match unless --host or --join says otherwise); with --headless, or when no display
+// is available, it steps the game without one and prints a status line per second.
 #include <cstdio>
 
 #include "app/AppOptions.hpp"
+#include "app/GameSession.hpp"
 #include "app/HeadlessRunner.hpp"
-#include "app/NetworkCommandLine.hpp"
-#include "platform/runtime/Device.hpp"
 
 int main(int argc, char** argv) {
   using namespace velquor::app;
@@ -20,15 +20,5 @@ int main(int argc, char** argv) {
     return 2;
   }
   HeadlessRunner::InstallSignalHandlers();
-  if (WantsNetworkSession(options)) return RunNetworkSession(options);
-  if (!options.headless) std::puts("velquor: no game window yet; running the headless runner.");
-
-  vq::Device device("local", options.seed);
-  vq::Device::Scope scope(device);
-  device.scenes().Register("Game", [](vq::Device&) {});
-  device.scenes().Load("Game");
-  HeadlessRunner runner(device, options.frameTime);
-  runner.AddStatus([&] { return "scene=" + device.scenes().activeSceneName(); });
-  const bool bounded = options.seconds || options.frames;
-  return runner.Run(bounded ? options.seconds : std::optional<double>(10.0), options.frames);
+  return RunGame(options);
 }

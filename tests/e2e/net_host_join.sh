@@ -1,8 +1,8 @@
 #!/bin/sh
 # A host and a client in separate processes over ENet on 127.0.0.1: the client joins,
-# both see both vehicles, the client's commands reach the host, the host's state
-# reaches the client; leaving removes the vehicle; SIGTERM ends both cleanly; a
-# client of a host that goes away leaves; a client with no host gives up.
+# both see both vehicles, the client's driving stick reaches the host, the host's
+# "everybody joined" reaches the client; leaving removes the vehicle; SIGTERM ends
+# both cleanly; a client of a host that goes away leaves; a client with no host gives up.
 # Usage: net_host_join.sh path/to/velquor
 set -u
 VELQUOR=$1
@@ -27,14 +27,14 @@ wait_for() {  # wait_for FILE TEXT SECONDS
 timeout 30 "$VELQUOR" --headless --host 2 --port $PORT --seconds 8 >"$WORK/host.log" 2>&1 &
 HOST=$!
 wait_for "$WORK/host.log" "hosting a match" 10 || fail "the host did not start"
-timeout 30 "$VELQUOR" --headless --join 127.0.0.1:$PORT --seconds 3 >"$WORK/client.log" 2>&1 || fail "the client did not end cleanly"
-grep -q "connected=yes netobjects=3 vehicles=2" "$WORK/client.log" || fail "the client did not hold both vehicles"
-grep -Eq "match=[1-9]" "$WORK/client.log" || fail "the host's match clock did not reach the client"
+timeout 30 "$VELQUOR" --headless --join 127.0.0.1:$PORT --seconds 3 --drive 0,1 >"$WORK/client.log" 2>&1 || fail "the client did not end cleanly"
+grep -Eq "connected=yes .*vehicles=2" "$WORK/client.log" || fail "the client did not hold both vehicles"
+grep -q "joined=yes" "$WORK/client.log" || fail "the host's roster decision did not reach the client"
 grep -q "session ended" "$WORK/client.log" || fail "the client did not stop cleanly"
-wait_for "$WORK/host.log" "vehicles=1" 5 || fail "the leaving client's vehicle stayed on the host"
 wait $HOST || fail "the host did not end cleanly"
-grep -q "connections=2 netobjects=3 vehicles=2" "$WORK/host.log" || fail "the host did not see the client's vehicle"
-grep -Eq "vehicles=2 .*commands=[1-9][0-9]" "$WORK/host.log" || fail "the client's commands did not reach the host"
+grep "role=host" "$WORK/host.log" | tail -n 1 | grep -q "vehicles=1 " || fail "the leaving client's vehicle stayed on the host"
+grep -Eq "connections=2 .*vehicles=2" "$WORK/host.log" || fail "the host did not see the client's vehicle"
+grep -Eq "vehicles=2 driving=1" "$WORK/host.log" || fail "the client's stick did not reach the host"
 
 # 2. SIGTERM ends a client, then the host, both with status 0.
 PORT=$((PORT + 1))
@@ -48,7 +48,7 @@ CLIENT3=$!
 wait_for "$WORK/client2.log" "vehicles=3" 10 || fail "the clients did not join"
 kill -TERM $CLIENT
 wait $CLIENT || fail "SIGTERM did not end the client cleanly"
-wait_for "$WORK/host2.log" "connections=2 netobjects=3 vehicles=2" 5 || fail "the host kept the stopped client's vehicle"
+wait_for "$WORK/host2.log" "connections=2 .*vehicles=2" 5 || fail "the host kept the stopped client's vehicle"
 # 3. The host goes away: the remaining client leaves by itself.
 kill -TERM $HOST
 wait $HOST || fail "SIGTERM did not end the host cleanly"

@@ -1,4 +1,5 @@
 #include "platform/render/Window.hpp"
+#include "platform/render/SystemLibraryPins.hpp"
 
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
@@ -25,6 +26,7 @@ std::int64_t MousePointerId(Uint8 button) {
 }  // namespace
 
 std::unique_ptr<Window> Window::Create(const WindowConfig& config, std::string& error) {
+    PinSystemGraphicsLibraries();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("no display: ") + SDL_GetError();
         return nullptr;

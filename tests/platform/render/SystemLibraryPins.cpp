@@ -1,24 +1,6 @@
-#include "SystemLibraryPins.hpp"
-
-#include <dlfcn.h>
+#include <sanitizer/lsan_interface.h>
 
 extern "C" const char* __lsan_default_suppressions() {
     // D-Bus keeps its connection caches for the life of the process.
     return "leak:libdbus-1.so\n";
 }
-
-namespace vq::test {
-
-void PinSystemGraphicsLibraries() {
-    static bool pinned = false;
-    if (pinned) return;
-    pinned = true;
-    const char* libraries[] = {
-        "libGL.so.1",         "libEGL.so.1",         "libGLX_mesa.so.0", "libEGL_mesa.so.0", "libudev.so.1",
-        "libdbus-1.so.3",     "libgbm.so.1",         "libwayland-client.so.0",
-        "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
-    };
-    for (const char* library : libraries) dlopen(library, RTLD_LAZY | RTLD_NODELETE);
-}
-
-}  // namespace vq::test

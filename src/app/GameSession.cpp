@@ -1,0 +1,172 @@
+#include "app/GameSession.hpp"
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include "app/HeadlessRunner.hpp"
+#include "app/WindowedRunner.hpp"
+#include "lobby/Menu.hpp"
+#include "lobby/PlayerList.hpp"
+#include "platform/device/Assets.hpp"
+#include "platform/device/SystemLanguage.hpp"
+#include "platform/net/EnetTransport.hpp"
+#include "platform/net/NetworkIdentity.hpp"
+#include "platform/net/NetworkManager.hpp"
+#include "platform/runtime/Device.hpp"
+#include "scenes/GameScene.hpp"
+#include "vehicle/Joystick.hpp"
+#include "vehicle/JoystickInstance.hpp"
+#include "vehicle/Player.hpp"
+
+namespace velquor::app {
+
+namespace {
+
+// Network settings of the program, in one place.
+constexpr int kMaxRemoteConnections = 8;
+constexpr float kJoinTimeoutSeconds = 5.0f;
+
+std::optional<glm::vec2> ParseDrive(const std::string& text) {
+  std::istringstream in(text);
+  float x = 0, y = 0;
+  char comma = 0;
+  if (!(in >> x >> comma >> y) || comma != ',' || !std::isfinite(x) || !std::isfinite(y)) return std::nullopt;
+  glm::vec2 v(x, y);
+  if (glm::length(v) > 1.0f) v = glm::normalize(v);
+  return v;
+}
+
+std::string StatusLine(vq::NetworkManager& net, vq::NetworkManager::Traffic& last) {
+  const auto& now = net.traffic();
+  PlayerList* roster = PlayerList::Instance().get();
+  std::string line;
+  if (net.serverActive())
+    line = fmt::format("role=host capacity={} connections={}", Menu::PlayersAmount(), net.connectionCount());
+  else
+    line = fmt::format("role=client connected={}", net.clientReady() ? "yes" : "no");
+  const std::size_t vehicles = roster ? roster->players.size() : 0;
+  int driving = 0;
+  std::string positions;
+  if (roster) {
+    for (const auto& ref : roster->players) {
+      const Player* p = ref.get();
+      if (!p) continue;
+      if (p->input != glm::vec2(0.0f)) ++driving;
+      const glm::vec3 at = p->transform().position();
+      positions += fmt::format("{}({:.1f},{:.1f})", positions.empty() ? "" : " ", at.x, at.z);
+    }
+  }
+  line += fmt::format(" netobjects={} vehicles={} driving={} joined={} sent={}B/s received={}B/s", net.spawnedCount(),
+                      vehicles, driving, roster && roster->allPlayersJoined.value() ? "yes" : "no",
+                      now.bytesSent - last.bytesSent, now.bytesReceived - last.bytesReceived);
+  if (!positions.empty()) line += " at=[" + positions + "]";
+  last = now;
+  return line;
+}
+
+}  // namespace
+
+int RunGame(const AppOptions& options) {
+  const bool joining = options.joinAddress.has_value();
+  vq::Device device(joining ? "client" : "host", options.seed);
+  vq::Device::Scope scope(device);
+  vq::Assets::Of(device).SetRoot(options.assetsDir);
+  if (options.language) vq::SystemLanguage::Of(device).SetOverride(*options.language);
+  RegisterGameContent(device);
+  device.scenes().Load(GameSceneLayout::kMenuSceneName);
+
+  std::optional<glm::vec2> drive;
+  if (options.drive) {
+    drive = ParseDrive(*options.drive);
+    if (!drive) {
+      std::fprintf(stderr, "velquor: --drive takes X,Y (for example 0,1)\n");
+      return 2;
+    }
+  }
+
+  vq::NetworkManager& net = vq::NetworkManager::Of(device);
+  net.SetTransport(std::make_shared<vq::EnetTransport>());
+  ConfigureGameSession(net);
+  net.settings.port = static_cast<std::uint16_t>(options.port);
+  net.settings.maxConnections = kMaxRemoteConnections;
+  net.settings.connectTimeout = kJoinTimeoutSeconds;
+
+  bool everConnected = false;
+  bool sessionEnded = false;
+  if (!joining) {
+    Menu::PlayersAmount() = options.hostPlayers.value_or(1);
+    if (!net.StartHost()) return 1;
+    if (Menu::PlayersAmount() == 1)
+      std::printf("velquor: single-player match (port %d)\n", options.port);
+    else
+      std::printf("velquor: hosting a match for %d players on port %d\n", Menu::PlayersAmount(), options.port);
+  } else {
+    auto address = vq::ParseNetAddress(*options.joinAddress, static_cast<std::uint16_t>(options.port));
+    if (!address) {
+      std::fprintf(stderr, "velquor: \"%s\" is not a host address\n", options.joinAddress->c_str());
+      return 1;
+    }
+    net.onClientConnect = [&] { everConnected = true; };
+    net.onClientDisconnect = [&] { sessionEnded = true; };
+    if (!net.StartClient(*address)) return 1;
+    std::printf("velquor: joining %s\n", vq::MakeNetUri(*address).c_str());
+  }
+  std::fflush(stdout);
+
+  vq::NetworkManager::Traffic last;
+  auto status = [&] { return StatusLine(net, last); };
+  // --drive holds the local driving stick, so two processes can be watched moving
+  // each other's vehicles.
+  auto holdStick = [&] {
+    if (!drive) return;
+    if (JoystickInstance* sticks = JoystickInstance::Instance().get())
+      if (Joystick* stick = sticks->leftJoystick.get()) stick->inputVector = *drive;
+  };
+
+  int code = 0;
+  bool ranWindowed = false;
+  if (!options.headless) {
+    WindowedRunner window(device);
+    std::string error;
+    if (window.Open(error)) {
+      ranWindowed = true;
+      window.AddStatus(status);
+      window.OnFrame([&] {
+        holdStick();
+        if (sessionEnded) HeadlessRunner::RequestStop();
+      });
+      code = window.Run(options.seconds, options.frames, options.screenshot);
+    } else {
+      std::printf("velquor: no display available (%s); running headless instead.\n", error.c_str());
+      std::fflush(stdout);
+    }
+  }
+  if (!ranWindowed) {
+    HeadlessRunner runner(device, options.frameTime);
+    runner.AddStatus(status);
+    // Other devices talk to this one in real time: keep each frame to the wall clock.
+    const auto start = std::chrono::steady_clock::now();
+    long frame = 0;
+    runner.OnFrame([&] {
+      ++frame;
+      holdStick();
+      if (sessionEnded) HeadlessRunner::RequestStop();
+      std::this_thread::sleep_until(start + std::chrono::duration<double>(frame * static_cast<double>(options.frameTime)));
+    });
+    code = runner.Run(options.seconds, options.frames);
+  }
+
+  if (sessionEnded) {
+    std::printf("velquor: %s\n", everConnected ? "left the match: the connection to the host ended"
+                                               : "couldn't reach the host");
+    return everConnected ? 0 : 1;
+  }
+  net.StopHost();  // says goodbye to the other side
+  std::printf("velquor: session ended\n");
+  return code;
+}
+
+}  // namespace velquor::app

@@ -1,0 +1,140 @@
+// The game as a player sees it: a real window (under Xvfb in CI), the game scene
+// drawn, input arriving as window events.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <set>
+
+#include "app/WindowedRunner.hpp"
+#include "platform/render/Renderer.hpp"
+#include "platform/render/Window.hpp"
+#include "platform/runtime/Camera.hpp"
+#include "scenes/VehicleTemplate.hpp"
+#include "support/GameTestbed.hpp"
+#include "vehicle/Player.hpp"
+
+namespace velquor {
+namespace {
+
+using vq::testing::NetTestbed;
+
+class WindowedGame : public ::testing::Test {
+ protected:
+  NetTestbed bed{testing::GameTestbedOptions(0)};
+  std::unique_ptr<app::WindowedRunner> runner;
+
+  void SetUp() override {
+    ASSERT_TRUE(bed.StartAll());
+    runner = std::make_unique<app::WindowedRunner>(bed.host());
+    std::string error;
+    if (!runner->Open(error, /*hidden=*/true)) GTEST_SKIP() << "no display: " << error;
+  }
+
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      bed.network().Advance(1.0f / 60.0f);
+      runner->PumpEvents();
+      runner->StepAndDraw(1.0f / 60.0f);
+      runner->Present();
+    }
+  }
+  vq::Image Shot() {
+    bed.network().Advance(1.0f / 60.0f);
+    runner->StepAndDraw(1.0f / 60.0f);
+    vq::Image image = runner->Capture();
+    runner->Present();
+    return image;
+  }
+  Player* Local() {
+    vq::Device::Scope scope(bed.host());
+    return Player::Instance().get();
+  }
+  // SDL mouse events in window coordinates (top-left origin) from bottom-left pixels.
+  void Mouse(Uint32 type, glm::vec2 bottomLeft) {
+    const glm::ivec2 size = runner->window().DrawableSize();
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+      e.motion.x = static_cast<int>(bottomLeft.x);
+      e.motion.y = size.y - 1 - static_cast<int>(bottomLeft.y);
+      e.motion.state = SDL_BUTTON_LMASK;
+    } else {
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.x = static_cast<int>(bottomLeft.x);
+      e.button.y = size.y - 1 - static_cast<int>(bottomLeft.y);
+      e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    }
+    SDL_PushEvent(&e);
+  }
+};
+
+TEST_F(WindowedGame, ShowsTheSceneWithTheLocalVehicleAtTheCentre) {
+  Frames(120);
+  const vq::Image image = Shot();
+  std::set<std::uint32_t> colours;
+  for (std::size_t i = 0; i + 3 < image.rgba.size(); i += 4 * 97)
+    colours.insert(image.rgba[i] << 16 | image.rgba[i + 1] << 8 | image.rgba[i + 2]);
+  EXPECT_GT(colours.size(), 10u);
+  // The body's orange, lit or in shade, within a small box around the centre.
+  int bodyPixels = 0;
+  for (int y = image.height / 2 - 60; y < image.height / 2 + 60; ++y)
+    for (int x = image.width / 2 - 60; x < image.width / 2 + 60; ++x) {
+      const glm::u8vec4 p = image.PixelFromBottom(x, y);
+      if (p.r > 150 && p.g > 50 && p.g < 140 && p.b < 80) ++bodyPixels;
+    }
+  EXPECT_GT(bodyPixels, 200);
+}
+
+TEST_F(WindowedGame, DraggingTheDrivingStickDrivesAndItsBaseFollowsTheTouch) {
+  Frames(30);
+  const glm::vec2 touch(420.0f, 300.0f);  // left half: the driving stick
+  const vq::Image before = Shot();
+  const glm::vec3 start = Local()->transform().position();
+  Mouse(SDL_MOUSEBUTTONDOWN, touch);
+  Mouse(SDL_MOUSEMOTION, touch + glm::vec2(0.0f, 80.0f));  // stick up: drive forward (+z)
+  Frames(2);
+  const vq::Image held = Shot();
+  // The base is drawn under the finger now.
+  const glm::u8vec4 a = before.PixelFromBottom(static_cast<int>(touch.x) + 70, static_cast<int>(touch.y));
+  const glm::u8vec4 b = held.PixelFromBottom(static_cast<int>(touch.x) + 70, static_cast<int>(touch.y));
+  EXPECT_GT(b.r + b.g + b.b, a.r + a.g + a.b + 30);
+  Frames(60);
+  const glm::vec3 now = Local()->transform().position();
+  EXPECT_GT(now.z - start.z, 3.0f);
+  Mouse(SDL_MOUSEBUTTONUP, touch + glm::vec2(0.0f, 80.0f));
+  Frames(2);
+  EXPECT_EQ(Local()->input, glm::vec2(0.0f));
+}
+
+TEST_F(WindowedGame, FocusLossIsReportedAsGoingToTheBackground) {
+  Frames(2);
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  e.window.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+  SDL_PushEvent(&e);
+  Frames(1);
+  EXPECT_TRUE(bed.host().applicationPaused());
+  e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+  SDL_PushEvent(&e);
+  Frames(1);
+  EXPECT_FALSE(bed.host().applicationPaused());
+}
+
+TEST_F(WindowedGame, ShadowsOnAndOffChangeThePicture) {
+  Frames(60);
+  runner->renderer().SetShadowQuality(vq::ShadowQuality::Hard);
+  const vq::Image on = Shot();
+  runner->renderer().SetShadowQuality(vq::ShadowQuality::Disabled);
+  const vq::Image off = Shot();
+  ASSERT_EQ(on.rgba.size(), off.rgba.size());
+  int darker = 0;
+  for (std::size_t i = 0; i + 3 < on.rgba.size(); i += 4)
+    if (on.rgba[i] + on.rgba[i + 1] + on.rgba[i + 2] + 40 < off.rgba[i] + off.rgba[i + 1] + off.rgba[i + 2]) ++darker;
+  // The buildings' and stones' shadows: a good share of the screen is darker with them.
+  EXPECT_GT(darker, on.width * on.height / 50);
+}
+
+}  // namespace
+}  // namespace velquor
