@@ -6,6 +6,7 @@
 #include "platform/net/NetworkIdentity.hpp"
 #include "platform/physics/Collider.hpp"
 #include "platform/physics/Rigidbody.hpp"
+#include "platform/math/MathHelpers.hpp"
 #include "platform/runtime/Camera.hpp"
 #include "platform/runtime/Device.hpp"
 #include "platform/runtime/ParticleSystem.hpp"
@@ -46,18 +47,22 @@ void BuildVehicle(vq::GameObject& root) {
   root.AddComponent<vq::BoxCollider>(T::kColliderSize, T::kColliderCenter).SetFriction(T::kFriction);
 
   // Looks: body and guns on the chassis; the wheel assembly turns to face the stick.
-  Part(device, root, "Body", vq::Shape::Box, {1.2f, 0.5f, 1.5f}, {0, 0.55f, 0}, "body", T::kBodyColour);
+  Part(device, root, "Body", vq::Shape::Box, {1.0f, 0.45f, 1.5f}, {0, 0.6f, 0}, "body", T::kBodyColour);
   Part(device, root, "Guns", vq::Shape::Box, {0.3f, 0.25f, 0.9f}, {0, 0.95f, 0.2f}, "guns", T::kGunsColour);
   vq::GameObject& wheelsHolder = device.CreateObject("WheelsHolder", &root);
-  wheelsHolder.transform().SetLocalPosition({0, 0.3f, 0});
-  Part(device, wheelsHolder, "Axle", vq::Shape::Box, {1.5f, 0.12f, 0.12f}, {0, 0, 0}, "axle", T::kAxleColour);
+  wheelsHolder.transform().SetLocalPosition({0, 0.35f, 0});
+  Part(device, wheelsHolder, "Axle", vq::Shape::Box, {1.4f, 0.12f, 0.12f}, {0, 0, 0}, "axle", T::kAxleColour);
+  // The wheels spin about their node's local z axis, so that node's z is the axle:
+  // it is turned a quarter about up, and the wheels sit along its z.
   vq::GameObject& wheels = device.CreateObject("Wheels", &wheelsHolder);
-  Part(device, wheels, "LeftWheel", vq::Shape::Cylinder, {0.55f, 0.2f, 0.55f}, {-0.75f, 0, 0}, "wheel", T::kWheelColour)
-      .transform()
-      .SetLocalRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 0, 1)));
-  Part(device, wheels, "RightWheel", vq::Shape::Cylinder, {0.55f, 0.2f, 0.55f}, {0.75f, 0, 0}, "wheel", T::kWheelColour)
-      .transform()
-      .SetLocalRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 0, 1)));
+  wheels.transform().SetLocalRotation(vq::YawRotation(90.0f));
+  const glm::quat wheelAxisAlongZ = glm::angleAxis(glm::radians(90.0f), glm::vec3(1, 0, 0));
+  for (float side : {-1.0f, 1.0f}) {
+    Part(device, wheels, side < 0 ? "LeftWheel" : "RightWheel", vq::Shape::Cylinder, {0.7f, 0.25f, 0.7f},
+         {0, 0, 0.72f * side}, "wheel", T::kWheelColour)
+        .transform()
+        .SetLocalRotation(wheelAxisAlongZ);
+  }
 
   vq::GameObject& dustObject = device.CreateObject("Dust", &root);
   dustObject.transform().SetLocalPosition({0, 0.1f, -0.8f});

@@ -152,7 +152,9 @@ void Canvas2D::AddRadialFill(const CanvasQuad& quad) {
         if (t > 0.0f && t < sweep) steps[count++] = t;
     }
     steps[count++] = sweep;
-    std::sort(steps, steps + count);
+    // At most six angles: an insertion sort (GCC 12's std::sort warns falsely here).
+    for (int i = 1; i < count; ++i)
+        for (int j = i; j > 0 && steps[j] < steps[j - 1]; --j) std::swap(steps[j], steps[j - 1]);
 
     const QuadFrame frame = FrameOf(quad);
     const auto edgePoint = [&](float t) {
