@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/HeadlessRunner.hpp"
+#include "platform/audio/DeviceAudio.hpp"
 #include "platform/input/Input.hpp"
 #include "platform/render/KeyMapping.hpp"
 #include "platform/render/Renderer.hpp"
@@ -47,6 +48,8 @@ bool WindowedRunner::Open(std::string& error, bool hidden) {
   }
   drawer_ = std::make_unique<vq::SceneDrawer>(*renderer_);
   vq::Screen::Of(device_).SetSize(glm::vec2(window_->DrawableSize()));
+  // A player in front of a window hears the game; headless devices stay silent.
+  vq::DeviceAudio::Of(device_).OpenOutput();
   return true;
 }
 

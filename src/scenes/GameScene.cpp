@@ -3,6 +3,7 @@
 #include "core/UIReferences.hpp"
 #include "lobby/PlayerList.hpp"
 #include "lobby/WaitingPlayers.hpp"
+#include "platform/audio/SoundSource.hpp"
 #include "platform/device/Assets.hpp"
 #include "platform/math/MathHelpers.hpp"
 #include "platform/net/NetworkIdentity.hpp"
@@ -55,6 +56,15 @@ void BuildLanguageManager(vq::Device& device) {
   manager.fileContent = table.value_or("ID;English;Spanish\n");
 }
 
+void BuildMusic(vq::Device& device) {
+  auto& music = device.CreateObject("Music").AddComponent<vq::SoundSource>();
+  music.clip = "Music";
+  music.group = "Music";
+  music.loop = true;
+  music.volume = L::kMusicVolume;
+  music.playOnAwake = true;
+}
+
 void BuildCameraRig(vq::Device& device) {
   vq::GameObject& rig = device.CreateObject("CameraRig");
   auto& follow = rig.AddComponent<CameraFollow>();
@@ -99,6 +109,7 @@ void BuildGameScene(vq::Device& device) {
   BuildArena(device, ArenaLook);
   BuildGameHud(device);
   BuildCameraRig(device);
+  BuildMusic(device);
   BuildLobbyObjects(device);
 }
 

@@ -19,6 +19,7 @@ struct GameSceneLayout {
   static constexpr float kCameraFieldOfView = 50.0f;
   static constexpr float kCameraStartDamping = 0.6f;
   static constexpr float kCameraDamping = 0.12f;
+  static constexpr float kMusicVolume = 0.35f;
 };
 
 // Registers the templates and scenes of the game on `device`.

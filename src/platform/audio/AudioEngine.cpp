@@ -10,10 +10,14 @@
 namespace vq {
 
 AudioEngine::AudioEngine(const AudioEngineConfig& config) : sampleRate_(config.sampleRate > 0 ? config.sampleRate : 48000) {
-    if (!config.openDevice) return;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    if (config.openDevice) OpenDevice();
+}
+
+bool AudioEngine::OpenDevice() {
+    if (device_ != 0) return true;
+    if (!audioSubsystem_ && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         spdlog::info("no audio: {}; sounds run silently", SDL_GetError());
-        return;
+        return false;
     }
     audioSubsystem_ = true;
     SDL_AudioSpec wanted{};
@@ -26,9 +30,10 @@ AudioEngine::AudioEngine(const AudioEngineConfig& config) : sampleRate_(config.s
     device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);  // SDL converts to what the device takes
     if (device_ == 0) {
         spdlog::info("no audio device: {}; sounds run silently", SDL_GetError());
-        return;
+        return false;
     }
     SDL_PauseAudioDevice(device_, 0);
+    return true;
 }
 
 AudioEngine::~AudioEngine() {

@@ -1,0 +1,43 @@
+#include "platform/audio/DeviceAudio.hpp"
+
+#include "platform/audio/AudioSynth.hpp"
+#include "platform/runtime/Device.hpp"
+
+namespace vq {
+
+DeviceAudio::DeviceAudio(Device& device)
+    : device_(device), engine_(std::make_unique<AudioEngine>(AudioEngineConfig{.openDevice = false})) {
+  device_.AddSystem(*this);
+}
+
+DeviceAudio::~DeviceAudio() { device_.RemoveSystem(*this); }
+
+DeviceAudio& DeviceAudio::Of(Device& device) { return device.Get<DeviceAudio>(); }
+
+bool DeviceAudio::OpenOutput() {
+  if (engine_->OpenDevice()) return true;
+  device_.log().Info("No sound device: the game plays silently");
+  return false;
+}
+
+std::shared_ptr<const AudioClip> DeviceAudio::Clip(std::string_view name) {
+  if (auto it = clips_.find(name); it != clips_.end()) return it->second;
+  AudioClip clip;
+  if (name == "Shot") clip = AudioSynth::Shot();
+  else if (name == "Hit") clip = AudioSynth::Hit();
+  else if (name == "WaveHorn") clip = AudioSynth::WaveHorn();
+  else if (name == "PickupChime") clip = AudioSynth::PickupChime();
+  else if (name == "EngineHum") clip = AudioSynth::EngineHum();
+  else if (name == "Music") clip = AudioSynth::MusicLoop();
+  else {
+    device_.log().Warning("No sound named \"{}\"", name);
+    return nullptr;
+  }
+  auto shared = std::make_shared<const AudioClip>(std::move(clip));
+  clips_.emplace(std::string(name), shared);
+  return shared;
+}
+
+void DeviceAudio::Update(float) { engine_->Update(device_.clock().unscaledDeltaTime()); }
+
+}  // namespace vq

@@ -1,0 +1,45 @@
+#pragma once
+// A device's sound: one AudioEngine and the game's synthesised clips by name
+// ("Shot", "Hit", "WaveHorn", "PickupChime", "EngineHum", "Music"). The engine starts
+// silent; the windowed game opens the sound card with OpenOutput(), so headless
+// devices and tests keep the same timing without making a sound. The engine follows
+// unscaled time, so sounds run on through a pause.
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/audio/AudioClip.hpp"
+#include "platform/audio/AudioEngine.hpp"
+#include "platform/runtime/DeviceSystem.hpp"
+
+namespace vq {
+
+class Device;
+
+class DeviceAudio : public DeviceSystem {
+ public:
+  explicit DeviceAudio(Device& device);
+  ~DeviceAudio() override;
+  DeviceAudio(const DeviceAudio&) = delete;
+  DeviceAudio& operator=(const DeviceAudio&) = delete;
+
+  static DeviceAudio& Of(Device& device);
+
+  // Reopens the engine on the sound card; false (and still silent) when there is none.
+  bool OpenOutput();
+  AudioEngine& engine() { return *engine_; }
+  AudioMixer& mixer() { return engine_->Mixer(); }
+
+  // The named clip, or nullptr (with a warning) for a name the game does not have.
+  std::shared_ptr<const AudioClip> Clip(std::string_view name);
+
+  void Update(float deltaTime) override;
+
+ private:
+  Device& device_;
+  std::unique_ptr<AudioEngine> engine_;
+  std::map<std::string, std::shared_ptr<const AudioClip>, std::less<>> clips_;
+};
+
+}  // namespace vq

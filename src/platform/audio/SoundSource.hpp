@@ -1,0 +1,35 @@
+#pragma once
+// A sound on a scene object: one of the device's named clips, played through the
+// device's audio engine into a mixer group ("Sounds" or "Music"). It times itself the
+// same with or without a sound card, and stops when its object goes.
+#include <memory>
+#include <string>
+
+#include "platform/audio/AudioSource.hpp"
+#include "platform/runtime/Component.hpp"
+
+namespace vq {
+
+class SoundSource : public Component {
+ public:
+  std::string clip;
+  float volume = 1.0f;
+  bool loop = false;
+  std::string group = "Sounds";
+  bool playOnAwake = false;
+
+  void Play();
+  void Stop();
+  bool isPlaying() const;
+  // Plays another named clip over whatever this source is playing.
+  void PlayOneShot(const std::string& clipName, float volumeScale = 1.0f);
+
+  void Awake() override;
+  void OnDestroy() override;
+
+ private:
+  bool Prepare();
+  std::unique_ptr<AudioSource> source_;
+};
+
+}  // namespace vq
