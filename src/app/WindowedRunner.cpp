@@ -126,10 +126,12 @@ void WindowedRunner::StepAndDraw(float dt) {
     for (auto& hook : frameHooks_) hook();
   }
   const auto drawStart = Clock::now();
-  drawer_->Draw(device_, window_->DrawableSize());
+  Draw();
   simTime_ += Seconds(drawStart - simStart);
   drawTime_ += Seconds(Clock::now() - drawStart);
 }
+
+void WindowedRunner::Draw() { drawer_->Draw(device_, window_->DrawableSize()); }
 
 vq::Image WindowedRunner::Capture() const { return vq::Screenshot::Capture(window_->DrawableSize()); }
 

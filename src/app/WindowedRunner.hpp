@@ -46,6 +46,8 @@ class WindowedRunner {
   void PumpEvents();
   void Dispatch(const vq::WindowEvent& event);
   void StepAndDraw(float dt);
+  // Draws the device's scene as it stands, without stepping it.
+  void Draw();
   vq::Image Capture() const;
   void Present();
   vq::Window& window() { return *window_; }

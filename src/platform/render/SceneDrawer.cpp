@@ -75,7 +75,7 @@ MaterialHandle SceneDrawer::MaterialFor(const Renderable& look) {
 
 void SceneDrawer::SubmitUi(Device& device) {
   Canvas2D& canvas = renderer_.Canvas();
-  for (const UiDrawItem& item : CollectUiDrawItems(device)) {
+  for (const UiDrawItem& item : ui_.Collect(device)) {
     if (item.kind == UiDrawItem::Kind::Image && item.image) {
       const UiImage& image = *item.image;
       if (image.sprite == "circle") {
@@ -119,9 +119,14 @@ bool SceneDrawer::Draw(Device& device, glm::ivec2 viewport) {
   projection.viewportSize = glm::vec2(viewport);
   if (camera) projection = camera->Projection();
 
-  for (Canvas* c : device.FindComponents<Canvas>()) {
-    if (c->isScreenSpace()) continue;
-    if (camera) c->worldToScreen = [projection](const glm::vec3& p) { return projection.WorldToScreenPoint(p); };
+  CameraProjection& drawn = Camera::DrawnProjection(device);
+  drawn = projection;
+  device.FindComponents(canvases_);
+  for (Canvas* c : canvases_) {
+    if (c->isScreenSpace() || !camera || c->worldToScreen) continue;
+    // The projection lives with the device, as the canvas does.
+    const CameraProjection* shared = &drawn;
+    c->worldToScreen = [shared](const glm::vec3& p) { return shared->WorldToScreenPoint(p); };
   }
 
   if (camera) {

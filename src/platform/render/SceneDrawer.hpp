@@ -12,6 +12,7 @@
 
 #include "platform/render/Renderer.hpp"
 #include "platform/runtime/Renderable.hpp"
+#include "platform/ui/UiDrawList.hpp"
 
 namespace vq {
 
@@ -36,6 +37,8 @@ class SceneDrawer {
   std::map<LookKey, MaterialHandle> materials_;
   std::vector<TextRun> runs_;  // reused for every label
   std::vector<Renderable*> looks_;
+  UiDrawList ui_;
+  std::vector<class Canvas*> canvases_;
   std::vector<class ParticleSystem*> effects_;
 };
 

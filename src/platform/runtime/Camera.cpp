@@ -8,9 +8,14 @@ namespace {
 struct Viewport {
   glm::vec2 size{1280.0f, 720.0f};
 };
+struct Drawn {
+  CameraProjection projection;
+};
 }  // namespace
 
 glm::vec2& Camera::ViewportSize(Device& device) { return device.Get<Viewport>().size; }
+
+CameraProjection& Camera::DrawnProjection(Device& device) { return device.Get<Drawn>().projection; }
 
 CameraProjection Camera::Projection() const {
   CameraProjection p;
@@ -24,9 +29,12 @@ CameraProjection Camera::Projection() const {
 }
 
 Camera* Camera::Main(Device& device) {
-  for (Camera* c : device.FindComponents<Camera>())
-    if (c->isMain && c->isActiveAndEnabled()) return c;
-  return nullptr;
+  Camera* found = nullptr;
+  device.VisitComponents<Camera>([&](Camera& c) {
+    if (c.isMain && c.isActiveAndEnabled()) found = &c;
+    return found == nullptr;
+  });
+  return found;
 }
 
 }  // namespace vq

@@ -21,6 +21,10 @@ class Camera : public Component {
   glm::vec3 WorldToScreenPoint(const glm::vec3& world) const { return Projection().WorldToScreenPoint(world); }
   Ray ScreenPointToRay(const glm::vec2& screen) const { return Projection().ScreenPointToRay(screen); }
 
+  // The main camera's projection as last drawn: world-space canvases map onto the
+  // screen with it. Lives as long as the device.
+  static CameraProjection& DrawnProjection(Device& device);
+
   // The first enabled main camera of the device, or nullptr.
   static Camera* Main(Device& device);
 };

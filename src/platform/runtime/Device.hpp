@@ -114,6 +114,17 @@ class Device {
     for (const auto& o : objects_)
       if (!o->destroyed()) o->GetComponents(out);
   }
+  // Calls `visit(T&)` for each live component of type T in creation order of their
+  // objects, until it returns false. Allocates nothing (per-frame lookups use it).
+  template <class T, class F>
+  void VisitComponents(F&& visit) const {
+    for (const auto& o : objects_) {
+      if (o->destroyed()) continue;
+      for (const auto& c : o->components())
+        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed())
+          if (!visit(*t)) return;
+    }
+  }
   std::size_t objectCount() const;
 
   // Runs one frame of `unscaledDelta` seconds (see docs/architecture.md for the order).

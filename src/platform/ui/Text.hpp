@@ -34,8 +34,18 @@ class Text : public Graphic {
   // What to draw: the runs of `text` in `colour` (tags applied when `richText`),
   // without the canvas groups' alpha (see Graphic::EffectiveColour).
   std::vector<ColouredRun> Runs() const;
+  // The same runs, parsed again only when the text, colour or rich-text flag changed
+  // (labels are drawn every frame; most change rarely).
+  const std::vector<ColouredRun>& CachedRuns() const;
   // The characters shown, without tags.
   std::string ShownText() const;
+
+ private:
+  mutable std::vector<ColouredRun> cachedRuns_;
+  mutable std::string cachedText_;
+  mutable glm::vec4 cachedColour_{0.0f};
+  mutable bool cachedRich_ = false;
+  mutable bool cacheValid_ = false;
 };
 
 }  // namespace vq

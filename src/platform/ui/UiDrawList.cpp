@@ -10,22 +10,21 @@
 
 namespace vq {
 
-namespace {
-
-void AddItem(const Canvas& canvas, Graphic& graphic, std::vector<UiDrawItem>& out) {
+bool UiDrawList::AddItem(const Canvas& canvas, Graphic& graphic) {
   RectNode* rect = graphic.rect();
-  if (!rect || !graphic.isActiveAndEnabled()) return;
+  if (!rect || !graphic.isActiveAndEnabled()) return false;
   const float groupAlpha = CanvasGroup::EffectiveAlpha(graphic.gameObject());
   glm::vec4 colour = graphic.colour;
   colour.a *= groupAlpha;
   auto* image = dynamic_cast<UiImage*>(&graphic);
   auto* text = dynamic_cast<Text*>(&graphic);
-  if (!image && !text) return;
-  if (image && colour.a <= 0.0f) return;
+  if (!image && !text) return false;
+  if (image && colour.a <= 0.0f) return false;
   const auto corners = rect->ScreenCorners();
-  if (!corners) return;
+  if (!corners) return false;
 
-  UiDrawItem item;
+  if (count_ == items_.size()) items_.emplace_back();
+  UiDrawItem& item = items_[count_];
   item.kind = image ? UiDrawItem::Kind::Image : UiDrawItem::Kind::Text;
   item.canvas = &canvas;
   item.corners = *corners;
@@ -39,35 +38,46 @@ void AddItem(const Canvas& canvas, Graphic& graphic, std::vector<UiDrawItem>& ou
   item.colour = colour;
   item.image = image;
   item.text = text;
+  item.runs.clear();  // keeps its storage for the next frame
   if (text) {
-    item.runs = text->Runs();
-    for (ColouredRun& run : item.runs) run.colour.a *= groupAlpha;
-    item.runs.erase(std::remove_if(item.runs.begin(), item.runs.end(), [](const ColouredRun& r) { return r.colour.a <= 0.0f; }),
-                    item.runs.end());
-    if (item.runs.empty()) return;
+    for (const ColouredRun& run : text->CachedRuns()) {
+      if (run.colour.a * groupAlpha <= 0.0f) continue;
+      item.runs.push_back(run);
+      item.runs.back().colour.a *= groupAlpha;
+    }
+    if (item.runs.empty()) return false;
   }
-  out.push_back(std::move(item));
+  ++count_;
+  return true;
 }
 
-}  // namespace
-
-std::vector<UiDrawItem> CollectUiDrawItems(Device& device) {
+std::span<const UiDrawItem> UiDrawList::Collect(Device& device) {
   Device::Scope scope(device);
-  std::vector<Canvas*> roots;
-  for (Canvas* c : device.FindComponents<Canvas>())
-    if (c->isActiveAndEnabled() && Canvas::RootCanvasOf(c->gameObject()) == c) roots.push_back(c);
-  std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  device.FindComponents(canvases_);
+  roots_.clear();
+  for (Canvas* c : canvases_)
+    if (c->isActiveAndEnabled() && Canvas::RootCanvasOf(c->gameObject()) == c) roots_.push_back(c);
+  // A stable insertion sort: few canvases, and no scratch memory.
+  for (std::size_t i = 1; i < roots_.size(); ++i)
+    for (std::size_t j = i; j > 0 && roots_[j]->sortingOrder < roots_[j - 1]->sortingOrder; --j)
+      std::swap(roots_[j], roots_[j - 1]);
 
-  std::vector<UiDrawItem> items;
-  for (Canvas* canvas : roots) {
+  count_ = 0;
+  for (Canvas* canvas : roots_) {
     canvas->gameObject().VisitHierarchy(false, [&](GameObject& object) {
-      std::vector<Graphic*> graphics;
-      object.GetComponents(graphics);
-      for (Graphic* g : graphics) AddItem(*canvas, *g, items);
+      object.GetComponents(graphics_);
+      for (Graphic* g : graphics_) AddItem(*canvas, *g);
+      graphics_.clear();
       return true;
     });
   }
-  return items;
+  return {items_.data(), count_};
+}
+
+std::vector<UiDrawItem> CollectUiDrawItems(Device& device) {
+  UiDrawList list;
+  const auto items = list.Collect(device);
+  return {items.begin(), items.end()};
 }
 
 }  // namespace vq

@@ -5,6 +5,7 @@
 // effective alpha is zero, disabled graphics, inactive objects and graphics without a
 // RectNode are left out.
 #include <array>
+#include <span>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -37,5 +38,21 @@ struct UiDrawItem {
 };
 
 std::vector<UiDrawItem> CollectUiDrawItems(Device& device);
+
+// The same list, kept between frames: a renderer that collects every frame reuses the
+// items (and their runs) instead of allocating them anew.
+class UiDrawList {
+ public:
+  // Rebuilds the list for `device` and returns it (valid until the next call).
+  std::span<const UiDrawItem> Collect(Device& device);
+
+ private:
+  bool AddItem(const Canvas& canvas, Graphic& graphic);
+  std::vector<Canvas*> canvases_;
+  std::vector<Canvas*> roots_;
+  std::vector<Graphic*> graphics_;
+  std::vector<UiDrawItem> items_;  // the first count_ are this frame's
+  std::size_t count_ = 0;
+};
 
 }  // namespace vq
