@@ -13,18 +13,12 @@
 #include "platform/runtime/Device.hpp"
 #include "platform/ui/PointerRouter.hpp"
 #include "platform/ui/Screen.hpp"
-#include "vehicle/Joystick.hpp"
-#include "vehicle/JoystickInstance.hpp"
 
 namespace velquor::app {
 
 namespace {
 using Clock = std::chrono::steady_clock;
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-// A controller stick counts as pushed beyond this radius; it fires past kFireRadius
-// or with the right trigger past half.
-constexpr float kGamepadDeadZone = 0.15f;
-constexpr float kFireRadius = 0.3f;
 }  // namespace
 
 WindowedRunner::WindowedRunner(vq::Device& device) : device_(device) {}
@@ -51,40 +45,6 @@ bool WindowedRunner::Open(std::string& error, bool hidden) {
   // A player in front of a window hears the game; headless devices stay silent.
   vq::DeviceAudio::Of(device_).OpenOutput();
   return true;
-}
-
-void WindowedRunner::FeedGamepad() {
-  const vq::GamepadState& pad = window_->Gamepad();
-  vq::Device::Scope scope(device_);
-  JoystickInstance* sticks = JoystickInstance::Instance().get();
-  if (!pad.connected || !sticks) return;
-  auto deadZone = [](glm::vec2 v) { return glm::length(v) < kGamepadDeadZone ? glm::vec2(0.0f) : v; };
-  auto unit = [](glm::vec2 v) { return glm::length(v) > 1.0f ? glm::normalize(v) : v; };
-  // The controller takes a stick only while it is pushed, so touch and mouse keep
-  // working beside it.
-  if (Joystick* drive = sticks->leftJoystick.get()) {
-    const glm::vec2 v = deadZone(pad.leftStick);
-    if (v != glm::vec2(0.0f)) {
-      drive->inputVector = unit(v);
-      gamepadDriving_ = true;
-    } else if (gamepadDriving_) {
-      drive->inputVector = glm::vec2(0.0f);
-      gamepadDriving_ = false;
-    }
-  }
-  if (Joystick* aim = sticks->rightJoystick.get()) {
-    const glm::vec2 v = deadZone(pad.rightStick);
-    const bool fire = glm::length(pad.rightStick) > kFireRadius || pad.rightTrigger > 0.5f;
-    if (v != glm::vec2(0.0f) || fire) {
-      aim->inputVector = unit(v);
-      sticks->isShootingPress = fire;
-      gamepadAiming_ = true;
-    } else if (gamepadAiming_) {
-      aim->inputVector = glm::vec2(0.0f);
-      sticks->isShootingPress = false;
-      gamepadAiming_ = false;
-    }
-  }
 }
 
 void WindowedRunner::Dispatch(const vq::WindowEvent& e) {
@@ -115,7 +75,7 @@ void WindowedRunner::Dispatch(const vq::WindowEvent& e) {
 
 void WindowedRunner::PumpEvents() {
   for (const vq::WindowEvent& e : window_->PollEvents()) Dispatch(e);
-  FeedGamepad();
+  gamepad_.Apply(device_, window_->Gamepad());
 }
 
 void WindowedRunner::StepAndDraw(float dt) {

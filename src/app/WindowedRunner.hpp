@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/GamepadSticks.hpp"
 #include "platform/render/Screenshot.hpp"
 #include "platform/render/WindowEvent.hpp"
 
@@ -54,16 +55,13 @@ class WindowedRunner {
   vq::Renderer& renderer() { return *renderer_; }
 
  private:
-  void FeedGamepad();
-
   vq::Device& device_;
   std::unique_ptr<vq::Window> window_;
   std::unique_ptr<vq::Renderer> renderer_;
   std::unique_ptr<vq::SceneDrawer> drawer_;
   std::vector<StatusPart> parts_;
   std::vector<std::function<void()>> frameHooks_;
-  bool gamepadDriving_ = false;
-  bool gamepadAiming_ = false;
+  GamepadSticks gamepad_;
   double simTime_ = 0.0;
   double drawTime_ = 0.0;
 };

@@ -4,6 +4,7 @@
 #include "platform/input/Input.hpp"
 #include "platform/math/MathHelpers.hpp"
 #include "platform/physics/Rigidbody.hpp"
+#include "core/SyncTransform.hpp"
 #include "vehicle/Health.hpp"
 #include "vehicle/Joystick.hpp"
 #include "vehicle/JoystickInstance.hpp"
@@ -148,6 +149,16 @@ TEST_F(ThreePlayers, TheOwnersPoseReachesTheOthersSnappingFarJumpsAndGlidingNear
   }
   ASSERT_TRUE(bed.StepUntil([&] { return glm::distance(copyPos(bed.host()), start) > 1.0f; }, 60));
   EXPECT_LT(glm::distance(copyPos(bed.host()), own->transform().position()), 0.3f);
+  // The owner stores the host's echo of its pose but never moves towards it.
+  auto* ownSync = own->gameObject().GetComponent<SyncTransform>();
+  ASSERT_TRUE(bed.StepUntil([&] { return ownSync->networkPosition.value().x > start.x + 5.0f; }, 60));
+  {
+    vq::Device::Scope scope(owner);
+    ownSync->networkPosition.Set(start);  // a stale echo
+  }
+  const glm::vec3 held = own->transform().position();
+  bed.StepFrames(10);
+  EXPECT_NEAR(own->transform().position().x, held.x, 1e-3f);
 
   // A move of 5 units: the copies glide, never jumping there in one frame.
   bed.StepFrames(60);
