@@ -178,5 +178,36 @@ TEST_F(ThreePlayers, TheOwnersPoseReachesTheOthersSnappingFarJumpsAndGlidingNear
   EXPECT_LT(glm::distance(last, own->transform().position()), 0.1f);
 }
 
+// Over a slow, lossy link the game channel stays reliable and ordered: the stick
+// still arrives, and the copy still catches up with the owner.
+TEST(ThreePlayersOverABadLink, SticksAndPosesStillArrive) {
+  auto options = testing::GameTestbedOptions(2);
+  options.link = vq::LinkConditions{.latency = 0.08f, .jitter = 0.04f, .loss = 0.1f, .resendDelay = 0.1f};
+  NetTestbed bed{options};
+  testing::SetCapacity(bed, 3);
+  ASSERT_TRUE(bed.StartAll(1200));
+  vq::Device& driver = bed.client(0);
+  Player* own = nullptr;
+  {
+    vq::Device::Scope scope(driver);
+    own = Player::Instance().get();
+    ASSERT_NE(own, nullptr);
+    JoystickInstance::Instance()->leftJoystick->inputVector = {1.0f, 0.0f};
+  }
+  ASSERT_TRUE(bed.StepUntil([&] {
+    Player* copy = NetTestbed::FindBehaviour<Player>(bed.client(1), own->netId());
+    return copy && copy->syncInput.value() == glm::vec2(1, 0);
+  }, 300));
+  bed.StepFrames(90);
+  {
+    vq::Device::Scope scope(driver);
+    JoystickInstance::Instance()->leftJoystick->inputVector = {0.0f, 0.0f};
+  }
+  bed.StepFrames(180);  // the vehicle stops; the copies settle on its pose
+  Player* copy = NetTestbed::FindBehaviour<Player>(bed.client(1), own->netId());
+  EXPECT_GT(own->transform().position().x, 3.0f);
+  EXPECT_LT(glm::distance(copy->transform().position(), own->transform().position()), 0.1f);
+}
+
 }  // namespace
 }  // namespace velquor
