@@ -3,6 +3,7 @@
 #include "core/UIReferences.hpp"
 #include "lobby/PlayerList.hpp"
 #include "lobby/WaitingPlayers.hpp"
+#include "vehicle/Player.hpp"
 #include "platform/audio/SoundSource.hpp"
 #include "platform/device/Assets.hpp"
 #include "platform/math/MathHelpers.hpp"
@@ -125,7 +126,20 @@ void ConfigureGameSession(vq::NetworkManager& net) {
   net.settings.onlineScene = L::kSceneName;
   net.settings.offlineScene = L::kMenuSceneName;
   net.settings.playerTemplate = VehicleTuning::kTemplateName;
+  // Each new vehicle takes the first start place that no vehicle stands on, so a
+  // player who rejoins does not land on top of another.
   net.playerStartPose = [](vq::ConnectionId, int index) {
+    constexpr int kPlaces = 8;
+    constexpr float kClearance = 1.5f;
+    for (int i = 0; i < kPlaces; ++i) {
+      const glm::vec3 place = VehicleStartPosition((index + i) % kPlaces);
+      bool taken = false;
+      if (PlayerList* roster = PlayerList::Instance().get())
+        for (const auto& p : roster->players)
+          if (const Player* v = p.get(); v && vq::SqrDistance(v->transform().position(), place) < kClearance * kClearance)
+            taken = true;
+      if (!taken) return std::make_pair(place, vq::IdentityRotation());
+    }
     return std::make_pair(VehicleStartPosition(index), vq::IdentityRotation());
   };
 }

@@ -82,6 +82,15 @@ TEST_F(WaitingFor3, RosterIsInFirstFrameOrderOnEachDeviceAndFollowsLeavers) {
   bed.Net(bed.client(0)).StopClient();
   ASSERT_TRUE(bed.StepUntil([&] { return Roster(bed.host())->players.size() == 2; }));
   EXPECT_EQ(RosterIds(bed.host()), (std::vector<std::uint32_t>{h, b}));
+
+  // A vehicle made after more joins than there are start places still gets a free
+  // place, not the one the host's vehicle stands on.
+  vq::Device::Scope scope(bed.host());
+  const auto& players = Roster(bed.host())->players;
+  for (int made : {8, 9, 16}) {
+    const glm::vec3 place = bed.Net(bed.host()).playerStartPose(0, made).first;
+    for (const auto& p : players) EXPECT_GT(glm::distance(p->transform().position(), place), 1.5f) << made;
+  }
 }
 
 TEST(WaitingPlayersSolo, SinglePlayerHasNoBannerAndStartsAtOnce) {

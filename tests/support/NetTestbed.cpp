@@ -24,10 +24,12 @@ NetTestbed::NetTestbed(NetTestbedOptions options) : options_(std::move(options))
     net.settings.offlineScene = options_.offlineScene;
     net.settings.playerTemplate = options_.playerTemplate;
     net.settings.port = options_.port;
-    // Vehicles side by side, so each device's copies have distinct poses.
-    net.playerStartPose = [](ConnectionId, int index) {
-      return std::pair{glm::vec3(3.0f * static_cast<float>(index), 0.0f, 0.0f), glm::quat(1, 0, 0, 0)};
-    };
+    // Vehicles side by side, so each device's copies have distinct poses (unless the
+    // content set up its own start places).
+    if (!net.playerStartPose)
+      net.playerStartPose = [](ConnectionId, int index) {
+        return std::pair{glm::vec3(3.0f * static_cast<float>(index), 0.0f, 0.0f), glm::quat(1, 0, 0, 0)};
+      };
     if (!options_.offlineScene.empty() && d.scenes().Contains(options_.offlineScene))
       d.scenes().Load(options_.offlineScene);
   }
