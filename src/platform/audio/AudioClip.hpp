@@ -6,13 +6,13 @@
 namespace vq {
 
 struct AudioClip {
-    std::string name;
-    int sampleRate = 48000;
-    std::vector<float> samples;
+  std::string name;
+  int sampleRate = 48000;
+  std::vector<float> samples;
 
-    float LengthSeconds() const {
-        return sampleRate > 0 ? static_cast<float>(samples.size()) / static_cast<float>(sampleRate) : 0.0f;
-    }
+  float LengthSeconds() const {
+    return sampleRate > 0 ? static_cast<float>(samples.size()) / static_cast<float>(sampleRate) : 0.0f;
+  }
 };
 
 }  // namespace vq

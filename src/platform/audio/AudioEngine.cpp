@@ -9,151 +9,150 @@
 
 namespace vq {
 
-AudioEngine::AudioEngine(const AudioEngineConfig& config) : sampleRate_(config.sampleRate > 0 ? config.sampleRate : 48000) {
-    if (config.openDevice) OpenDevice();
+AudioEngine::AudioEngine(const AudioEngineConfig& config)
+    : sampleRate_(config.sampleRate > 0 ? config.sampleRate : 48000) {
+  if (config.openDevice) OpenDevice();
 }
 
 bool AudioEngine::OpenDevice() {
-    if (device_ != 0) return true;
-    if (!audioSubsystem_ && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        spdlog::info("no audio: {}; sounds run silently", SDL_GetError());
-        return false;
-    }
-    audioSubsystem_ = true;
-    SDL_AudioSpec wanted{};
-    wanted.freq = sampleRate_;
-    wanted.format = AUDIO_F32SYS;
-    wanted.channels = 2;
-    wanted.samples = 1024;
-    wanted.callback = &AudioEngine::DeviceCallback;
-    wanted.userdata = this;
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);  // SDL converts to what the device takes
-    if (device_ == 0) {
-        spdlog::info("no audio device: {}; sounds run silently", SDL_GetError());
-        return false;
-    }
-    SDL_PauseAudioDevice(device_, 0);
-    return true;
+  if (device_ != 0) return true;
+  if (!audioSubsystem_ && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    spdlog::info("no audio: {}; sounds run silently", SDL_GetError());
+    return false;
+  }
+  audioSubsystem_ = true;
+  SDL_AudioSpec wanted{};
+  wanted.freq = sampleRate_;
+  wanted.format = AUDIO_F32SYS;
+  wanted.channels = 2;
+  wanted.samples = 1024;
+  wanted.callback = &AudioEngine::DeviceCallback;
+  wanted.userdata = this;
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);  // SDL converts to what the device takes
+  if (device_ == 0) {
+    spdlog::info("no audio device: {}; sounds run silently", SDL_GetError());
+    return false;
+  }
+  SDL_PauseAudioDevice(device_, 0);
+  return true;
 }
 
 AudioEngine::~AudioEngine() {
-    if (device_ != 0) SDL_CloseAudioDevice(device_);
-    if (audioSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (device_ != 0) SDL_CloseAudioDevice(device_);
+  if (audioSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 AudioEngine::Voice* AudioEngine::Find(VoiceId voice) {
-    if (!voice.Valid() || voice.slot >= voices_.size()) return nullptr;
-    Voice& found = voices_[voice.slot];
-    return found.active && found.generation == voice.generation ? &found : nullptr;
+  if (!voice.Valid() || voice.slot >= voices_.size()) return nullptr;
+  Voice& found = voices_[voice.slot];
+  return found.active && found.generation == voice.generation ? &found : nullptr;
 }
 
-const AudioEngine::Voice* AudioEngine::Find(VoiceId voice) const {
-    return const_cast<AudioEngine*>(this)->Find(voice);
-}
+const AudioEngine::Voice* AudioEngine::Find(VoiceId voice) const { return const_cast<AudioEngine*>(this)->Find(voice); }
 
 void AudioEngine::Update(float deltaTime) {
-    if (!(deltaTime > 0.0f)) return;
-    std::lock_guard lock(mutex_);
-    for (Voice& voice : voices_) {
-        if (!voice.active) continue;
-        const float length = voice.clip->LengthSeconds();
-        voice.playedSeconds += deltaTime;
-        if (voice.loop) {
-            voice.playedSeconds = std::fmod(voice.playedSeconds, length);
-        } else if (voice.playedSeconds >= length) {
-            voice.active = false;
-            voice.clip.reset();
-        }
+  if (!(deltaTime > 0.0f)) return;
+  std::lock_guard lock(mutex_);
+  for (Voice& voice : voices_) {
+    if (!voice.active) continue;
+    const float length = voice.clip->LengthSeconds();
+    voice.playedSeconds += deltaTime;
+    if (voice.loop) {
+      voice.playedSeconds = std::fmod(voice.playedSeconds, length);
+    } else if (voice.playedSeconds >= length) {
+      voice.active = false;
+      voice.clip.reset();
     }
+  }
 }
 
 VoiceId AudioEngine::Start(std::shared_ptr<const AudioClip> clip, float volume, bool loop, AudioGroupId group) {
-    if (clip == nullptr || clip->samples.empty() || clip->sampleRate <= 0) return {};
-    std::lock_guard lock(mutex_);
-    for (std::uint32_t slot = 0; slot < voices_.size(); ++slot) {
-        Voice& voice = voices_[slot];
-        if (voice.active) continue;
-        voice.clip = std::move(clip);
-        voice.generation = nextGeneration_++;
-        if (nextGeneration_ == 0) nextGeneration_ = 1;
-        voice.active = true;
-        voice.loop = loop;
-        voice.volume = std::max(volume, 0.0f);
-        voice.group = group;
-        voice.playedSeconds = 0.0f;
-        voice.cursor = 0.0;
-        return {slot, voice.generation};
-    }
-    if (!warnedFull_) spdlog::warn("all {} audio voices busy; sound dropped", kMaxVoices);
-    warnedFull_ = true;
-    return {};
+  if (clip == nullptr || clip->samples.empty() || clip->sampleRate <= 0) return {};
+  std::lock_guard lock(mutex_);
+  for (std::uint32_t slot = 0; slot < voices_.size(); ++slot) {
+    Voice& voice = voices_[slot];
+    if (voice.active) continue;
+    voice.clip = std::move(clip);
+    voice.generation = nextGeneration_++;
+    if (nextGeneration_ == 0) nextGeneration_ = 1;
+    voice.active = true;
+    voice.loop = loop;
+    voice.volume = std::max(volume, 0.0f);
+    voice.group = group;
+    voice.playedSeconds = 0.0f;
+    voice.cursor = 0.0;
+    return {slot, voice.generation};
+  }
+  if (!warnedFull_) spdlog::warn("all {} audio voices busy; sound dropped", kMaxVoices);
+  warnedFull_ = true;
+  return {};
 }
 
 void AudioEngine::Stop(VoiceId id) {
-    std::lock_guard lock(mutex_);
-    if (Voice* voice = Find(id)) {
-        voice->active = false;
-        voice->clip.reset();
-    }
+  std::lock_guard lock(mutex_);
+  if (Voice* voice = Find(id)) {
+    voice->active = false;
+    voice->clip.reset();
+  }
 }
 
 bool AudioEngine::IsPlaying(VoiceId id) const {
-    std::lock_guard lock(mutex_);
-    return Find(id) != nullptr;
+  std::lock_guard lock(mutex_);
+  return Find(id) != nullptr;
 }
 
 void AudioEngine::SetVolume(VoiceId id, float volume) {
-    std::lock_guard lock(mutex_);
-    if (Voice* voice = Find(id)) voice->volume = std::max(volume, 0.0f);
+  std::lock_guard lock(mutex_);
+  if (Voice* voice = Find(id)) voice->volume = std::max(volume, 0.0f);
 }
 
 void AudioEngine::SetLoop(VoiceId id, bool loop) {
-    std::lock_guard lock(mutex_);
-    if (Voice* voice = Find(id)) voice->loop = loop;
+  std::lock_guard lock(mutex_);
+  if (Voice* voice = Find(id)) voice->loop = loop;
 }
 
 void AudioEngine::SetGroup(VoiceId id, AudioGroupId group) {
-    std::lock_guard lock(mutex_);
-    if (Voice* voice = Find(id)) voice->group = group;
+  std::lock_guard lock(mutex_);
+  if (Voice* voice = Find(id)) voice->group = group;
 }
 
 int AudioEngine::PlayingCount() const {
-    std::lock_guard lock(mutex_);
-    return static_cast<int>(std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.active; }));
+  std::lock_guard lock(mutex_);
+  return static_cast<int>(std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.active; }));
 }
 
 void AudioEngine::Mix(std::span<float> stereoFrames) {
-    const std::size_t frames = stereoFrames.size() / 2;
-    std::lock_guard lock(mutex_);
-    for (Voice& voice : voices_) {
-        if (!voice.active) continue;
-        const AudioClip& clip = *voice.clip;
-        const double step = static_cast<double>(clip.sampleRate) / static_cast<double>(sampleRate_);
-        const double length = static_cast<double>(clip.samples.size());
-        const float gain = voice.volume * mixer_.GroupGain(voice.group);
-        for (std::size_t frame = 0; frame < frames; ++frame) {
-            if (voice.cursor >= length) {
-                if (!voice.loop) break;  // the device reached the end; game time decides when it stops
-                voice.cursor = std::fmod(voice.cursor, length);
-            }
-            const auto index = static_cast<std::size_t>(voice.cursor);
-            const float fraction = static_cast<float>(voice.cursor - static_cast<double>(index));
-            const std::size_t next = index + 1 < clip.samples.size() ? index + 1 : (voice.loop ? 0 : index);
-            const float sample = clip.samples[index] + (clip.samples[next] - clip.samples[index]) * fraction;
-            stereoFrames[frame * 2] += sample * gain;
-            stereoFrames[frame * 2 + 1] += sample * gain;
-            voice.cursor += step;
-        }
+  const std::size_t frames = stereoFrames.size() / 2;
+  std::lock_guard lock(mutex_);
+  for (Voice& voice : voices_) {
+    if (!voice.active) continue;
+    const AudioClip& clip = *voice.clip;
+    const double step = static_cast<double>(clip.sampleRate) / static_cast<double>(sampleRate_);
+    const double length = static_cast<double>(clip.samples.size());
+    const float gain = voice.volume * mixer_.GroupGain(voice.group);
+    for (std::size_t frame = 0; frame < frames; ++frame) {
+      if (voice.cursor >= length) {
+        if (!voice.loop) break;  // the device reached the end; game time decides when it stops
+        voice.cursor = std::fmod(voice.cursor, length);
+      }
+      const auto index = static_cast<std::size_t>(voice.cursor);
+      const float fraction = static_cast<float>(voice.cursor - static_cast<double>(index));
+      const std::size_t next = index + 1 < clip.samples.size() ? index + 1 : (voice.loop ? 0 : index);
+      const float sample = clip.samples[index] + (clip.samples[next] - clip.samples[index]) * fraction;
+      stereoFrames[frame * 2] += sample * gain;
+      stereoFrames[frame * 2 + 1] += sample * gain;
+      voice.cursor += step;
     }
+  }
 }
 
 void AudioEngine::DeviceCallback(void* engine, std::uint8_t* stream, int length) {
-    std::memset(stream, 0, static_cast<std::size_t>(length));
-    auto* output = reinterpret_cast<float*>(stream);
-    const std::size_t count = static_cast<std::size_t>(length) / sizeof(float);
-    std::span<float> frames(output, count);
-    static_cast<AudioEngine*>(engine)->Mix(frames);
-    for (float& sample : frames) sample = std::clamp(sample, -1.0f, 1.0f);
+  std::memset(stream, 0, static_cast<std::size_t>(length));
+  auto* output = reinterpret_cast<float*>(stream);
+  const std::size_t count = static_cast<std::size_t>(length) / sizeof(float);
+  std::span<float> frames(output, count);
+  static_cast<AudioEngine*>(engine)->Mix(frames);
+  for (float& sample : frames) sample = std::clamp(sample, -1.0f, 1.0f);
 }
 
 }  // namespace vq

@@ -17,72 +17,72 @@
 namespace vq {
 
 struct AudioEngineConfig {
-    bool openDevice = true;  // false: always silent (tests, headless hosts)
-    int sampleRate = 48000;
+  bool openDevice = true;  // false: always silent (tests, headless hosts)
+  int sampleRate = 48000;
 };
 
 // A started sound; stale ids (finished, stopped or reused slots) read as not playing.
 struct VoiceId {
-    std::uint32_t slot = 0;
-    std::uint32_t generation = 0;  // 0 = none
-    bool Valid() const { return generation != 0; }
+  std::uint32_t slot = 0;
+  std::uint32_t generation = 0;  // 0 = none
+  bool Valid() const { return generation != 0; }
 };
 
 class AudioEngine {
-public:
-    static constexpr int kMaxVoices = 64;
+ public:
+  static constexpr int kMaxVoices = 64;
 
-    explicit AudioEngine(const AudioEngineConfig& config = {});
-    ~AudioEngine();
-    AudioEngine(const AudioEngine&) = delete;
-    AudioEngine& operator=(const AudioEngine&) = delete;
+  explicit AudioEngine(const AudioEngineConfig& config = {});
+  ~AudioEngine();
+  AudioEngine(const AudioEngine&) = delete;
+  AudioEngine& operator=(const AudioEngine&) = delete;
 
-    bool HasDevice() const { return device_ != 0; }
-    // Opens the sound card later (an engine made silent); false when there is none.
-    bool OpenDevice();
-    int SampleRate() const { return sampleRate_; }
-    AudioMixer& Mixer() { return mixer_; }
-    const AudioMixer& Mixer() const { return mixer_; }
+  bool HasDevice() const { return device_ != 0; }
+  // Opens the sound card later (an engine made silent); false when there is none.
+  bool OpenDevice();
+  int SampleRate() const { return sampleRate_; }
+  AudioMixer& Mixer() { return mixer_; }
+  const AudioMixer& Mixer() const { return mixer_; }
 
-    // Advances every voice by dt seconds of game time; ends those past their clip.
-    void Update(float deltaTime);
+  // Advances every voice by dt seconds of game time; ends those past their clip.
+  void Update(float deltaTime);
 
-    // An invalid id when the clip is empty or every voice is busy (logged once).
-    VoiceId Start(std::shared_ptr<const AudioClip> clip, float volume, bool loop, AudioGroupId group);
-    void Stop(VoiceId voice);
-    bool IsPlaying(VoiceId voice) const;
-    void SetVolume(VoiceId voice, float volume);
-    void SetLoop(VoiceId voice, bool loop);
-    void SetGroup(VoiceId voice, AudioGroupId group);
-    int PlayingCount() const;
+  // An invalid id when the clip is empty or every voice is busy (logged once).
+  VoiceId Start(std::shared_ptr<const AudioClip> clip, float volume, bool loop, AudioGroupId group);
+  void Stop(VoiceId voice);
+  bool IsPlaying(VoiceId voice) const;
+  void SetVolume(VoiceId voice, float volume);
+  void SetLoop(VoiceId voice, bool loop);
+  void SetGroup(VoiceId voice, AudioGroupId group);
+  int PlayingCount() const;
 
-    // Adds the next frames of every voice into interleaved stereo `frames` (as the
-    // device callback does). Exposed so a device-less engine can be listened to in tests.
-    void Mix(std::span<float> stereoFrames);
+  // Adds the next frames of every voice into interleaved stereo `frames` (as the
+  // device callback does). Exposed so a device-less engine can be listened to in tests.
+  void Mix(std::span<float> stereoFrames);
 
-private:
-    struct Voice {
-        std::shared_ptr<const AudioClip> clip;
-        std::uint32_t generation = 0;
-        bool active = false;
-        bool loop = false;
-        float volume = 1.0f;
-        AudioGroupId group = kNoAudioGroup;
-        float playedSeconds = 0.0f;  // game time
-        double cursor = 0.0;         // device position in clip samples
-    };
-    static void DeviceCallback(void* engine, std::uint8_t* stream, int length);
-    Voice* Find(VoiceId voice);
-    const Voice* Find(VoiceId voice) const;
+ private:
+  struct Voice {
+    std::shared_ptr<const AudioClip> clip;
+    std::uint32_t generation = 0;
+    bool active = false;
+    bool loop = false;
+    float volume = 1.0f;
+    AudioGroupId group = kNoAudioGroup;
+    float playedSeconds = 0.0f;  // game time
+    double cursor = 0.0;         // device position in clip samples
+  };
+  static void DeviceCallback(void* engine, std::uint8_t* stream, int length);
+  Voice* Find(VoiceId voice);
+  const Voice* Find(VoiceId voice) const;
 
-    mutable std::mutex mutex_;
-    std::array<Voice, kMaxVoices> voices_;
-    AudioMixer mixer_;
-    std::uint32_t nextGeneration_ = 1;
-    std::uint32_t device_ = 0;
-    bool audioSubsystem_ = false;
-    int sampleRate_ = 48000;
-    bool warnedFull_ = false;
+  mutable std::mutex mutex_;
+  std::array<Voice, kMaxVoices> voices_;
+  AudioMixer mixer_;
+  std::uint32_t nextGeneration_ = 1;
+  std::uint32_t device_ = 0;
+  bool audioSubsystem_ = false;
+  int sampleRate_ = 48000;
+  bool warnedFull_ = false;
 };
 
 }  // namespace vq

@@ -14,40 +14,40 @@ using AudioGroupId = int;
 inline constexpr AudioGroupId kNoAudioGroup = -1;  // straight to the output at full level
 
 class AudioMixer {
-public:
-    static constexpr float kSilentDecibels = -80.0f;
-    static constexpr float kMaxDecibels = 20.0f;
-    static constexpr int kMaxGroups = 16;
+ public:
+  static constexpr float kSilentDecibels = -80.0f;
+  static constexpr float kMaxDecibels = 20.0f;
+  static constexpr int kMaxGroups = 16;
 
-    AudioMixer();
+  AudioMixer();
 
-    // A group whose volume is exposed as `parameter`; kNoAudioGroup when full or
-    // when the name or parameter is already taken.
-    AudioGroupId AddGroup(std::string_view name, std::string_view parameter);
-    AudioGroupId FindGroup(std::string_view name) const;
+  // A group whose volume is exposed as `parameter`; kNoAudioGroup when full or
+  // when the name or parameter is already taken.
+  AudioGroupId AddGroup(std::string_view name, std::string_view parameter);
+  AudioGroupId FindGroup(std::string_view name) const;
 
-    // False (and no change) for an unknown parameter or a value that is not a number.
-    // Values are clamped to -80..+20 dB.
-    bool SetFloat(std::string_view parameter, float decibels);
-    bool GetFloat(std::string_view parameter, float& decibels) const;
+  // False (and no change) for an unknown parameter or a value that is not a number.
+  // Values are clamped to -80..+20 dB.
+  bool SetFloat(std::string_view parameter, float decibels);
+  bool GetFloat(std::string_view parameter, float& decibels) const;
 
-    // Linear gain of the group (1 for kNoAudioGroup or an unknown id).
-    float GroupGain(AudioGroupId group) const;
+  // Linear gain of the group (1 for kNoAudioGroup or an unknown id).
+  float GroupGain(AudioGroupId group) const;
 
-    // 0 dB = 1, -6 dB ≈ 0.5, -80 dB or below = 0.
-    static float DecibelsToGain(float decibels);
+  // 0 dB = 1, -6 dB ≈ 0.5, -80 dB or below = 0.
+  static float DecibelsToGain(float decibels);
 
-private:
-    struct Group {
-        std::string name;
-        std::string parameter;
-        float decibels = 0.0f;
-        std::atomic<float> gain{1.0f};
-    };
-    int FindParameter(std::string_view parameter) const;
+ private:
+  struct Group {
+    std::string name;
+    std::string parameter;
+    float decibels = 0.0f;
+    std::atomic<float> gain{1.0f};
+  };
+  int FindParameter(std::string_view parameter) const;
 
-    std::array<Group, kMaxGroups> groups_;
-    int groupCount_ = 0;
+  std::array<Group, kMaxGroups> groups_;
+  int groupCount_ = 0;
 };
 
 }  // namespace vq

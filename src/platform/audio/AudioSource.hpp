@@ -10,36 +10,36 @@
 namespace vq {
 
 class AudioSource {
-public:
-    explicit AudioSource(AudioEngine& engine);
-    ~AudioSource();
-    AudioSource(const AudioSource&) = delete;
-    AudioSource& operator=(const AudioSource&) = delete;
+ public:
+  explicit AudioSource(AudioEngine& engine);
+  ~AudioSource();
+  AudioSource(const AudioSource&) = delete;
+  AudioSource& operator=(const AudioSource&) = delete;
 
-    void SetClip(std::shared_ptr<const AudioClip> clip) { clip_ = std::move(clip); }
-    const std::shared_ptr<const AudioClip>& Clip() const { return clip_; }
-    void SetVolume(float volume);
-    float Volume() const { return volume_; }
-    void SetLoop(bool loop);
-    bool Loop() const { return loop_; }
-    void SetGroup(AudioGroupId group);
-    // Routes to the mixer group of that name; false (group unchanged) when unknown.
-    bool SetGroup(std::string_view groupName);
-    AudioGroupId Group() const { return group_; }
+  void SetClip(std::shared_ptr<const AudioClip> clip) { clip_ = std::move(clip); }
+  const std::shared_ptr<const AudioClip>& Clip() const { return clip_; }
+  void SetVolume(float volume);
+  float Volume() const { return volume_; }
+  void SetLoop(bool loop);
+  bool Loop() const { return loop_; }
+  void SetGroup(AudioGroupId group);
+  // Routes to the mixer group of that name; false (group unchanged) when unknown.
+  bool SetGroup(std::string_view groupName);
+  AudioGroupId Group() const { return group_; }
 
-    // Starts the clip from the beginning (restarting it if already playing).
-    void Play();
-    void Stop();
-    bool IsPlaying() const;
-    void PlayOneShot(std::shared_ptr<const AudioClip> clip, float volumeScale = 1.0f);
+  // Starts the clip from the beginning (restarting it if already playing).
+  void Play();
+  void Stop();
+  bool IsPlaying() const;
+  void PlayOneShot(std::shared_ptr<const AudioClip> clip, float volumeScale = 1.0f);
 
-private:
-    AudioEngine* engine_;
-    std::shared_ptr<const AudioClip> clip_;
-    float volume_ = 1.0f;
-    bool loop_ = false;
-    AudioGroupId group_ = kNoAudioGroup;
-    VoiceId voice_;
+ private:
+  AudioEngine* engine_;
+  std::shared_ptr<const AudioClip> clip_;
+  float volume_ = 1.0f;
+  bool loop_ = false;
+  AudioGroupId group_ = kNoAudioGroup;
+  VoiceId voice_;
 };
 
 }  // namespace vq

@@ -11,46 +11,47 @@ constexpr float kTwoPi = 6.2831853f;
 
 // Small deterministic noise source (xorshift), -1..1.
 class Noise {
-public:
-    float Next() {
-        state_ ^= state_ << 13;
-        state_ ^= state_ >> 17;
-        state_ ^= state_ << 5;
-        return static_cast<float>(state_ & 0xFFFFFF) / 8388607.5f - 1.0f;
-    }
+ public:
+  float Next() {
+    state_ ^= state_ << 13;
+    state_ ^= state_ >> 17;
+    state_ ^= state_ << 5;
+    return static_cast<float>(state_ & 0xFFFFFF) / 8388607.5f - 1.0f;
+  }
 
-private:
-    std::uint32_t state_ = 0x9E3779B9u;
+ private:
+  std::uint32_t state_ = 0x9E3779B9u;
 };
 
 AudioClip MakeClip(const char* name, float seconds) {
-    AudioClip clip;
-    clip.name = name;
-    clip.sampleRate = AudioSynth::kSampleRate;
-    clip.samples.assign(static_cast<std::size_t>(seconds * static_cast<float>(clip.sampleRate)), 0.0f);
-    return clip;
+  AudioClip clip;
+  clip.name = name;
+  clip.sampleRate = AudioSynth::kSampleRate;
+  clip.samples.assign(static_cast<std::size_t>(seconds * static_cast<float>(clip.sampleRate)), 0.0f);
+  return clip;
 }
 
 float Time(const AudioClip& clip, std::size_t index) {
-    return static_cast<float>(index) / static_cast<float>(clip.sampleRate);
+  return static_cast<float>(index) / static_cast<float>(clip.sampleRate);
 }
 
 // Scales so the loudest sample reaches `peak`.
 void Normalise(AudioClip& clip, float peak) {
-    float loudest = 0.0f;
-    for (float sample : clip.samples) loudest = std::max(loudest, std::abs(sample));
-    if (loudest <= 0.0f) return;
-    for (float& sample : clip.samples) sample *= peak / loudest;
+  float loudest = 0.0f;
+  for (float sample : clip.samples) loudest = std::max(loudest, std::abs(sample));
+  if (loudest <= 0.0f) return;
+  for (float& sample : clip.samples) sample *= peak / loudest;
 }
 
 // Short fades at both ends so a one-shot never clicks.
 void FadeEdges(AudioClip& clip, float seconds) {
-    const std::size_t fade = std::min(clip.samples.size() / 2, static_cast<std::size_t>(seconds * static_cast<float>(clip.sampleRate)));
-    for (std::size_t i = 0; i < fade; ++i) {
-        const float gain = static_cast<float>(i) / static_cast<float>(fade);
-        clip.samples[i] *= gain;
-        clip.samples[clip.samples.size() - 1 - i] *= gain;
-    }
+  const std::size_t fade =
+      std::min(clip.samples.size() / 2, static_cast<std::size_t>(seconds * static_cast<float>(clip.sampleRate)));
+  for (std::size_t i = 0; i < fade; ++i) {
+    const float gain = static_cast<float>(i) / static_cast<float>(fade);
+    clip.samples[i] *= gain;
+    clip.samples[clip.samples.size() - 1 - i] *= gain;
+  }
 }
 
 float Saw(float phase) { return 2.0f * (phase - std::floor(phase + 0.5f)); }
@@ -60,120 +61,122 @@ float MidiToHz(int note) { return 440.0f * std::pow(2.0f, static_cast<float>(not
 }  // namespace
 
 AudioClip AudioSynth::Shot() {
-    AudioClip clip = MakeClip("Shot", 0.18f);
-    Noise noise;
-    float phase = 0.0f;
-    for (std::size_t i = 0; i < clip.samples.size(); ++i) {
-        const float t = Time(clip, i);
-        const float frequency = 200.0f + 900.0f * std::exp(-t * 30.0f);
-        phase += frequency / static_cast<float>(clip.sampleRate);
-        const float tone = Square(phase) * std::exp(-t * 18.0f);
-        const float crack = noise.Next() * std::exp(-t * 60.0f);
-        clip.samples[i] = 0.55f * tone + 0.45f * crack;
-    }
-    FadeEdges(clip, 0.002f);
-    Normalise(clip, 0.8f);
-    return clip;
+  AudioClip clip = MakeClip("Shot", 0.18f);
+  Noise noise;
+  float phase = 0.0f;
+  for (std::size_t i = 0; i < clip.samples.size(); ++i) {
+    const float t = Time(clip, i);
+    const float frequency = 200.0f + 900.0f * std::exp(-t * 30.0f);
+    phase += frequency / static_cast<float>(clip.sampleRate);
+    const float tone = Square(phase) * std::exp(-t * 18.0f);
+    const float crack = noise.Next() * std::exp(-t * 60.0f);
+    clip.samples[i] = 0.55f * tone + 0.45f * crack;
+  }
+  FadeEdges(clip, 0.002f);
+  Normalise(clip, 0.8f);
+  return clip;
 }
 
 AudioClip AudioSynth::Hit() {
-    AudioClip clip = MakeClip("Hit", 0.25f);
-    Noise noise;
-    float phase = 0.0f;
-    float filtered = 0.0f;
-    for (std::size_t i = 0; i < clip.samples.size(); ++i) {
-        const float t = Time(clip, i);
-        const float frequency = 60.0f + 110.0f * std::exp(-t * 25.0f);
-        phase += frequency / static_cast<float>(clip.sampleRate);
-        filtered += 0.2f * (noise.Next() - filtered);  // dull the noise
-        clip.samples[i] = std::sin(kTwoPi * phase) * std::exp(-t * 14.0f) + 0.6f * filtered * std::exp(-t * 40.0f);
-    }
-    FadeEdges(clip, 0.002f);
-    Normalise(clip, 0.85f);
-    return clip;
+  AudioClip clip = MakeClip("Hit", 0.25f);
+  Noise noise;
+  float phase = 0.0f;
+  float filtered = 0.0f;
+  for (std::size_t i = 0; i < clip.samples.size(); ++i) {
+    const float t = Time(clip, i);
+    const float frequency = 60.0f + 110.0f * std::exp(-t * 25.0f);
+    phase += frequency / static_cast<float>(clip.sampleRate);
+    filtered += 0.2f * (noise.Next() - filtered);  // dull the noise
+    clip.samples[i] = std::sin(kTwoPi * phase) * std::exp(-t * 14.0f) + 0.6f * filtered * std::exp(-t * 40.0f);
+  }
+  FadeEdges(clip, 0.002f);
+  Normalise(clip, 0.85f);
+  return clip;
 }
 
 AudioClip AudioSynth::WaveHorn() {
-    AudioClip clip = MakeClip("WaveHorn", 1.6f);
-    float phaseA = 0.0f;
-    float phaseB = 0.0f;
-    for (std::size_t i = 0; i < clip.samples.size(); ++i) {
-        const float t = Time(clip, i);
-        const bool second = t >= 0.6f;
-        const float base = second ? MidiToHz(57) : MidiToHz(52);  // E3 then A3
-        const float vibrato = 1.0f + 0.006f * std::sin(kTwoPi * 5.0f * t);
-        phaseA += base * vibrato / static_cast<float>(clip.sampleRate);
-        phaseB += base * 1.0059f * vibrato / static_cast<float>(clip.sampleRate);  // slight detune: a fuller horn
-        const float noteStart = second ? 0.6f : 0.0f;
-        const float attack = std::min((t - noteStart) / 0.06f, 1.0f);
-        const float release = std::clamp((1.6f - t) / 0.4f, 0.0f, 1.0f);
-        clip.samples[i] = (Saw(phaseA) + Saw(phaseB)) * 0.5f * attack * release;
-    }
-    FadeEdges(clip, 0.005f);
-    Normalise(clip, 0.7f);
-    return clip;
+  AudioClip clip = MakeClip("WaveHorn", 1.6f);
+  float phaseA = 0.0f;
+  float phaseB = 0.0f;
+  for (std::size_t i = 0; i < clip.samples.size(); ++i) {
+    const float t = Time(clip, i);
+    const bool second = t >= 0.6f;
+    const float base = second ? MidiToHz(57) : MidiToHz(52);  // E3 then A3
+    const float vibrato = 1.0f + 0.006f * std::sin(kTwoPi * 5.0f * t);
+    phaseA += base * vibrato / static_cast<float>(clip.sampleRate);
+    phaseB += base * 1.0059f * vibrato / static_cast<float>(clip.sampleRate);  // slight detune: a fuller horn
+    const float noteStart = second ? 0.6f : 0.0f;
+    const float attack = std::min((t - noteStart) / 0.06f, 1.0f);
+    const float release = std::clamp((1.6f - t) / 0.4f, 0.0f, 1.0f);
+    clip.samples[i] = (Saw(phaseA) + Saw(phaseB)) * 0.5f * attack * release;
+  }
+  FadeEdges(clip, 0.005f);
+  Normalise(clip, 0.7f);
+  return clip;
 }
 
 AudioClip AudioSynth::PickupChime() {
-    AudioClip clip = MakeClip("PickupChime", 0.5f);
-    for (std::size_t i = 0; i < clip.samples.size(); ++i) {
-        const float t = Time(clip, i);
-        float sample = std::sin(kTwoPi * MidiToHz(81) * t) * std::exp(-t * 12.0f);  // A5
-        if (t >= 0.09f) {
-            const float u = t - 0.09f;
-            sample += std::sin(kTwoPi * MidiToHz(88) * u) * std::exp(-u * 8.0f);  // E6
-            sample += 0.3f * std::sin(kTwoPi * MidiToHz(100) * u) * std::exp(-u * 16.0f);
-        }
-        clip.samples[i] = sample;
+  AudioClip clip = MakeClip("PickupChime", 0.5f);
+  for (std::size_t i = 0; i < clip.samples.size(); ++i) {
+    const float t = Time(clip, i);
+    float sample = std::sin(kTwoPi * MidiToHz(81) * t) * std::exp(-t * 12.0f);  // A5
+    if (t >= 0.09f) {
+      const float u = t - 0.09f;
+      sample += std::sin(kTwoPi * MidiToHz(88) * u) * std::exp(-u * 8.0f);  // E6
+      sample += 0.3f * std::sin(kTwoPi * MidiToHz(100) * u) * std::exp(-u * 16.0f);
     }
-    FadeEdges(clip, 0.003f);
-    Normalise(clip, 0.7f);
-    return clip;
+    clip.samples[i] = sample;
+  }
+  FadeEdges(clip, 0.003f);
+  Normalise(clip, 0.7f);
+  return clip;
 }
 
 AudioClip AudioSynth::EngineHum() {
-    // Whole cycles of every partial in one second, so the end meets the start.
-    AudioClip clip = MakeClip("EngineHum", 1.0f);
-    const float partials[][2] = {{55.0f, 1.0f}, {110.0f, 0.6f}, {165.0f, 0.35f}, {220.0f, 0.2f}, {330.0f, 0.1f}};
-    for (std::size_t i = 0; i < clip.samples.size(); ++i) {
-        const float t = Time(clip, i);
-        float sample = 0.0f;
-        for (const auto& partial : partials) sample += partial[1] * std::sin(kTwoPi * partial[0] * t);
-        const float throb = 0.85f + 0.15f * std::sin(kTwoPi * 8.0f * t);  // 8 Hz: also whole cycles
-        clip.samples[i] = sample * throb;
-    }
-    Normalise(clip, 0.5f);
-    return clip;
+  // Whole cycles of every partial in one second, so the end meets the start.
+  AudioClip clip = MakeClip("EngineHum", 1.0f);
+  const float partials[][2] = {{55.0f, 1.0f}, {110.0f, 0.6f}, {165.0f, 0.35f}, {220.0f, 0.2f}, {330.0f, 0.1f}};
+  for (std::size_t i = 0; i < clip.samples.size(); ++i) {
+    const float t = Time(clip, i);
+    float sample = 0.0f;
+    for (const auto& partial : partials) sample += partial[1] * std::sin(kTwoPi * partial[0] * t);
+    const float throb = 0.85f + 0.15f * std::sin(kTwoPi * 8.0f * t);  // 8 Hz: also whole cycles
+    clip.samples[i] = sample * throb;
+  }
+  Normalise(clip, 0.5f);
+  return clip;
 }
 
 AudioClip AudioSynth::MusicLoop() {
-    // Four bars at 120 bpm: a bass line on each beat, a kick on beats 1 and 3 and a
-    // quiet arpeggio on the eighths. Every note fades out within its slot, so the
-    // loop point falls in near silence.
-    AudioClip clip = MakeClip("MusicLoop", 8.0f);
-    const int bass[4] = {45, 41, 43, 40};  // A2 F2 G2 E2, one per bar
-    const int arpeggio[4][4] = {{69, 72, 76, 72}, {65, 69, 72, 69}, {67, 71, 74, 71}, {64, 68, 71, 68}};
-    const float beat = 0.5f;
-    for (std::size_t i = 0; i < clip.samples.size(); ++i) {
-        const float t = Time(clip, i);
-        const int beatIndex = static_cast<int>(t / beat);
-        const int bar = (beatIndex / 4) % 4;
-        const float inBeat = t - static_cast<float>(beatIndex) * beat;
-        const float bassEnvelope = std::min(inBeat / 0.01f, 1.0f) * std::exp(-inBeat * 5.0f) * std::clamp((beat - inBeat) / 0.02f, 0.0f, 1.0f);
-        float sample = 0.5f * Saw(MidiToHz(bass[bar]) * t) * bassEnvelope;
-        if (beatIndex % 2 == 0) {
-            const float kickPhase = 40.0f * inBeat + 6.0f * (1.0f - std::exp(-inBeat * 30.0f));
-            sample += 0.8f * std::sin(kTwoPi * kickPhase) * std::exp(-inBeat * 12.0f) * std::clamp((beat - inBeat) / 0.02f, 0.0f, 1.0f);
-        }
-        const int eighth = static_cast<int>(t / (beat * 0.5f));
-        const float inEighth = t - static_cast<float>(eighth) * beat * 0.5f;
-        const float arpEnvelope = std::min(inEighth / 0.005f, 1.0f) * std::exp(-inEighth * 10.0f) *
-                                  std::clamp((beat * 0.5f - inEighth) / 0.01f, 0.0f, 1.0f);
-        sample += 0.18f * std::sin(kTwoPi * MidiToHz(arpeggio[bar][eighth % 4]) * t) * arpEnvelope;
-        clip.samples[i] = sample;
+  // Four bars at 120 bpm: a bass line on each beat, a kick on beats 1 and 3 and a
+  // quiet arpeggio on the eighths. Every note fades out within its slot, so the
+  // loop point falls in near silence.
+  AudioClip clip = MakeClip("MusicLoop", 8.0f);
+  const int bass[4] = {45, 41, 43, 40};  // A2 F2 G2 E2, one per bar
+  const int arpeggio[4][4] = {{69, 72, 76, 72}, {65, 69, 72, 69}, {67, 71, 74, 71}, {64, 68, 71, 68}};
+  const float beat = 0.5f;
+  for (std::size_t i = 0; i < clip.samples.size(); ++i) {
+    const float t = Time(clip, i);
+    const int beatIndex = static_cast<int>(t / beat);
+    const int bar = (beatIndex / 4) % 4;
+    const float inBeat = t - static_cast<float>(beatIndex) * beat;
+    const float bassEnvelope =
+        std::min(inBeat / 0.01f, 1.0f) * std::exp(-inBeat * 5.0f) * std::clamp((beat - inBeat) / 0.02f, 0.0f, 1.0f);
+    float sample = 0.5f * Saw(MidiToHz(bass[bar]) * t) * bassEnvelope;
+    if (beatIndex % 2 == 0) {
+      const float kickPhase = 40.0f * inBeat + 6.0f * (1.0f - std::exp(-inBeat * 30.0f));
+      sample += 0.8f * std::sin(kTwoPi * kickPhase) * std::exp(-inBeat * 12.0f) *
+                std::clamp((beat - inBeat) / 0.02f, 0.0f, 1.0f);
     }
-    Normalise(clip, 0.6f);
-    return clip;
+    const int eighth = static_cast<int>(t / (beat * 0.5f));
+    const float inEighth = t - static_cast<float>(eighth) * beat * 0.5f;
+    const float arpEnvelope = std::min(inEighth / 0.005f, 1.0f) * std::exp(-inEighth * 10.0f) *
+                              std::clamp((beat * 0.5f - inEighth) / 0.01f, 0.0f, 1.0f);
+    sample += 0.18f * std::sin(kTwoPi * MidiToHz(arpeggio[bar][eighth % 4]) * t) * arpEnvelope;
+    clip.samples[i] = sample;
+  }
+  Normalise(clip, 0.6f);
+  return clip;
 }
 
 }  // namespace vq

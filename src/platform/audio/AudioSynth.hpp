@@ -7,15 +7,15 @@
 namespace vq {
 
 class AudioSynth {
-public:
-    static constexpr int kSampleRate = 48000;
+ public:
+  static constexpr int kSampleRate = 48000;
 
-    static AudioClip Shot();          // sharp falling zap with a noise crack
-    static AudioClip Hit();           // low thump with a short noise burst
-    static AudioClip WaveHorn();      // rising two-note horn announcing a wave
-    static AudioClip PickupChime();   // two bright bell notes
-    static AudioClip EngineHum();     // one second, loops seamlessly
-    static AudioClip MusicLoop();     // eight seconds at 120 bpm, loops seamlessly
+  static AudioClip Shot();         // sharp falling zap with a noise crack
+  static AudioClip Hit();          // low thump with a short noise burst
+  static AudioClip WaveHorn();     // rising two-note horn announcing a wave
+  static AudioClip PickupChime();  // two bright bell notes
+  static AudioClip EngineHum();    // one second, loops seamlessly
+  static AudioClip MusicLoop();    // eight seconds at 120 bpm, loops seamlessly
 };
 
 }  // namespace vq

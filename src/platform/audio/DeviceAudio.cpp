@@ -23,12 +23,18 @@ bool DeviceAudio::OpenOutput() {
 std::shared_ptr<const AudioClip> DeviceAudio::Clip(std::string_view name) {
   if (auto it = clips_.find(name); it != clips_.end()) return it->second;
   AudioClip clip;
-  if (name == "Shot") clip = AudioSynth::Shot();
-  else if (name == "Hit") clip = AudioSynth::Hit();
-  else if (name == "WaveHorn") clip = AudioSynth::WaveHorn();
-  else if (name == "PickupChime") clip = AudioSynth::PickupChime();
-  else if (name == "EngineHum") clip = AudioSynth::EngineHum();
-  else if (name == "Music") clip = AudioSynth::MusicLoop();
+  if (name == "Shot")
+    clip = AudioSynth::Shot();
+  else if (name == "Hit")
+    clip = AudioSynth::Hit();
+  else if (name == "WaveHorn")
+    clip = AudioSynth::WaveHorn();
+  else if (name == "PickupChime")
+    clip = AudioSynth::PickupChime();
+  else if (name == "EngineHum")
+    clip = AudioSynth::EngineHum();
+  else if (name == "Music")
+    clip = AudioSynth::MusicLoop();
   else {
     device_.log().Warning("No sound named \"{}\"", name);
     return nullptr;

@@ -16,68 +16,68 @@ namespace vq {
 enum class FillMethod { None, Horizontal, Radial360 };
 
 struct CanvasQuad {
-    glm::vec2 centre{0.0f};
-    glm::vec2 size{0.0f};
-    float rotationDegrees = 0.0f;  // counter-clockwise on screen, about the centre
-    glm::vec4 colour{1.0f};
-    FillMethod fillMethod = FillMethod::None;
-    float fillAmount = 1.0f;       // 0..1
-    bool fillFromRight = false;    // horizontal: grow from the right edge instead of the left
-    bool clockwise = true;         // radial: sweep direction
-    float radialStartDegrees = 0.0f;  // radial: where the sweep starts, clockwise from the top
+  glm::vec2 centre{0.0f};
+  glm::vec2 size{0.0f};
+  float rotationDegrees = 0.0f;  // counter-clockwise on screen, about the centre
+  glm::vec4 colour{1.0f};
+  FillMethod fillMethod = FillMethod::None;
+  float fillAmount = 1.0f;          // 0..1
+  bool fillFromRight = false;       // horizontal: grow from the right edge instead of the left
+  bool clockwise = true;            // radial: sweep direction
+  float radialStartDegrees = 0.0f;  // radial: where the sweep starts, clockwise from the top
 };
 
 class Canvas2D {
-public:
-    Canvas2D() = default;
-    ~Canvas2D();
-    Canvas2D(const Canvas2D&) = delete;
-    Canvas2D& operator=(const Canvas2D&) = delete;
+ public:
+  Canvas2D() = default;
+  ~Canvas2D();
+  Canvas2D(const Canvas2D&) = delete;
+  Canvas2D& operator=(const Canvas2D&) = delete;
 
-    bool Initialise(FontLibrary* fonts);
+  bool Initialise(FontLibrary* fonts);
 
-    void DrawQuad(const CanvasQuad& quad);
-    void DrawRect(const glm::vec2& min, const glm::vec2& size, const glm::vec4& colour);
-    void DrawCircle(const glm::vec2& centre, float radius, const glm::vec4& colour, int segments = 48);
-    void DrawRing(const glm::vec2& centre, float outerRadius, float innerRadius, const glm::vec4& colour,
-                  int segments = 48);
-    // Lays the runs out inside the rectangle (a zero-size rectangle anchors at a point).
-    void DrawText(std::span<const TextRun> runs, const glm::vec2& rectMin, const glm::vec2& rectSize, int fontSize,
-                  TextAlign align = TextAlign::Left, TextVerticalAlign verticalAlign = TextVerticalAlign::Top);
+  void DrawQuad(const CanvasQuad& quad);
+  void DrawRect(const glm::vec2& min, const glm::vec2& size, const glm::vec4& colour);
+  void DrawCircle(const glm::vec2& centre, float radius, const glm::vec4& colour, int segments = 48);
+  void DrawRing(const glm::vec2& centre, float outerRadius, float innerRadius, const glm::vec4& colour,
+                int segments = 48);
+  // Lays the runs out inside the rectangle (a zero-size rectangle anchors at a point).
+  void DrawText(std::span<const TextRun> runs, const glm::vec2& rectMin, const glm::vec2& rectSize, int fontSize,
+                TextAlign align = TextAlign::Left, TextVerticalAlign verticalAlign = TextVerticalAlign::Top);
 
-    std::size_t VertexCount() const { return vertices_.size(); }
-    // Draws and clears everything recorded since the last call.
-    void Draw(glm::ivec2 viewport, RenderStats& stats);
+  std::size_t VertexCount() const { return vertices_.size(); }
+  // Draws and clears everything recorded since the last call.
+  void Draw(glm::ivec2 viewport, RenderStats& stats);
 
-private:
-    struct Vertex {
-        glm::vec2 position;
-        glm::vec2 uv;
-        glm::vec4 colour;
-    };
-    struct Batch {
-        Font* font = nullptr;  // null: plain colour
-        std::size_t first = 0;
-        std::size_t count = 0;
-    };
+ private:
+  struct Vertex {
+    glm::vec2 position;
+    glm::vec2 uv;
+    glm::vec4 colour;
+  };
+  struct Batch {
+    Font* font = nullptr;  // null: plain colour
+    std::size_t first = 0;
+    std::size_t count = 0;
+  };
 
-    void UseTexture(Font* font);
-    void AddTriangle(const glm::vec2& a, const glm::vec2& b, const glm::vec2& c, const glm::vec4& colour);
-    void AddTexturedQuad(const glm::vec2& min, const glm::vec2& max, const glm::vec2& uvTopLeft,
-                         const glm::vec2& uvBottomRight, const glm::vec4& colour);
-    void AddRadialFill(const CanvasQuad& quad);
+  void UseTexture(Font* font);
+  void AddTriangle(const glm::vec2& a, const glm::vec2& b, const glm::vec2& c, const glm::vec4& colour);
+  void AddTexturedQuad(const glm::vec2& min, const glm::vec2& max, const glm::vec2& uvTopLeft,
+                       const glm::vec2& uvBottomRight, const glm::vec4& colour);
+  void AddRadialFill(const CanvasQuad& quad);
 
-    FontLibrary* fonts_ = nullptr;
-    std::vector<Vertex> vertices_;
-    std::vector<Batch> batches_;
-    std::vector<float> lineWidths_;
-    ShaderProgram program_;
-    unsigned vertexArray_ = 0;
-    unsigned vertexBuffer_ = 0;
-    std::size_t capacity_ = 0;
-    unsigned whiteTexture_ = 0;
-    int viewportUniform_ = -1;
-    int textureUniform_ = -1;
+  FontLibrary* fonts_ = nullptr;
+  std::vector<Vertex> vertices_;
+  std::vector<Batch> batches_;
+  std::vector<float> lineWidths_;
+  ShaderProgram program_;
+  unsigned vertexArray_ = 0;
+  unsigned vertexBuffer_ = 0;
+  std::size_t capacity_ = 0;
+  unsigned whiteTexture_ = 0;
+  int viewportUniform_ = -1;
+  int textureUniform_ = -1;
 };
 
 }  // namespace vq

@@ -6,20 +6,19 @@
 namespace vq {
 
 class MeshBuilder {
-public:
-    static MeshData Box(const glm::vec3& size);
-    static MeshData Cylinder(float radius, float height, int segments = 12);
-    static MeshData Sphere(float radius, int segments = 12, int rings = 8);
-    // Total height includes both end caps (as a capsule collider of the same size).
-    static MeshData Capsule(float radius, float height, int segments = 12, int capRings = 3);
-    // Horizontal plane facing +y.
-    static MeshData Plane(float width, float depth);
+ public:
+  static MeshData Box(const glm::vec3& size);
+  static MeshData Cylinder(float radius, float height, int segments = 12);
+  static MeshData Sphere(float radius, int segments = 12, int rings = 8);
+  // Total height includes both end caps (as a capsule collider of the same size).
+  static MeshData Capsule(float radius, float height, int segments = 12, int capRings = 3);
+  // Horizontal plane facing +y.
+  static MeshData Plane(float width, float depth);
 
-    // Appends one flat triangle; the winding decides the normal.
-    static void AddTriangle(MeshData& mesh, const glm::vec3& a, const glm::vec3& b, const glm::vec3& c);
-    // Appends a flat quad a-b-c-d (in winding order) as two triangles.
-    static void AddQuad(MeshData& mesh, const glm::vec3& a, const glm::vec3& b, const glm::vec3& c,
-                        const glm::vec3& d);
+  // Appends one flat triangle; the winding decides the normal.
+  static void AddTriangle(MeshData& mesh, const glm::vec3& a, const glm::vec3& b, const glm::vec3& c);
+  // Appends a flat quad a-b-c-d (in winding order) as two triangles.
+  static void AddQuad(MeshData& mesh, const glm::vec3& a, const glm::vec3& b, const glm::vec3& c, const glm::vec3& d);
 };
 
 }  // namespace vq

@@ -76,214 +76,217 @@ bool IsTransparent(const Material& material) { return material.baseColour.a < 0.
 }  // namespace
 
 MeshRenderer::~MeshRenderer() {
-    for (GpuMesh& mesh : meshes_) {
-        glDeleteVertexArrays(1, &mesh.vertexArray);
-        glDeleteBuffers(1, &mesh.vertexBuffer);
-        glDeleteBuffers(1, &mesh.indexBuffer);
-    }
-    if (instanceBuffer_ != 0) glDeleteBuffers(1, &instanceBuffer_);
+  for (GpuMesh& mesh : meshes_) {
+    glDeleteVertexArrays(1, &mesh.vertexArray);
+    glDeleteBuffers(1, &mesh.vertexBuffer);
+    glDeleteBuffers(1, &mesh.indexBuffer);
+  }
+  if (instanceBuffer_ != 0) glDeleteBuffers(1, &instanceBuffer_);
 }
 
 bool MeshRenderer::Initialise(int shadowMapSize) {
-    if (!lit_.Build("lit", kLitVertex, kLitFragment) || !depth_.Build("shadow depth", kDepthVertex, kDepthFragment)) {
-        return false;
-    }
-    litUniforms_.viewProjection = lit_.Uniform("uViewProjection");
-    litUniforms_.lightViewProjection = lit_.Uniform("uLightViewProjection");
-    litUniforms_.baseColour = lit_.Uniform("uBaseColour");
-    litUniforms_.emissive = lit_.Uniform("uEmissive");
-    litUniforms_.towardsLight = lit_.Uniform("uTowardsLight");
-    litUniforms_.lightColour = lit_.Uniform("uLightColour");
-    litUniforms_.ambient = lit_.Uniform("uAmbient");
-    litUniforms_.shadowsOn = lit_.Uniform("uShadowsOn");
-    litUniforms_.shadowMap = lit_.Uniform("uShadowMap");
-    litUniforms_.shadowBias = lit_.Uniform("uShadowBias");
-    litUniforms_.unlit = lit_.Uniform("uUnlit");
-    depthViewProjection_ = depth_.Uniform("uViewProjection");
-    glGenBuffers(1, &instanceBuffer_);
-    shadowMapReady_ = shadowMap_.Create(shadowMapSize);
-    instances_.reserve(256);
-    matrices_.reserve(256);
-    return true;
+  if (!lit_.Build("lit", kLitVertex, kLitFragment) || !depth_.Build("shadow depth", kDepthVertex, kDepthFragment)) {
+    return false;
+  }
+  litUniforms_.viewProjection = lit_.Uniform("uViewProjection");
+  litUniforms_.lightViewProjection = lit_.Uniform("uLightViewProjection");
+  litUniforms_.baseColour = lit_.Uniform("uBaseColour");
+  litUniforms_.emissive = lit_.Uniform("uEmissive");
+  litUniforms_.towardsLight = lit_.Uniform("uTowardsLight");
+  litUniforms_.lightColour = lit_.Uniform("uLightColour");
+  litUniforms_.ambient = lit_.Uniform("uAmbient");
+  litUniforms_.shadowsOn = lit_.Uniform("uShadowsOn");
+  litUniforms_.shadowMap = lit_.Uniform("uShadowMap");
+  litUniforms_.shadowBias = lit_.Uniform("uShadowBias");
+  litUniforms_.unlit = lit_.Uniform("uUnlit");
+  depthViewProjection_ = depth_.Uniform("uViewProjection");
+  glGenBuffers(1, &instanceBuffer_);
+  shadowMapReady_ = shadowMap_.Create(shadowMapSize);
+  instances_.reserve(256);
+  matrices_.reserve(256);
+  return true;
 }
 
 MeshHandle MeshRenderer::CreateMesh(const MeshData& data) {
-    GpuMesh mesh;
-    glGenVertexArrays(1, &mesh.vertexArray);
-    glGenBuffers(1, &mesh.vertexBuffer);
-    glGenBuffers(1, &mesh.indexBuffer);
-    glBindVertexArray(mesh.vertexArray);
-    glBindBuffer(GL_ARRAY_BUFFER, mesh.vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
-                 data.vertices.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(kPositionAttribute);
-    glVertexAttribPointer(kPositionAttribute, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                          reinterpret_cast<const void*>(offsetof(MeshVertex, position)));
-    glEnableVertexAttribArray(kNormalAttribute);
-    glVertexAttribPointer(kNormalAttribute, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                          reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
-    for (GLuint column = 0; column < 4; ++column) {
-        glEnableVertexAttribArray(kWorldAttribute + column);
-        glVertexAttribDivisor(kWorldAttribute + column, 1);
-    }
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indexBuffer);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
-                 data.indices.data(), GL_STATIC_DRAW);
-    glBindVertexArray(0);
-    mesh.indexCount = static_cast<int>(data.indices.size());
-    meshes_.push_back(mesh);
-    return MeshHandle{static_cast<std::uint32_t>(meshes_.size())};
+  GpuMesh mesh;
+  glGenVertexArrays(1, &mesh.vertexArray);
+  glGenBuffers(1, &mesh.vertexBuffer);
+  glGenBuffers(1, &mesh.indexBuffer);
+  glBindVertexArray(mesh.vertexArray);
+  glBindBuffer(GL_ARRAY_BUFFER, mesh.vertexBuffer);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+               data.vertices.data(), GL_STATIC_DRAW);
+  glEnableVertexAttribArray(kPositionAttribute);
+  glVertexAttribPointer(kPositionAttribute, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                        reinterpret_cast<const void*>(offsetof(MeshVertex, position)));
+  glEnableVertexAttribArray(kNormalAttribute);
+  glVertexAttribPointer(kNormalAttribute, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                        reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
+  for (GLuint column = 0; column < 4; ++column) {
+    glEnableVertexAttribArray(kWorldAttribute + column);
+    glVertexAttribDivisor(kWorldAttribute + column, 1);
+  }
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indexBuffer);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
+               data.indices.data(), GL_STATIC_DRAW);
+  glBindVertexArray(0);
+  mesh.indexCount = static_cast<int>(data.indices.size());
+  meshes_.push_back(mesh);
+  return MeshHandle{static_cast<std::uint32_t>(meshes_.size())};
 }
 
 MaterialHandle MeshRenderer::CreateMaterial(const Material& material) {
-    materials_.push_back(material);
-    return MaterialHandle{static_cast<std::uint32_t>(materials_.size())};
+  materials_.push_back(material);
+  return MaterialHandle{static_cast<std::uint32_t>(materials_.size())};
 }
 
 const Material* MeshRenderer::GetMaterial(MaterialHandle handle) const {
-    if (handle.id == 0 || handle.id > materials_.size()) return nullptr;
-    return &materials_[handle.id - 1];
+  if (handle.id == 0 || handle.id > materials_.size()) return nullptr;
+  return &materials_[handle.id - 1];
 }
 
 bool MeshRenderer::EditMaterial(MaterialHandle handle, const Material& material) {
-    if (handle.id == 0 || handle.id > materials_.size()) return false;
-    materials_[handle.id - 1] = material;
-    return true;
+  if (handle.id == 0 || handle.id > materials_.size()) return false;
+  materials_[handle.id - 1] = material;
+  return true;
 }
 
 MaterialHandle MeshRenderer::FindMaterial(std::string_view name) const {
-    for (std::size_t i = 0; i < materials_.size(); ++i) {
-        if (materials_[i].name == name) return MaterialHandle{static_cast<std::uint32_t>(i + 1)};
-    }
-    return {};
+  for (std::size_t i = 0; i < materials_.size(); ++i) {
+    if (materials_[i].name == name) return MaterialHandle{static_cast<std::uint32_t>(i + 1)};
+  }
+  return {};
 }
 
 void MeshRenderer::Submit(const MeshInstance& instance) {
-    if (instance.enabled) Submit(instance.mesh, instance.material, instance.world);
+  if (instance.enabled) Submit(instance.mesh, instance.material, instance.world);
 }
 
 void MeshRenderer::Submit(MeshHandle mesh, MaterialHandle material, const glm::mat4& world) {
-    if (mesh.id == 0 || mesh.id > meshes_.size() || material.id == 0 || material.id > materials_.size()) {
-        if (!warnedBadHandle_) spdlog::warn("mesh instance with an unknown mesh or material skipped");
-        warnedBadHandle_ = true;
-        return;
-    }
-    const bool transparent = IsTransparent(materials_[material.id - 1]);
-    Submitted entry;
-    entry.sortKey = (static_cast<std::uint64_t>(transparent) << 63) | (static_cast<std::uint64_t>(material.id) << 32) | mesh.id;
-    entry.mesh = mesh.id;
-    entry.material = material.id;
-    entry.world = world;
-    instances_.push_back(entry);
+  if (mesh.id == 0 || mesh.id > meshes_.size() || material.id == 0 || material.id > materials_.size()) {
+    if (!warnedBadHandle_) spdlog::warn("mesh instance with an unknown mesh or material skipped");
+    warnedBadHandle_ = true;
+    return;
+  }
+  const bool transparent = IsTransparent(materials_[material.id - 1]);
+  Submitted entry;
+  entry.sortKey =
+      (static_cast<std::uint64_t>(transparent) << 63) | (static_cast<std::uint64_t>(material.id) << 32) | mesh.id;
+  entry.mesh = mesh.id;
+  entry.material = material.id;
+  entry.world = world;
+  instances_.push_back(entry);
 }
 
 void MeshRenderer::UploadInstances() {
-    std::sort(instances_.begin(), instances_.end(),
-              [](const Submitted& a, const Submitted& b) { return a.sortKey < b.sortKey; });
-    matrices_.clear();
-    for (const Submitted& entry : instances_) matrices_.push_back(entry.world);
-    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-    if (matrices_.size() > instanceCapacity_) {
-        instanceCapacity_ = std::max<std::size_t>(matrices_.size() * 2, 256);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_ * sizeof(glm::mat4)), nullptr, GL_STREAM_DRAW);
-    }
-    if (!matrices_.empty()) {
-        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(matrices_.size() * sizeof(glm::mat4)), matrices_.data());
-    }
+  std::sort(instances_.begin(), instances_.end(),
+            [](const Submitted& a, const Submitted& b) { return a.sortKey < b.sortKey; });
+  matrices_.clear();
+  for (const Submitted& entry : instances_) matrices_.push_back(entry.world);
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+  if (matrices_.size() > instanceCapacity_) {
+    instanceCapacity_ = std::max<std::size_t>(matrices_.size() * 2, 256);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_ * sizeof(glm::mat4)), nullptr,
+                 GL_STREAM_DRAW);
+  }
+  if (!matrices_.empty()) {
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(matrices_.size() * sizeof(glm::mat4)),
+                    matrices_.data());
+  }
 }
 
 void MeshRenderer::BindInstanceMatrices(const GpuMesh& mesh, std::size_t firstInstance) const {
-    glBindVertexArray(mesh.vertexArray);
-    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-    const std::size_t base = firstInstance * sizeof(glm::mat4);
-    for (GLuint column = 0; column < 4; ++column) {
-        glVertexAttribPointer(kWorldAttribute + column, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
-                              reinterpret_cast<const void*>(base + column * sizeof(glm::vec4)));
-    }
+  glBindVertexArray(mesh.vertexArray);
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+  const std::size_t base = firstInstance * sizeof(glm::mat4);
+  for (GLuint column = 0; column < 4; ++column) {
+    glVertexAttribPointer(kWorldAttribute + column, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
+                          reinterpret_cast<const void*>(base + column * sizeof(glm::vec4)));
+  }
 }
 
 int MeshRenderer::DrawRuns(bool shadowPass, bool transparent, const ShaderProgram& program) {
-    int drawCalls = 0;
-    std::size_t i = 0;
-    while (i < instances_.size()) {
-        std::size_t end = i + 1;
-        while (end < instances_.size() && instances_[end].sortKey == instances_[i].sortKey) ++end;
-        const Material& material = materials_[instances_[i].material - 1];
-        const bool wanted = shadowPass ? (material.castsShadows && !IsTransparent(material) && !material.unlit)
-                                       : IsTransparent(material) == transparent;
-        if (wanted) {
-            const GpuMesh& mesh = meshes_[instances_[i].mesh - 1];
-            BindInstanceMatrices(mesh, i);
-            if (!shadowPass) {
-                program.Set(litUniforms_.baseColour, material.baseColour);
-                program.Set(litUniforms_.emissive, material.emissive);
-                program.Set(litUniforms_.unlit, material.unlit ? 1 : 0);
-            }
-            glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(end - i));
-            ++drawCalls;
-        }
-        i = end;
+  int drawCalls = 0;
+  std::size_t i = 0;
+  while (i < instances_.size()) {
+    std::size_t end = i + 1;
+    while (end < instances_.size() && instances_[end].sortKey == instances_[i].sortKey) ++end;
+    const Material& material = materials_[instances_[i].material - 1];
+    const bool wanted = shadowPass ? (material.castsShadows && !IsTransparent(material) && !material.unlit)
+                                   : IsTransparent(material) == transparent;
+    if (wanted) {
+      const GpuMesh& mesh = meshes_[instances_[i].mesh - 1];
+      BindInstanceMatrices(mesh, i);
+      if (!shadowPass) {
+        program.Set(litUniforms_.baseColour, material.baseColour);
+        program.Set(litUniforms_.emissive, material.emissive);
+        program.Set(litUniforms_.unlit, material.unlit ? 1 : 0);
+      }
+      glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(end - i));
+      ++drawCalls;
     }
-    return drawCalls;
+    i = end;
+  }
+  return drawCalls;
 }
 
 void MeshRenderer::DrawShadows(const CameraProjection& camera, const DirectionalLight& light,
                                const ShadowSettings& shadows, RenderStats& stats) {
-    UploadInstances();
-    stats.meshInstances = static_cast<int>(instances_.size());
-    shadowsDrawn_ = shadows.quality == ShadowQuality::Hard && shadowMapReady_;
-    if (!shadowsDrawn_) return;
-    lightViewProjection_ = ShadowMap::LightViewProjection(light, shadows, camera, shadowMap_.Size());
-    shadowMap_.BeginPass();
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_TRUE);
-    // Both faces cast, so open meshes (planes) still shadow; the offset fights acne.
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.5f, 3.0f);
-    depth_.Use();
-    depth_.Set(depthViewProjection_, lightViewProjection_);
-    stats.shadowDrawCalls = DrawRuns(true, false, depth_);
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    glBindVertexArray(0);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  UploadInstances();
+  stats.meshInstances = static_cast<int>(instances_.size());
+  shadowsDrawn_ = shadows.quality == ShadowQuality::Hard && shadowMapReady_;
+  if (!shadowsDrawn_) return;
+  lightViewProjection_ = ShadowMap::LightViewProjection(light, shadows, camera, shadowMap_.Size());
+  shadowMap_.BeginPass();
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_TRUE);
+  // Both faces cast, so open meshes (planes) still shadow; the offset fights acne.
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 3.0f);
+  depth_.Use();
+  depth_.Set(depthViewProjection_, lightViewProjection_);
+  stats.shadowDrawCalls = DrawRuns(true, false, depth_);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glBindVertexArray(0);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void MeshRenderer::DrawLit(const CameraProjection& camera, const DirectionalLight& light,
-                           const ShadowSettings& shadows, RenderStats& stats) {
-    if (instances_.empty()) return;
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    // Triangles are built with cross(b - a, c - a) pointing outwards; in this left-handed
-    // world that shows clockwise on screen, so clockwise faces are the front.
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glFrontFace(GL_CW);
-    lit_.Use();
-    lit_.Set(litUniforms_.viewProjection, camera.ViewProjectionMatrix());
-    lit_.Set(litUniforms_.lightViewProjection, lightViewProjection_);
-    glm::vec3 towardsLight = -light.direction;
-    if (glm::dot(towardsLight, towardsLight) < 1e-8f) towardsLight = glm::vec3(0.0f, 1.0f, 0.0f);
-    lit_.Set(litUniforms_.towardsLight, glm::normalize(towardsLight));
-    lit_.Set(litUniforms_.lightColour, light.colour * light.intensity);
-    lit_.Set(litUniforms_.ambient, light.ambient);
-    lit_.Set(litUniforms_.shadowsOn, shadowsDrawn_ ? 1 : 0);
-    lit_.Set(litUniforms_.shadowBias, shadows.depthBias);
-    lit_.Set(litUniforms_.shadowMap, 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, shadowMap_.DepthTexture());
+void MeshRenderer::DrawLit(const CameraProjection& camera, const DirectionalLight& light, const ShadowSettings& shadows,
+                           RenderStats& stats) {
+  if (instances_.empty()) return;
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  // Triangles are built with cross(b - a, c - a) pointing outwards; in this left-handed
+  // world that shows clockwise on screen, so clockwise faces are the front.
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CW);
+  lit_.Use();
+  lit_.Set(litUniforms_.viewProjection, camera.ViewProjectionMatrix());
+  lit_.Set(litUniforms_.lightViewProjection, lightViewProjection_);
+  glm::vec3 towardsLight = -light.direction;
+  if (glm::dot(towardsLight, towardsLight) < 1e-8f) towardsLight = glm::vec3(0.0f, 1.0f, 0.0f);
+  lit_.Set(litUniforms_.towardsLight, glm::normalize(towardsLight));
+  lit_.Set(litUniforms_.lightColour, light.colour * light.intensity);
+  lit_.Set(litUniforms_.ambient, light.ambient);
+  lit_.Set(litUniforms_.shadowsOn, shadowsDrawn_ ? 1 : 0);
+  lit_.Set(litUniforms_.shadowBias, shadows.depthBias);
+  lit_.Set(litUniforms_.shadowMap, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, shadowMap_.DepthTexture());
 
-    stats.meshDrawCalls = DrawRuns(false, false, lit_);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
-    stats.meshDrawCalls += DrawRuns(false, true, lit_);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    glBindVertexArray(0);
-    instances_.clear();
+  stats.meshDrawCalls = DrawRuns(false, false, lit_);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  stats.meshDrawCalls += DrawRuns(false, true, lit_);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glBindVertexArray(0);
+  instances_.clear();
 }
 
 }  // namespace vq

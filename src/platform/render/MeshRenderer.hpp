@@ -15,74 +15,74 @@
 namespace vq {
 
 class MeshRenderer {
-public:
-    MeshRenderer() = default;
-    ~MeshRenderer();
-    MeshRenderer(const MeshRenderer&) = delete;
-    MeshRenderer& operator=(const MeshRenderer&) = delete;
+ public:
+  MeshRenderer() = default;
+  ~MeshRenderer();
+  MeshRenderer(const MeshRenderer&) = delete;
+  MeshRenderer& operator=(const MeshRenderer&) = delete;
 
-    bool Initialise(int shadowMapSize);
+  bool Initialise(int shadowMapSize);
 
-    MeshHandle CreateMesh(const MeshData& data);
-    MaterialHandle CreateMaterial(const Material& material);
-    // Null for an unknown handle.
-    const Material* GetMaterial(MaterialHandle handle) const;
-    // Changes a material for every instance that uses it; false for an unknown handle.
-    bool EditMaterial(MaterialHandle handle, const Material& material);
-    // First material with that name, or an invalid handle.
-    MaterialHandle FindMaterial(std::string_view name) const;
+  MeshHandle CreateMesh(const MeshData& data);
+  MaterialHandle CreateMaterial(const Material& material);
+  // Null for an unknown handle.
+  const Material* GetMaterial(MaterialHandle handle) const;
+  // Changes a material for every instance that uses it; false for an unknown handle.
+  bool EditMaterial(MaterialHandle handle, const Material& material);
+  // First material with that name, or an invalid handle.
+  MaterialHandle FindMaterial(std::string_view name) const;
 
-    // Unknown or missing mesh/material handles are ignored (logged once each).
-    void Submit(const MeshInstance& instance);
-    void Submit(MeshHandle mesh, MaterialHandle material, const glm::mat4& world);
-    std::size_t SubmittedCount() const { return instances_.size(); }
+  // Unknown or missing mesh/material handles are ignored (logged once each).
+  void Submit(const MeshInstance& instance);
+  void Submit(MeshHandle mesh, MaterialHandle material, const glm::mat4& world);
+  std::size_t SubmittedCount() const { return instances_.size(); }
 
-    // A frame in two steps: sort and upload the submissions and draw the shadow map
-    // (binds its own target), then, with the screen bound and cleared, the lit pass,
-    // which also clears the submissions.
-    void DrawShadows(const CameraProjection& camera, const DirectionalLight& light, const ShadowSettings& shadows,
-                     RenderStats& stats);
-    void DrawLit(const CameraProjection& camera, const DirectionalLight& light, const ShadowSettings& shadows,
-                 RenderStats& stats);
+  // A frame in two steps: sort and upload the submissions and draw the shadow map
+  // (binds its own target), then, with the screen bound and cleared, the lit pass,
+  // which also clears the submissions.
+  void DrawShadows(const CameraProjection& camera, const DirectionalLight& light, const ShadowSettings& shadows,
+                   RenderStats& stats);
+  void DrawLit(const CameraProjection& camera, const DirectionalLight& light, const ShadowSettings& shadows,
+               RenderStats& stats);
 
-private:
-    struct GpuMesh {
-        unsigned vertexArray = 0;
-        unsigned vertexBuffer = 0;
-        unsigned indexBuffer = 0;
-        int indexCount = 0;
-    };
-    struct Submitted {
-        std::uint64_t sortKey = 0;  // transparency, material, mesh
-        std::uint32_t mesh = 0;
-        std::uint32_t material = 0;
-        glm::mat4 world{1.0f};
-    };
+ private:
+  struct GpuMesh {
+    unsigned vertexArray = 0;
+    unsigned vertexBuffer = 0;
+    unsigned indexBuffer = 0;
+    int indexCount = 0;
+  };
+  struct Submitted {
+    std::uint64_t sortKey = 0;  // transparency, material, mesh
+    std::uint32_t mesh = 0;
+    std::uint32_t material = 0;
+    glm::mat4 world{1.0f};
+  };
 
-    void UploadInstances();
-    void BindInstanceMatrices(const GpuMesh& mesh, std::size_t firstInstance) const;
-    int DrawRuns(bool shadowPass, bool transparent, const ShaderProgram& program);
+  void UploadInstances();
+  void BindInstanceMatrices(const GpuMesh& mesh, std::size_t firstInstance) const;
+  int DrawRuns(bool shadowPass, bool transparent, const ShaderProgram& program);
 
-    std::vector<GpuMesh> meshes_;       // index = handle id - 1
-    std::vector<Material> materials_;   // index = handle id - 1
-    std::vector<Submitted> instances_;
-    std::vector<glm::mat4> matrices_;   // sorted instance matrices, as uploaded
-    unsigned instanceBuffer_ = 0;
-    std::size_t instanceCapacity_ = 0;
-    bool warnedBadHandle_ = false;
+  std::vector<GpuMesh> meshes_;      // index = handle id - 1
+  std::vector<Material> materials_;  // index = handle id - 1
+  std::vector<Submitted> instances_;
+  std::vector<glm::mat4> matrices_;  // sorted instance matrices, as uploaded
+  unsigned instanceBuffer_ = 0;
+  std::size_t instanceCapacity_ = 0;
+  bool warnedBadHandle_ = false;
 
-    ShaderProgram lit_;
-    ShaderProgram depth_;
-    ShadowMap shadowMap_;
-    bool shadowMapReady_ = false;
-    bool shadowsDrawn_ = false;
-    glm::mat4 lightViewProjection_{1.0f};
+  ShaderProgram lit_;
+  ShaderProgram depth_;
+  ShadowMap shadowMap_;
+  bool shadowMapReady_ = false;
+  bool shadowsDrawn_ = false;
+  glm::mat4 lightViewProjection_{1.0f};
 
-    struct LitUniforms {
-        int viewProjection = -1, lightViewProjection = -1, baseColour = -1, emissive = -1, towardsLight = -1,
-            lightColour = -1, ambient = -1, shadowsOn = -1, shadowMap = -1, shadowBias = -1, unlit = -1;
-    } litUniforms_;
-    int depthViewProjection_ = -1;
+  struct LitUniforms {
+    int viewProjection = -1, lightViewProjection = -1, baseColour = -1, emissive = -1, towardsLight = -1,
+        lightColour = -1, ambient = -1, shadowsOn = -1, shadowMap = -1, shadowBias = -1, unlit = -1;
+  } litUniforms_;
+  int depthViewProjection_ = -1;
 };
 
 }  // namespace vq

@@ -8,34 +8,34 @@ Renderer::Renderer() = default;
 Renderer::~Renderer() = default;
 
 bool Renderer::Initialise(const RendererConfig& config, std::string& error) {
-    fonts_ = std::make_unique<FontLibrary>(config.fontPath);
-    shadows_.mapSize = config.shadowMapSize;
-    if (!meshes_.Initialise(config.shadowMapSize)) {
-        error = "mesh shaders failed to build";
-        return false;
-    }
-    if (!particles_.Initialise()) {
-        error = "particle shader failed to build";
-        return false;
-    }
-    if (!canvas_.Initialise(fonts_.get())) {
-        error = "canvas shader failed to build";
-        return false;
-    }
-    return true;
+  fonts_ = std::make_unique<FontLibrary>(config.fontPath);
+  shadows_.mapSize = config.shadowMapSize;
+  if (!meshes_.Initialise(config.shadowMapSize)) {
+    error = "mesh shaders failed to build";
+    return false;
+  }
+  if (!particles_.Initialise()) {
+    error = "particle shader failed to build";
+    return false;
+  }
+  if (!canvas_.Initialise(fonts_.get())) {
+    error = "canvas shader failed to build";
+    return false;
+  }
+  return true;
 }
 
 void Renderer::Render(const CameraProjection& camera, glm::ivec2 viewport) {
-    stats_ = RenderStats{};
-    meshes_.DrawShadows(camera, light_, shadows_, stats_);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, viewport.x, viewport.y);
-    glDepthMask(GL_TRUE);
-    glClearColor(clearColour_.r, clearColour_.g, clearColour_.b, clearColour_.a);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    meshes_.DrawLit(camera, light_, shadows_, stats_);
-    particles_.Draw(camera, stats_);
-    canvas_.Draw(viewport, stats_);
+  stats_ = RenderStats{};
+  meshes_.DrawShadows(camera, light_, shadows_, stats_);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, viewport.x, viewport.y);
+  glDepthMask(GL_TRUE);
+  glClearColor(clearColour_.r, clearColour_.g, clearColour_.b, clearColour_.a);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  meshes_.DrawLit(camera, light_, shadows_, stats_);
+  particles_.Draw(camera, stats_);
+  canvas_.Draw(viewport, stats_);
 }
 
 }  // namespace vq

@@ -19,56 +19,58 @@
 namespace vq {
 
 struct RendererConfig {
-    std::string fontPath = kDefaultFontPath;
-    int shadowMapSize = 2048;
+  std::string fontPath = kDefaultFontPath;
+  int shadowMapSize = 2048;
 };
 
 class Renderer {
-public:
-    Renderer();
-    ~Renderer();
-    Renderer(const Renderer&) = delete;
-    Renderer& operator=(const Renderer&) = delete;
+ public:
+  Renderer();
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
 
-    // False with a reason when shaders cannot be built.
-    bool Initialise(const RendererConfig& config, std::string& error);
+  // False with a reason when shaders cannot be built.
+  bool Initialise(const RendererConfig& config, std::string& error);
 
-    // Resources: meshes and materials live as long as the renderer.
-    MeshHandle CreateMesh(const MeshData& data) { return meshes_.CreateMesh(data); }
-    MaterialHandle CreateMaterial(const Material& material) { return meshes_.CreateMaterial(material); }
-    const Material* GetMaterial(MaterialHandle handle) const { return meshes_.GetMaterial(handle); }
-    bool EditMaterial(MaterialHandle handle, const Material& material) { return meshes_.EditMaterial(handle, material); }
-    MaterialHandle FindMaterial(std::string_view name) const { return meshes_.FindMaterial(name); }
+  // Resources: meshes and materials live as long as the renderer.
+  MeshHandle CreateMesh(const MeshData& data) { return meshes_.CreateMesh(data); }
+  MaterialHandle CreateMaterial(const Material& material) { return meshes_.CreateMaterial(material); }
+  const Material* GetMaterial(MaterialHandle handle) const { return meshes_.GetMaterial(handle); }
+  bool EditMaterial(MaterialHandle handle, const Material& material) { return meshes_.EditMaterial(handle, material); }
+  MaterialHandle FindMaterial(std::string_view name) const { return meshes_.FindMaterial(name); }
 
-    // Scene settings, kept between frames.
-    DirectionalLight& Light() { return light_; }
-    ShadowSettings& Shadows() { return shadows_; }
-    void SetShadowQuality(ShadowQuality quality) { shadows_.quality = quality; }
-    ShadowQuality GetShadowQuality() const { return shadows_.quality; }
-    void SetClearColour(const glm::vec4& colour) { clearColour_ = colour; }
+  // Scene settings, kept between frames.
+  DirectionalLight& Light() { return light_; }
+  ShadowSettings& Shadows() { return shadows_; }
+  void SetShadowQuality(ShadowQuality quality) { shadows_.quality = quality; }
+  ShadowQuality GetShadowQuality() const { return shadows_.quality; }
+  void SetClearColour(const glm::vec4& colour) { clearColour_ = colour; }
 
-    // This frame's content.
-    void Submit(const MeshInstance& instance) { meshes_.Submit(instance); }
-    void Submit(MeshHandle mesh, MaterialHandle material, const glm::mat4& world) { meshes_.Submit(mesh, material, world); }
-    ParticleBatch& Particles() { return particles_; }
-    Canvas2D& Canvas() { return canvas_; }
-    FontLibrary& Fonts() { return *fonts_; }
-    glm::vec2 MeasureText(std::span<const TextRun> runs, int fontSize) { return fonts_->Measure(runs, fontSize); }
+  // This frame's content.
+  void Submit(const MeshInstance& instance) { meshes_.Submit(instance); }
+  void Submit(MeshHandle mesh, MaterialHandle material, const glm::mat4& world) {
+    meshes_.Submit(mesh, material, world);
+  }
+  ParticleBatch& Particles() { return particles_; }
+  Canvas2D& Canvas() { return canvas_; }
+  FontLibrary& Fonts() { return *fonts_; }
+  glm::vec2 MeasureText(std::span<const TextRun> runs, int fontSize) { return fonts_->Measure(runs, fontSize); }
 
-    // Draws everything submitted into the default framebuffer at `viewport` pixels
-    // and clears the submissions. The camera's viewport size is used as given.
-    void Render(const CameraProjection& camera, glm::ivec2 viewport);
-    const RenderStats& LastFrameStats() const { return stats_; }
+  // Draws everything submitted into the default framebuffer at `viewport` pixels
+  // and clears the submissions. The camera's viewport size is used as given.
+  void Render(const CameraProjection& camera, glm::ivec2 viewport);
+  const RenderStats& LastFrameStats() const { return stats_; }
 
-private:
-    std::unique_ptr<FontLibrary> fonts_;
-    MeshRenderer meshes_;
-    ParticleBatch particles_;
-    Canvas2D canvas_;
-    DirectionalLight light_;
-    ShadowSettings shadows_;
-    glm::vec4 clearColour_{0.52f, 0.70f, 0.86f, 1.0f};
-    RenderStats stats_;
+ private:
+  std::unique_ptr<FontLibrary> fonts_;
+  MeshRenderer meshes_;
+  ParticleBatch particles_;
+  Canvas2D canvas_;
+  DirectionalLight light_;
+  ShadowSettings shadows_;
+  glm::vec4 clearColour_{0.52f, 0.70f, 0.86f, 1.0f};
+  RenderStats stats_;
 };
 
 }  // namespace vq

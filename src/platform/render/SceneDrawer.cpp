@@ -22,20 +22,30 @@ std::uint32_t PackEmissive(const glm::vec3& c) { return PackColour(glm::vec4(c, 
 
 TextAlign HorizontalOf(Text::Alignment a) {
   switch (a) {
-    case Text::Alignment::UpperLeft: case Text::Alignment::MiddleLeft: case Text::Alignment::LowerLeft:
+    case Text::Alignment::UpperLeft:
+    case Text::Alignment::MiddleLeft:
+    case Text::Alignment::LowerLeft:
       return TextAlign::Left;
-    case Text::Alignment::UpperRight: case Text::Alignment::MiddleRight: case Text::Alignment::LowerRight:
+    case Text::Alignment::UpperRight:
+    case Text::Alignment::MiddleRight:
+    case Text::Alignment::LowerRight:
       return TextAlign::Right;
-    default: return TextAlign::Centre;
+    default:
+      return TextAlign::Centre;
   }
 }
 TextVerticalAlign VerticalOf(Text::Alignment a) {
   switch (a) {
-    case Text::Alignment::UpperLeft: case Text::Alignment::UpperCenter: case Text::Alignment::UpperRight:
+    case Text::Alignment::UpperLeft:
+    case Text::Alignment::UpperCenter:
+    case Text::Alignment::UpperRight:
       return TextVerticalAlign::Top;
-    case Text::Alignment::LowerLeft: case Text::Alignment::LowerCenter: case Text::Alignment::LowerRight:
+    case Text::Alignment::LowerLeft:
+    case Text::Alignment::LowerCenter:
+    case Text::Alignment::LowerRight:
       return TextVerticalAlign::Bottom;
-    default: return TextVerticalAlign::Middle;
+    default:
+      return TextVerticalAlign::Middle;
   }
 }
 }  // namespace
@@ -47,12 +57,24 @@ MeshHandle SceneDrawer::MeshFor(Shape shape) {
   if (it != meshes_.end()) return it->second;
   MeshData data;
   switch (shape) {
-    case Shape::Box: data = MeshBuilder::Box(glm::vec3(1.0f)); break;
-    case Shape::Cylinder: data = MeshBuilder::Cylinder(0.5f, 1.0f, 14); break;
-    case Shape::Cone: data = MeshBuilder::Cylinder(0.5f, 1.0f, 6); break;
-    case Shape::Sphere: data = MeshBuilder::Sphere(0.5f, 12, 8); break;
-    case Shape::Capsule: data = MeshBuilder::Capsule(0.25f, 1.0f, 12, 3); break;
-    case Shape::Plane: data = MeshBuilder::Plane(1.0f, 1.0f); break;
+    case Shape::Box:
+      data = MeshBuilder::Box(glm::vec3(1.0f));
+      break;
+    case Shape::Cylinder:
+      data = MeshBuilder::Cylinder(0.5f, 1.0f, 14);
+      break;
+    case Shape::Cone:
+      data = MeshBuilder::Cylinder(0.5f, 1.0f, 6);
+      break;
+    case Shape::Sphere:
+      data = MeshBuilder::Sphere(0.5f, 12, 8);
+      break;
+    case Shape::Capsule:
+      data = MeshBuilder::Capsule(0.25f, 1.0f, 12, 3);
+      break;
+    case Shape::Plane:
+      data = MeshBuilder::Plane(1.0f, 1.0f);
+      break;
   }
   const MeshHandle handle = renderer_.CreateMesh(data);
   meshes_[shape] = handle;
@@ -96,7 +118,8 @@ void SceneDrawer::SubmitUi(Device& device) {
           quad.fillMethod = FillMethod::Radial360;
           quad.clockwise = image.fillClockwise;
           break;
-        default: break;
+        default:
+          break;
       }
       quad.fillAmount = image.FillFraction();
       canvas.DrawQuad(quad);

@@ -10,31 +10,33 @@
 namespace vq {
 
 glm::u8vec4 Image::PixelFromBottom(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width || y >= height) return glm::u8vec4(0);
-    const std::size_t index = (static_cast<std::size_t>(height - 1 - y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
-    return {rgba[index], rgba[index + 1], rgba[index + 2], rgba[index + 3]};
+  if (x < 0 || y < 0 || x >= width || y >= height) return glm::u8vec4(0);
+  const std::size_t index =
+      (static_cast<std::size_t>(height - 1 - y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
+  return {rgba[index], rgba[index + 1], rgba[index + 2], rgba[index + 3]};
 }
 
 Image Screenshot::Capture(glm::ivec2 size) {
-    Image image;
-    if (size.x <= 0 || size.y <= 0) return image;
-    image.width = size.x;
-    image.height = size.y;
-    const std::size_t rowBytes = static_cast<std::size_t>(size.x) * 4;
-    std::vector<std::uint8_t> bottomUp(rowBytes * static_cast<std::size_t>(size.y));
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
-    image.rgba.resize(bottomUp.size());
-    for (int y = 0; y < size.y; ++y) {  // GL reads bottom row first; images store top first
-        std::memcpy(&image.rgba[rowBytes * static_cast<std::size_t>(size.y - 1 - y)], &bottomUp[rowBytes * static_cast<std::size_t>(y)], rowBytes);
-    }
-    // The window's alpha is meaningless for a picture: make it opaque.
-    for (std::size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;
-    return image;
+  Image image;
+  if (size.x <= 0 || size.y <= 0) return image;
+  image.width = size.x;
+  image.height = size.y;
+  const std::size_t rowBytes = static_cast<std::size_t>(size.x) * 4;
+  std::vector<std::uint8_t> bottomUp(rowBytes * static_cast<std::size_t>(size.y));
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+  image.rgba.resize(bottomUp.size());
+  for (int y = 0; y < size.y; ++y) {  // GL reads bottom row first; images store top first
+    std::memcpy(&image.rgba[rowBytes * static_cast<std::size_t>(size.y - 1 - y)],
+                &bottomUp[rowBytes * static_cast<std::size_t>(y)], rowBytes);
+  }
+  // The window's alpha is meaningless for a picture: make it opaque.
+  for (std::size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;
+  return image;
 }
 
 bool Screenshot::SavePng(const Image& image, const std::string& path) {
-    return PngWriter::Write(path, image.width, image.height, image.rgba);
+  return PngWriter::Write(path, image.width, image.height, image.rgba);
 }
 
 }  // namespace vq

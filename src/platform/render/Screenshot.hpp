@@ -10,19 +10,19 @@
 namespace vq {
 
 struct Image {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> rgba;  // top row first, 4 bytes per pixel
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgba;  // top row first, 4 bytes per pixel
 
-    // Pixel at (x, y) with y counted from the bottom, as screen points are.
-    glm::u8vec4 PixelFromBottom(int x, int y) const;
+  // Pixel at (x, y) with y counted from the bottom, as screen points are.
+  glm::u8vec4 PixelFromBottom(int x, int y) const;
 };
 
 class Screenshot {
-public:
-    static Image Capture(glm::ivec2 size);
-    static bool SavePng(const Image& image, const std::string& path);
-    static bool CaptureToPng(glm::ivec2 size, const std::string& path) { return SavePng(Capture(size), path); }
+ public:
+  static Image Capture(glm::ivec2 size);
+  static bool SavePng(const Image& image, const std::string& path);
+  static bool CaptureToPng(glm::ivec2 size, const std::string& path) { return SavePng(Capture(size), path); }
 };
 
 }  // namespace vq

@@ -9,67 +9,67 @@
 namespace vq {
 
 ShadowMap::~ShadowMap() {
-    if (framebuffer_ != 0) glDeleteFramebuffers(1, &framebuffer_);
-    if (depthTexture_ != 0) glDeleteTextures(1, &depthTexture_);
+  if (framebuffer_ != 0) glDeleteFramebuffers(1, &framebuffer_);
+  if (depthTexture_ != 0) glDeleteTextures(1, &depthTexture_);
 }
 
 bool ShadowMap::Create(int size) {
-    size_ = size < 64 ? 64 : size;
-    glGenTextures(1, &depthTexture_);
-    glBindTexture(GL_TEXTURE_2D, depthTexture_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size_, size_, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-    // Nearest filtering with comparison: one lit-or-not answer per texel (hard edges).
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glBindTexture(GL_TEXTURE_2D, 0);
+  size_ = size < 64 ? 64 : size;
+  glGenTextures(1, &depthTexture_);
+  glBindTexture(GL_TEXTURE_2D, depthTexture_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size_, size_, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  // Nearest filtering with comparison: one lit-or-not answer per texel (hard edges).
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glBindTexture(GL_TEXTURE_2D, 0);
 
-    glGenFramebuffers(1, &framebuffer_);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depthTexture_, 0);
-    glDrawBuffer(GL_NONE);
-    glReadBuffer(GL_NONE);
-    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (!complete) spdlog::error("shadow map framebuffer incomplete; shadows will not be drawn");
-    return complete;
+  glGenFramebuffers(1, &framebuffer_);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depthTexture_, 0);
+  glDrawBuffer(GL_NONE);
+  glReadBuffer(GL_NONE);
+  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!complete) spdlog::error("shadow map framebuffer incomplete; shadows will not be drawn");
+  return complete;
 }
 
 void ShadowMap::BeginPass() const {
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-    glViewport(0, 0, size_, size_);
-    glClear(GL_DEPTH_BUFFER_BIT);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+  glViewport(0, 0, size_, size_);
+  glClear(GL_DEPTH_BUFFER_BIT);
 }
 
 glm::mat4 ShadowMap::LightViewProjection(const DirectionalLight& light, const ShadowSettings& settings,
                                          const CameraProjection& camera, int mapSize) {
-    glm::vec3 direction = light.direction;
-    if (glm::dot(direction, direction) < 1e-8f) direction = glm::vec3(0.0f, -1.0f, 0.0f);
-    direction = glm::normalize(direction);
-    const glm::vec3 up = std::abs(direction.y) > 0.99f ? glm::vec3(0.0f, 0.0f, 1.0f) : glm::vec3(0.0f, 1.0f, 0.0f);
-    const float radius = settings.radius > 0.1f ? settings.radius : 0.1f;
+  glm::vec3 direction = light.direction;
+  if (glm::dot(direction, direction) < 1e-8f) direction = glm::vec3(0.0f, -1.0f, 0.0f);
+  direction = glm::normalize(direction);
+  const glm::vec3 up = std::abs(direction.y) > 0.99f ? glm::vec3(0.0f, 0.0f, 1.0f) : glm::vec3(0.0f, 1.0f, 0.0f);
+  const float radius = settings.radius > 0.1f ? settings.radius : 0.1f;
 
-    glm::vec3 forward = camera.Forward();
-    forward.y = 0.0f;
-    if (glm::dot(forward, forward) > 1e-6f) forward = glm::normalize(forward);
-    glm::vec3 focus = camera.position + forward * settings.focusDistance;
-    focus.y = 0.0f;
+  glm::vec3 forward = camera.Forward();
+  forward.y = 0.0f;
+  if (glm::dot(forward, forward) > 1e-6f) forward = glm::normalize(forward);
+  glm::vec3 focus = camera.position + forward * settings.focusDistance;
+  focus.y = 0.0f;
 
-    // Snap the focus to the texel grid in light space.
-    const glm::mat4 rotationOnly = glm::lookAtLH(glm::vec3(0.0f), direction, up);
-    glm::vec4 lightFocus = rotationOnly * glm::vec4(focus, 1.0f);
-    const float texel = 2.0f * radius / static_cast<float>(mapSize > 0 ? mapSize : 1);
-    lightFocus.x = std::floor(lightFocus.x / texel) * texel;
-    lightFocus.y = std::floor(lightFocus.y / texel) * texel;
-    focus = glm::vec3(glm::inverse(rotationOnly) * lightFocus);
+  // Snap the focus to the texel grid in light space.
+  const glm::mat4 rotationOnly = glm::lookAtLH(glm::vec3(0.0f), direction, up);
+  glm::vec4 lightFocus = rotationOnly * glm::vec4(focus, 1.0f);
+  const float texel = 2.0f * radius / static_cast<float>(mapSize > 0 ? mapSize : 1);
+  lightFocus.x = std::floor(lightFocus.x / texel) * texel;
+  lightFocus.y = std::floor(lightFocus.y / texel) * texel;
+  focus = glm::vec3(glm::inverse(rotationOnly) * lightFocus);
 
-    const float depthReach = radius * 2.0f + 60.0f;  // tall objects outside the square still cast in
-    const glm::mat4 view = glm::lookAtLH(focus - direction * depthReach, focus, up);
-    const glm::mat4 projection = glm::orthoLH_NO(-radius, radius, -radius, radius, 0.1f, depthReach * 2.0f);
-    return projection * view;
+  const float depthReach = radius * 2.0f + 60.0f;  // tall objects outside the square still cast in
+  const glm::mat4 view = glm::lookAtLH(focus - direction * depthReach, focus, up);
+  const glm::mat4 projection = glm::orthoLH_NO(-radius, radius, -radius, radius, 0.1f, depthReach * 2.0f);
+  return projection * view;
 }
 
 }  // namespace vq

@@ -9,27 +9,27 @@
 namespace vq {
 
 class ShadowMap {
-public:
-    ShadowMap() = default;
-    ~ShadowMap();
-    ShadowMap(const ShadowMap&) = delete;
-    ShadowMap& operator=(const ShadowMap&) = delete;
+ public:
+  ShadowMap() = default;
+  ~ShadowMap();
+  ShadowMap(const ShadowMap&) = delete;
+  ShadowMap& operator=(const ShadowMap&) = delete;
 
-    bool Create(int size);
-    // Binds the depth target, clears it and sets the viewport.
-    void BeginPass() const;
-    unsigned DepthTexture() const { return depthTexture_; }
-    int Size() const { return size_; }
+  bool Create(int size);
+  // Binds the depth target, clears it and sets the viewport.
+  void BeginPass() const;
+  unsigned DepthTexture() const { return depthTexture_; }
+  int Size() const { return size_; }
 
-    // Orthographic light view covering a square of the settings' radius ahead of
-    // the camera, snapped to whole texels so shadows don't shimmer as it moves.
-    static glm::mat4 LightViewProjection(const DirectionalLight& light, const ShadowSettings& settings,
-                                         const CameraProjection& camera, int mapSize);
+  // Orthographic light view covering a square of the settings' radius ahead of
+  // the camera, snapped to whole texels so shadows don't shimmer as it moves.
+  static glm::mat4 LightViewProjection(const DirectionalLight& light, const ShadowSettings& settings,
+                                       const CameraProjection& camera, int mapSize);
 
-private:
-    unsigned framebuffer_ = 0;
-    unsigned depthTexture_ = 0;
-    int size_ = 0;
+ private:
+  unsigned framebuffer_ = 0;
+  unsigned depthTexture_ = 0;
+  int size_ = 0;
 };
 
 }  // namespace vq

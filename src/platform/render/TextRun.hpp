@@ -8,8 +8,8 @@
 namespace vq {
 
 struct TextRun {
-    std::string text;
-    glm::vec4 colour{1.0f};
+  std::string text;
+  glm::vec4 colour{1.0f};
 };
 
 enum class TextAlign { Left, Centre, Right };

@@ -15,52 +15,52 @@ struct _SDL_GameController;
 namespace vq {
 
 struct WindowConfig {
-    std::string title = "Velquor";
-    int width = 1280;
-    int height = 720;
-    bool resizable = true;
-    bool vsync = true;
-    bool hidden = false;  // tests may render without showing the window
-    // SDL falls back to an invisible off-screen surface when there is no display;
-    // by default that counts as "no display" so a windowed run fails clearly.
-    bool allowOffscreen = false;
+  std::string title = "Velquor";
+  int width = 1280;
+  int height = 720;
+  bool resizable = true;
+  bool vsync = true;
+  bool hidden = false;  // tests may render without showing the window
+  // SDL falls back to an invisible off-screen surface when there is no display;
+  // by default that counts as "no display" so a windowed run fails clearly.
+  bool allowOffscreen = false;
 };
 
 class Window {
-public:
-    static std::unique_ptr<Window> Create(const WindowConfig& config, std::string& error);
-    ~Window();
-    Window(const Window&) = delete;
-    Window& operator=(const Window&) = delete;
+ public:
+  static std::unique_ptr<Window> Create(const WindowConfig& config, std::string& error);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
 
-    // Drains SDL's queue; the returned list stays valid until the next call.
-    const std::vector<WindowEvent>& PollEvents();
-    void SwapBuffers();
+  // Drains SDL's queue; the returned list stays valid until the next call.
+  const std::vector<WindowEvent>& PollEvents();
+  void SwapBuffers();
 
-    bool QuitRequested() const { return quitRequested_; }
-    void RequestQuit() { quitRequested_ = true; }
-    void ToggleFullscreen();
-    bool IsFullscreen() const { return fullscreen_; }
+  bool QuitRequested() const { return quitRequested_; }
+  void RequestQuit() { quitRequested_ = true; }
+  void ToggleFullscreen();
+  bool IsFullscreen() const { return fullscreen_; }
 
-    // Size of the drawable area in pixels (what the renderer's viewport should be).
-    glm::ivec2 DrawableSize() const;
-    const GamepadState& Gamepad() const { return gamepad_; }
+  // Size of the drawable area in pixels (what the renderer's viewport should be).
+  glm::ivec2 DrawableSize() const;
+  const GamepadState& Gamepad() const { return gamepad_; }
 
-private:
-    Window() = default;
-    void OpenFirstController();
-    void CloseController();
-    void ReadController();
-    glm::vec2 MouseToPixels(int x, int y) const;
+ private:
+  Window() = default;
+  void OpenFirstController();
+  void CloseController();
+  void ReadController();
+  glm::vec2 MouseToPixels(int x, int y) const;
 
-    SDL_Window* window_ = nullptr;
-    void* glContext_ = nullptr;
-    _SDL_GameController* controller_ = nullptr;
-    bool controllerSubsystem_ = false;
-    bool quitRequested_ = false;
-    bool fullscreen_ = false;
-    std::vector<WindowEvent> events_;
-    GamepadState gamepad_;
+  SDL_Window* window_ = nullptr;
+  void* glContext_ = nullptr;
+  _SDL_GameController* controller_ = nullptr;
+  bool controllerSubsystem_ = false;
+  bool quitRequested_ = false;
+  bool fullscreen_ = false;
+  std::vector<WindowEvent> events_;
+  GamepadState gamepad_;
 };
 
 }  // namespace vq

@@ -7,15 +7,15 @@
 namespace vq {
 
 enum class WindowEventType {
-    PointerDown,
-    PointerMove,
-    PointerUp,
-    KeyDown,
-    KeyUp,
-    Background,  // the app lost focus (or the OS sent it to the background)
-    Foreground,  // it came back
-    Resized,
-    Quit,
+  PointerDown,
+  PointerMove,
+  PointerUp,
+  KeyDown,
+  KeyUp,
+  Background,  // the app lost focus (or the OS sent it to the background)
+  Foreground,  // it came back
+  Resized,
+  Quit,
 };
 
 // Mouse pointers use negative ids (-1 left, -2 right, -3 middle, as button order);
@@ -25,20 +25,20 @@ inline constexpr std::int64_t kMouseRightPointer = -2;
 inline constexpr std::int64_t kMouseMiddlePointer = -3;
 
 struct WindowEvent {
-    WindowEventType type = WindowEventType::Quit;
-    std::int64_t pointerId = 0;     // pointer events
-    glm::vec2 position{0.0f};       // pointer events, pixels, bottom-left origin
-    int scancode = 0;               // key events: SDL_Scancode value
-    bool repeat = false;            // key events: auto-repeat
-    glm::ivec2 size{0};             // Resized: new drawable size in pixels
+  WindowEventType type = WindowEventType::Quit;
+  std::int64_t pointerId = 0;  // pointer events
+  glm::vec2 position{0.0f};    // pointer events, pixels, bottom-left origin
+  int scancode = 0;            // key events: SDL_Scancode value
+  bool repeat = false;         // key events: auto-repeat
+  glm::ivec2 size{0};          // Resized: new drawable size in pixels
 };
 
 // Game controller axes, each in -1..1 (sticks; y up is positive) or 0..1 (trigger).
 struct GamepadState {
-    bool connected = false;
-    glm::vec2 leftStick{0.0f};
-    glm::vec2 rightStick{0.0f};
-    float rightTrigger = 0.0f;
+  bool connected = false;
+  glm::vec2 leftStick{0.0f};
+  glm::vec2 rightStick{0.0f};
+  float rightTrigger = 0.0f;
 };
 
 }  // namespace vq

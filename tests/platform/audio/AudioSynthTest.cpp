@@ -10,53 +10,51 @@ namespace vq {
 namespace {
 
 TEST(AudioClipTest, LengthIsSamplesOverRate) {
-    AudioClip clip;
-    clip.sampleRate = 48000;
-    clip.samples.resize(24000);
-    EXPECT_FLOAT_EQ(clip.LengthSeconds(), 0.5f);
-    clip.sampleRate = 0;
-    EXPECT_EQ(clip.LengthSeconds(), 0.0f);
+  AudioClip clip;
+  clip.sampleRate = 48000;
+  clip.samples.resize(24000);
+  EXPECT_FLOAT_EQ(clip.LengthSeconds(), 0.5f);
+  clip.sampleRate = 0;
+  EXPECT_EQ(clip.LengthSeconds(), 0.0f);
 }
 
 TEST(AudioSynthTest, EverySoundIsAudibleBoundedAndAsLongAsIntended) {
-    const struct {
-        std::string name;
-        std::function<AudioClip()> make;
-        float seconds;
-    } cases[] = {{"Shot", AudioSynth::Shot, 0.18f},           {"Hit", AudioSynth::Hit, 0.25f},
-                 {"WaveHorn", AudioSynth::WaveHorn, 1.6f},    {"PickupChime", AudioSynth::PickupChime, 0.5f},
-                 {"EngineHum", AudioSynth::EngineHum, 1.0f},  {"MusicLoop", AudioSynth::MusicLoop, 8.0f}};
-    for (const auto& c : cases) {
-        const AudioClip clip = c.make();
-        EXPECT_EQ(clip.name, c.name);
-        EXPECT_NEAR(clip.LengthSeconds(), c.seconds, 1e-3f) << c.name;
-        float peak = 0.0f;
-        double energy = 0.0;
-        for (float sample : clip.samples) {
-            ASSERT_TRUE(std::isfinite(sample)) << c.name;
-            peak = std::max(peak, std::abs(sample));
-            energy += static_cast<double>(sample) * sample;
-        }
-        EXPECT_LE(peak, 1.0f) << c.name;
-        EXPECT_GT(std::sqrt(energy / static_cast<double>(clip.samples.size())), 0.02) << c.name << " is too quiet";
+  const struct {
+    std::string name;
+    std::function<AudioClip()> make;
+    float seconds;
+  } cases[] = {{"Shot", AudioSynth::Shot, 0.18f},          {"Hit", AudioSynth::Hit, 0.25f},
+               {"WaveHorn", AudioSynth::WaveHorn, 1.6f},   {"PickupChime", AudioSynth::PickupChime, 0.5f},
+               {"EngineHum", AudioSynth::EngineHum, 1.0f}, {"MusicLoop", AudioSynth::MusicLoop, 8.0f}};
+  for (const auto& c : cases) {
+    const AudioClip clip = c.make();
+    EXPECT_EQ(clip.name, c.name);
+    EXPECT_NEAR(clip.LengthSeconds(), c.seconds, 1e-3f) << c.name;
+    float peak = 0.0f;
+    double energy = 0.0;
+    for (float sample : clip.samples) {
+      ASSERT_TRUE(std::isfinite(sample)) << c.name;
+      peak = std::max(peak, std::abs(sample));
+      energy += static_cast<double>(sample) * sample;
     }
+    EXPECT_LE(peak, 1.0f) << c.name;
+    EXPECT_GT(std::sqrt(energy / static_cast<double>(clip.samples.size())), 0.02) << c.name << " is too quiet";
+  }
 }
 
 // Looping clips must join without a click: the step from the last sample back to
 // the first is no bigger than the steps inside the clip.
 TEST(AudioSynthTest, LoopsJoinSmoothly) {
-    for (const AudioClip& clip : {AudioSynth::EngineHum(), AudioSynth::MusicLoop()}) {
-        float largestStep = 0.0f;
-        for (std::size_t i = 1; i < clip.samples.size(); ++i) {
-            largestStep = std::max(largestStep, std::abs(clip.samples[i] - clip.samples[i - 1]));
-        }
-        EXPECT_LE(std::abs(clip.samples.front() - clip.samples.back()), largestStep * 1.01f) << clip.name;
+  for (const AudioClip& clip : {AudioSynth::EngineHum(), AudioSynth::MusicLoop()}) {
+    float largestStep = 0.0f;
+    for (std::size_t i = 1; i < clip.samples.size(); ++i) {
+      largestStep = std::max(largestStep, std::abs(clip.samples[i] - clip.samples[i - 1]));
     }
+    EXPECT_LE(std::abs(clip.samples.front() - clip.samples.back()), largestStep * 1.01f) << clip.name;
+  }
 }
 
-TEST(AudioSynthTest, SameCallSameSamples) {
-    EXPECT_EQ(AudioSynth::Shot().samples, AudioSynth::Shot().samples);
-}
+TEST(AudioSynthTest, SameCallSameSamples) { EXPECT_EQ(AudioSynth::Shot().samples, AudioSynth::Shot().samples); }
 
 }  // namespace
 }  // namespace vq

@@ -13,24 +13,24 @@
 namespace vq::test {
 
 class RenderFixture : public ::testing::Test {
-public:
-    static void ReleaseAll();
+ public:
+  static void ReleaseAll();
 
-protected:
-    static constexpr int kWidth = 320;
-    static constexpr int kHeight = 240;
+ protected:
+  static constexpr int kWidth = 320;
+  static constexpr int kHeight = 240;
 
-    static void SetUpTestSuite();
-    static void TearDownTestSuite();
-    void SetUp() override;
+  static void SetUpTestSuite();
+  static void TearDownTestSuite();
+  void SetUp() override;
 
-    // Draws what was submitted with `camera` and reads the frame back.
-    Image RenderAndCapture(const CameraProjection& camera);
-    CameraProjection MakeCamera(const glm::vec3& eye, const glm::vec3& target) const;
+  // Draws what was submitted with `camera` and reads the frame back.
+  Image RenderAndCapture(const CameraProjection& camera);
+  CameraProjection MakeCamera(const glm::vec3& eye, const glm::vec3& target) const;
 
-    static std::unique_ptr<Window> window_;
-    static std::unique_ptr<Renderer> renderer_;
-    static std::string skipReason_;
+  static std::unique_ptr<Window> window_;
+  static std::unique_ptr<Renderer> renderer_;
+  static std::string skipReason_;
 };
 
 // Sum of absolute channel differences.
