@@ -4,6 +4,8 @@
 #include "lobby/WaitingPlayers.hpp"
 #include "platform/device/SystemLanguage.hpp"
 #include "support/GameTestbed.hpp"
+#include "vehicle/Joystick.hpp"
+#include "vehicle/JoystickInstance.hpp"
 #include "vehicle/Player.hpp"
 
 namespace velquor {
@@ -90,6 +92,30 @@ TEST_F(WaitingFor3, RosterIsInFirstFrameOrderOnEachDeviceAndFollowsLeavers) {
   for (int made : {8, 9, 16}) {
     const glm::vec3 place = bed.Net(bed.host()).playerStartPose(0, made).first;
     for (const auto& p : players) EXPECT_GT(glm::distance(p->transform().position(), place), 1.5f) << made;
+  }
+}
+
+TEST(FullMatch, AHostAndThreeClientsSideBySideAllStartTogether) {
+  NetTestbed bed{testing::GameTestbedOptions(3)};
+  testing::SetCapacity(bed, 4);
+  ASSERT_TRUE(bed.StartAll());
+  ASSERT_TRUE(bed.StepUntil([&] {
+    for (const auto& d : bed.devices())
+      if (Roster(*d)->players.size() != 4 || !Roster(*d)->allPlayersJoined.value() || Banner(*d)) return false;
+    return true;
+  }, 240));
+  // Each device drives its own vehicle; every other device sees it move.
+  for (int i = 0; i < bed.clientCount(); ++i) {
+    vq::Device::Scope scope(bed.client(i));
+    JoystickInstance::Instance()->leftJoystick->inputVector = {i == 1 ? -1.0f : 1.0f, 0.0f};
+  }
+  std::vector<glm::vec3> before;
+  for (const auto& p : Roster(bed.host())->players) before.push_back(p->transform().position());
+  bed.StepFrames(60);
+  const auto& onHost = Roster(bed.host())->players;
+  for (std::size_t i = 0; i < onHost.size(); ++i) {
+    const bool driven = onHost[i]->netId() != bed.LocalVehicle(bed.host())->netId();
+    EXPECT_EQ(glm::distance(onHost[i]->transform().position(), before[i]) > 2.0f, driven) << i;
   }
 }
 
