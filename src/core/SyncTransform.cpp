@@ -62,9 +62,11 @@ void SyncTransform::Movement() {
 }
 
 void SyncTransform::OnCmdSyncPosition(glm::vec3 position) {
-  // A pose the receiver could not use (NaN, infinity) would poison every copy.
-  if (!IsFinite(position)) {
-    device().log().Warning("SyncTransform: dropped a non-finite position");
+  // A pose the receiver could not use (NaN, infinity, far outside the world) would
+  // poison every copy and the host's physics.
+  if (!IsFinite(position) || std::abs(position.x) > worldLimit || std::abs(position.y) > worldLimit ||
+      std::abs(position.z) > worldLimit) {
+    device().log().Warning("SyncTransform: dropped a position outside the world");
     return;
   }
   networkPosition.Set(position);

@@ -22,6 +22,9 @@ class SyncTransform : public vq::NetworkBehaviour {
   float rotationSpeed = 10.0f;
   bool syncPosition = true;
   bool syncRotation = true;
+  // A published position farther than this from the origin on any axis is refused:
+  // no object of the game goes there, and such a pose would upset the host's physics.
+  float worldLimit = 10000.0f;
 
   // Replicated: the target's world position and local rotation as published. The zero
   // vector and the all-zero quaternion stand for "nothing received yet".

@@ -178,6 +178,27 @@ TEST_F(ThreePlayers, TheOwnersPoseReachesTheOthersSnappingFarJumpsAndGlidingNear
   EXPECT_LT(glm::distance(last, own->transform().position()), 0.1f);
 }
 
+// A client is the authority for its own vehicle's pose, but not for one outside the
+// world: the host keeps the last good pose and says why.
+TEST_F(ThreePlayers, APoseFarOutsideTheWorldIsRefusedByTheHost) {
+  vq::Device& owner = bed.client(0);
+  Player* own = Local(owner);
+  bed.StepFrames(10);
+  auto* sync = own->gameObject().GetComponent<SyncTransform>();
+  {
+    vq::Device::Scope scope(owner);
+    sync->CmdSyncPosition(glm::vec3(1e30f, 0.0f, 0.0f));
+  }
+  auto* onHost = Copy<SyncTransform>(bed.host(), *own);
+  for (int i = 0; i < 5; ++i) {
+    bed.StepFrames(1);
+    ASSERT_LT(std::abs(onHost->networkPosition.value().x), 100.0f) << "frame " << i;
+    ASSERT_LT(glm::length(onHost->transform().position()), 100.0f) << "frame " << i;
+  }
+  EXPECT_TRUE(bed.host().log().Contains(vq::LogLevel::Warning, "dropped a position outside the world"));
+  EXPECT_LT(glm::length(Copy<Player>(bed.client(1), *own)->transform().position()), 100.0f);
+}
+
 // Over a slow, lossy link the game channel stays reliable and ordered: the stick
 // still arrives, and the copy still catches up with the owner.
 TEST(ThreePlayersOverABadLink, SticksAndPosesStillArrive) {
