@@ -23,7 +23,7 @@ bool ParseNumber(std::string_view text, T& out) {
 
 std::string UsageText() {
   return "usage: velquor [--headless] [--host N | --join ADDRESS[:PORT]] [--port P]\n"
-         "               [--seconds S] [--frames N] [--drive X,Y] [--language CODE]\n"
+         "               [--seconds S] [--frames N] [--drive X,Y | --bot] [--language CODE]\n"
          "               [--screenshot FILE] [--data-dir DIR] [--assets DIR] [--seed S]\n";
 }
 
@@ -54,6 +54,7 @@ AppOptions ParseCommandLine(int argc, char** argv) {
     else if (arg == "--host") { int n = 0; number(arg, n); o.hostPlayers = n; }
     else if (arg == "--join") { if (auto v = value(arg)) o.joinAddress = std::string(*v); }
     else if (arg == "--drive") { if (auto v = value(arg)) o.drive = std::string(*v); }
+    else if (arg == "--bot") o.bot = true;
     else if (arg == "--language") { if (auto v = value(arg)) o.language = std::string(*v); }
     else if (arg == "--screenshot") { if (auto v = value(arg)) o.screenshot = std::string(*v); }
     else if (arg == "--data-dir") { if (auto v = value(arg)) o.dataDir = std::string(*v); }
@@ -64,6 +65,7 @@ AppOptions ParseCommandLine(int argc, char** argv) {
   }
   if (o.hostPlayers && (*o.hostPlayers < 1 || *o.hostPlayers > 4)) o.errors.push_back("--host takes 1 to 4 players");
   if (o.hostPlayers && o.joinAddress) o.errors.push_back("--host and --join exclude each other");
+  if (o.bot && o.drive) o.errors.push_back("--bot and --drive exclude each other");
   if (o.port < 1 || o.port > 65535) o.errors.push_back("--port must be 1..65535");
   if (!(o.frameTime > 0.0f && o.frameTime < 1.0f)) o.errors.push_back("--frame-time must be in (0, 1)");
   return o;

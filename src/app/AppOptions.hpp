@@ -14,6 +14,7 @@ struct AppOptions {
   std::optional<int> hostPlayers;  // --host N
   std::optional<std::string> joinAddress;  // --join ADDRESS[:PORT]
   std::optional<std::string> drive;        // --drive X,Y
+  bool bot = false;                        // --bot: drive about on its own
   std::optional<std::string> language;     // --language es
   std::optional<std::string> screenshot;   // --screenshot FILE
   std::optional<std::string> dataDir;      // --data-dir DIR (preferences)

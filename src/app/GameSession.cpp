@@ -1,6 +1,7 @@
 #include "app/GameSession.hpp"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <sstream>
@@ -120,10 +121,20 @@ int RunGame(const AppOptions& options) {
   auto status = [&] { return StatusLine(net, last); };
   // --drive holds the local driving stick, so two processes can be watched moving
   // each other's vehicles.
+  // --bot picks a new heading (or a short stop) every one to three seconds, so a few
+  // bot processes make a lively match to test against.
+  double nextTurn = 0.0;
+  glm::vec2 botStick(0.0f);
   auto holdStick = [&] {
-    if (!drive) return;
+    if (options.bot && device.clock().time() >= nextTurn) {
+      vq::Random& random = device.random();
+      const float angle = random.Range(0.0f, 6.2831853f);
+      botStick = random.Range(0, 5) == 0 ? glm::vec2(0.0f) : glm::vec2(std::sin(angle), std::cos(angle));
+      nextTurn = device.clock().time() + random.Range(1.0f, 3.0f);
+    }
+    if (!drive && !options.bot) return;
     if (JoystickInstance* sticks = JoystickInstance::Instance().get())
-      if (Joystick* stick = sticks->leftJoystick.get()) stick->inputVector = *drive;
+      if (Joystick* stick = sticks->leftJoystick.get()) stick->inputVector = options.bot ? botStick : *drive;
   };
 
   int code = 0;

@@ -43,9 +43,10 @@ HOST=$!
 wait_for "$WORK/host2.log" "hosting a match" 10 || fail "the second host did not start"
 timeout 30 "$VELQUOR" --headless --join "velquor://127.0.0.1:$PORT" >"$WORK/client2.log" 2>&1 &
 CLIENT=$!
-timeout 30 "$VELQUOR" --headless --join "127.0.0.1:$PORT" >"$WORK/client3.log" 2>&1 &
+timeout 30 "$VELQUOR" --headless --join "127.0.0.1:$PORT" --bot --seed 3 >"$WORK/client3.log" 2>&1 &
 CLIENT3=$!
 wait_for "$WORK/client2.log" "vehicles=3" 10 || fail "the clients did not join"
+wait_for "$WORK/host2.log" "vehicles=3 driving=1" 10 || fail "the bot client did not drive"
 kill -TERM $CLIENT
 wait $CLIENT || fail "SIGTERM did not end the client cleanly"
 wait_for "$WORK/host2.log" "connections=2 .*vehicles=2" 5 || fail "the host kept the stopped client's vehicle"
