@@ -1,6 +1,7 @@
 #include "app/AppOptions.hpp"
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <string_view>
 
@@ -65,6 +66,8 @@ AppOptions ParseCommandLine(int argc, char** argv) {
   }
   if (o.hostPlayers && (*o.hostPlayers < 1 || *o.hostPlayers > 4)) o.errors.push_back("--host takes 1 to 4 players");
   if (o.hostPlayers && o.joinAddress) o.errors.push_back("--host and --join exclude each other");
+  if (o.seconds && !(*o.seconds >= 0.0 && *o.seconds < 1e9)) o.errors.push_back("--seconds must be a number of seconds");
+  if (o.frames && *o.frames < 0) o.errors.push_back("--frames must not be negative");
   if (o.bot && o.drive) o.errors.push_back("--bot and --drive exclude each other");
   if (o.port < 1 || o.port > 65535) o.errors.push_back("--port must be 1..65535");
   if (!(o.frameTime > 0.0f && o.frameTime < 1.0f)) o.errors.push_back("--frame-time must be in (0, 1)");

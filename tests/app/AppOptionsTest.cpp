@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/AppOptions.hpp"
+
+namespace velquor::app {
+namespace {
+
+AppOptions Parse(std::vector<std::string> args) {
+  args.insert(args.begin(), "velquor");
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  return ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+}
+
+TEST(AppOptions, ReadsTheFlagsOfAMatch) {
+  const AppOptions host = Parse({"--headless", "--host", "3", "--port", "7800", "--seconds", "2.5", "--drive", "0,1"});
+  EXPECT_TRUE(host.errors.empty());
+  EXPECT_TRUE(host.headless);
+  EXPECT_EQ(host.hostPlayers, 3);
+  EXPECT_EQ(host.port, 7800);
+  EXPECT_DOUBLE_EQ(*host.seconds, 2.5);
+  EXPECT_EQ(host.drive, "0,1");
+  const AppOptions join = Parse({"--join", "velquor://127.0.0.1:7801", "--frames", "120", "--language", "es"});
+  EXPECT_TRUE(join.errors.empty());
+  EXPECT_EQ(join.joinAddress, "velquor://127.0.0.1:7801");
+  EXPECT_EQ(join.frames, 120);
+  EXPECT_EQ(join.language, "es");
+}
+
+TEST(AppOptions, RefusesBadFlagsWithAReason) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {{"--host", "9"}, "--host takes 1 to 4 players"},
+      {{"--host", "two"}, "--host: not a number: two"},
+      {{"--port", "70000"}, "--port must be 1..65535"},
+      {{"--port", "12ab"}, "--port: not a number: 12ab"},
+      {{"--frames"}, "--frames needs a value"},
+      {{"--host", "2", "--join", "127.0.0.1"}, "--host and --join exclude each other"},
+      {{"--bot", "--drive", "1,0"}, "--bot and --drive exclude each other"},
+      {{"--frame-time", "5"}, "--frame-time must be in (0, 1)"},
+      {{"--seconds", "nan"}, "--seconds must be a number of seconds"},
+      {{"--frames", "-3"}, "--frames must not be negative"},
+      {{"--fly"}, "unknown flag: --fly"},
+  };
+  for (const Case& c : cases) {
+    const AppOptions o = Parse(c.args);
+    ASSERT_FALSE(o.errors.empty()) << c.reason;
+    bool found = false;
+    for (const auto& e : o.errors) found = found || e == c.reason;
+    EXPECT_TRUE(found) << "expected \"" << c.reason << "\", got \"" << o.errors.front() << "\"";
+  }
+}
+
+}  // namespace
+}  // namespace velquor::app
