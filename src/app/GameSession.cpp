@@ -17,6 +17,7 @@
 #include "platform/net/NetworkIdentity.hpp"
 #include "platform/net/NetworkManager.hpp"
 #include "platform/runtime/Device.hpp"
+#include "platform/store/PreferencesStore.hpp"
 #include "scenes/GameScene.hpp"
 #include "vehicle/Joystick.hpp"
 #include "vehicle/JoystickInstance.hpp"
@@ -76,6 +77,9 @@ int RunGame(const AppOptions& options) {
   vq::Device::Scope scope(device);
   vq::Assets::Of(device).SetRoot(options.assetsDir);
   if (options.language) vq::SystemLanguage::Of(device).SetOverride(*options.language);
+  // Player data lives in the user's data folder unless --data-dir names another
+  // (tests use a temporary one); the store opens there on first use.
+  if (options.dataDir) device.Get<vq::PreferencesStore>().Open(*options.dataDir);
   RegisterGameContent(device);
   device.scenes().Load(GameSceneLayout::kMenuSceneName);
 

@@ -1,0 +1,166 @@
+#include "platform/store/PreferencesStore.hpp"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <system_error>
+
+#include "platform/runtime/Device.hpp"
+
+namespace vq {
+
+namespace {
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS preferences ("
+    " key TEXT PRIMARY KEY NOT NULL,"
+    " kind INTEGER NOT NULL,"
+    " number INTEGER NOT NULL DEFAULT 0,"
+    " text TEXT NOT NULL DEFAULT '')";
+constexpr const char* kSelect = "SELECT kind, number, text FROM preferences WHERE key = ?1";
+constexpr const char* kUpsert =
+    "INSERT INTO preferences (key, kind, number, text) VALUES (?1, ?2, ?3, ?4) "
+    "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, number = excluded.number, text = excluded.text";
+}  // namespace
+
+PreferencesStore::PreferencesStore(Device& device) : device_(device) {}
+PreferencesStore::~PreferencesStore() { Close(); }
+
+PreferencesStore& PreferencesStore::Of(Device& device) {
+  PreferencesStore& store = device.Get<PreferencesStore>();
+  if (!store.db_) store.Open(DefaultFolder());
+  return store;
+}
+
+std::filesystem::path PreferencesStore::DefaultFolder() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "velquor";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return std::filesystem::path(home) / ".local" / "share" / "velquor";
+  return std::filesystem::path("velquor-data");
+}
+
+void PreferencesStore::Close() {
+  if (select_) sqlite3_finalize(select_);
+  if (upsert_) sqlite3_finalize(upsert_);
+  select_ = upsert_ = nullptr;
+  if (db_) sqlite3_close(db_);
+  db_ = nullptr;
+  persistent_ = false;
+}
+
+bool PreferencesStore::Prepare() {
+  char* error = nullptr;
+  if (sqlite3_exec(db_, kSchema, nullptr, nullptr, &error) != SQLITE_OK) {
+    device_.log().Error("Preferences: the store could not be set up: {}", error ? error : "unknown error");
+    sqlite3_free(error);
+    return false;
+  }
+  if (sqlite3_prepare_v2(db_, kSelect, -1, &select_, nullptr) != SQLITE_OK ||
+      sqlite3_prepare_v2(db_, kUpsert, -1, &upsert_, nullptr) != SQLITE_OK) {
+    device_.log().Error("Preferences: the store could not be read: {}", sqlite3_errmsg(db_));
+    return false;
+  }
+  return true;
+}
+
+bool PreferencesStore::OpenFile(const std::filesystem::path& file) {
+  if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+      SQLITE_OK) {
+    Close();
+    return false;
+  }
+  sqlite3_busy_timeout(db_, 2000);
+  // A damaged file is found now, not halfway through a round.
+  char* error = nullptr;
+  const bool healthy = sqlite3_exec(db_, "PRAGMA quick_check", nullptr, nullptr, &error) == SQLITE_OK;
+  sqlite3_free(error);
+  if (!healthy || !Prepare()) {
+    Close();
+    return false;
+  }
+  return true;
+}
+
+void PreferencesStore::OpenMemory() {
+  sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  Prepare();
+  persistent_ = false;
+}
+
+bool PreferencesStore::Open(const std::filesystem::path& folder) {
+  Close();
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  path_ = folder / kFileName;
+  if (OpenFile(path_)) {
+    persistent_ = true;
+    return true;
+  }
+  if (std::filesystem::exists(path_, ec)) {
+    // Keep the unreadable file for the player (or a support request); start afresh.
+    const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
+                           std::chrono::system_clock::now().time_since_epoch())
+                           .count();
+    std::filesystem::path aside = path_;
+    aside += ".unreadable-" + std::to_string(stamp);
+    std::filesystem::rename(path_, aside, ec);
+    if (!ec) {
+      device_.log().Error("Preferences: {} could not be read as a store; it was kept as {} and a new store begins",
+                          path_.string(), aside.string());
+      if (OpenFile(path_)) {
+        persistent_ = true;
+        return true;
+      }
+    }
+  }
+  device_.log().Error("Preferences: no store could be opened in {}; settings and progress last only for this run",
+                      folder.string());
+  OpenMemory();
+  return false;
+}
+
+std::optional<PreferencesStore::Row> PreferencesStore::Read(std::string_view key) const {
+  if (!select_) return std::nullopt;
+  sqlite3_reset(select_);
+  sqlite3_bind_text(select_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+  std::optional<Row> row;
+  if (sqlite3_step(select_) == SQLITE_ROW) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select_, 2));
+    row = Row{static_cast<Kind>(sqlite3_column_int(select_, 0)), sqlite3_column_int64(select_, 1),
+              text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(select_, 2))) : std::string()};
+  }
+  sqlite3_reset(select_);
+  return row;
+}
+
+void PreferencesStore::Write(std::string_view key, Kind kind, std::int64_t number, std::string_view text) {
+  if (!upsert_) return;
+  sqlite3_reset(upsert_);
+  sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_int(upsert_, 2, static_cast<int>(kind));
+  sqlite3_bind_int64(upsert_, 3, number);
+  sqlite3_bind_text(upsert_, 4, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+  if (sqlite3_step(upsert_) != SQLITE_DONE)
+    device_.log().Error("Preferences: \"{}\" could not be written: {}", key, sqlite3_errmsg(db_));
+  sqlite3_reset(upsert_);
+}
+
+int PreferencesStore::GetInt(std::string_view key, int defaultValue) const {
+  const auto row = Read(key);
+  if (!row || row->kind != Kind::Int) return defaultValue;
+  return static_cast<int>(row->number);
+}
+
+void PreferencesStore::SetInt(std::string_view key, int value) { Write(key, Kind::Int, value, ""); }
+
+std::string PreferencesStore::GetString(std::string_view key, std::string_view defaultValue) const {
+  const auto row = Read(key);
+  if (!row || row->kind != Kind::String) return std::string(defaultValue);
+  return row->text;
+}
+
+void PreferencesStore::SetString(std::string_view key, std::string_view value) { Write(key, Kind::String, 0, value); }
+
+bool PreferencesStore::HasKey(std::string_view key) const { return Read(key).has_value(); }
+
+}  // namespace vq

@@ -1,0 +1,76 @@
+#pragma once
+// A device's preferences: a persistent store of 32-bit integers and strings by key,
+// in one SQLite file in the user's data folder. Every write goes to disk at once (the
+// game never asks for a flush). Keys are case-sensitive and travel as bound query
+// parameters, never as SQL text.
+//
+// Player data is never thrown away: a file that cannot be read as a store is moved
+// aside (kept next to it, renamed) with an error line, and a fresh store starts. When
+// no file can be opened at all, the store keeps its values in memory for the run and
+// says so.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace vq {
+
+class Device;
+
+class PreferencesStore {
+ public:
+  explicit PreferencesStore(Device& device);
+  ~PreferencesStore();
+  PreferencesStore(const PreferencesStore&) = delete;
+  PreferencesStore& operator=(const PreferencesStore&) = delete;
+
+  static PreferencesStore& Of(Device& device);
+
+  // The file's name inside the data folder.
+  static constexpr const char* kFileName = "preferences.sqlite3";
+  // The user's data folder for the game: $XDG_DATA_HOME/velquor, else
+  // $HOME/.local/share/velquor, else ./velquor-data.
+  static std::filesystem::path DefaultFolder();
+
+  // Opens (creating when needed) the store in `folder`; false when it had to fall
+  // back to memory. Opening again closes the previous file.
+  bool Open(const std::filesystem::path& folder);
+  bool persistent() const { return persistent_; }
+  const std::filesystem::path& path() const { return path_; }
+
+  int GetInt(std::string_view key, int defaultValue) const;
+  void SetInt(std::string_view key, int value);
+  std::string GetString(std::string_view key, std::string_view defaultValue = "") const;
+  void SetString(std::string_view key, std::string_view value);
+  bool HasKey(std::string_view key) const;
+  // Yes/no values are stored as 1 or 0 and read as yes only when equal to 1.
+  bool GetFlag(std::string_view key, bool defaultValue) const { return GetInt(key, defaultValue ? 1 : 0) == 1; }
+  void SetFlag(std::string_view key, bool value) { SetInt(key, value ? 1 : 0); }
+
+ private:
+  enum class Kind : int { Int = 0, String = 1 };
+  struct Row {
+    Kind kind;
+    std::int64_t number;
+    std::string text;
+  };
+  bool OpenFile(const std::filesystem::path& file);
+  void OpenMemory();
+  void Close();
+  bool Prepare();
+  std::optional<Row> Read(std::string_view key) const;
+  void Write(std::string_view key, Kind kind, std::int64_t number, std::string_view text);
+
+  Device& device_;
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* select_ = nullptr;
+  sqlite3_stmt* upsert_ = nullptr;
+  std::filesystem::path path_;
+  bool persistent_ = false;
+};
+
+}  // namespace vq
