@@ -25,7 +25,7 @@ bool ParseNumber(std::string_view text, T& out) {
 std::string UsageText() {
   return "usage: velquor [--headless] [--host N | --join ADDRESS[:PORT]] [--port P]\n"
          "               [--seconds S] [--frames N] [--drive X,Y | --bot] [--language CODE]\n"
-         "               [--screenshot FILE] [--data-dir DIR] [--assets DIR] [--seed S]\n";
+         "               [--screenshot FILE] [--data-dir DIR] [--assets DIR] [--seed S] [--version]\n";
 }
 
 AppOptions ParseCommandLine(int argc, char** argv) {
@@ -49,6 +49,7 @@ AppOptions ParseCommandLine(int argc, char** argv) {
     };
     if (arg == "--headless") o.headless = true;
     else if (arg == "--help" || arg == "-h") o.showHelp = true;
+    else if (arg == "--version") o.showVersion = true;
     else if (arg == "--seconds") { double s = 0; number(arg, s); o.seconds = s; }
     else if (arg == "--frames") { long f = 0; number(arg, f); o.frames = f; }
     else if (arg == "--frame-time") number(arg, o.frameTime);

@@ -22,6 +22,7 @@ struct AppOptions {
   int port = 7777;                         // --port P
   unsigned seed = 1;                       // --seed S
   bool showHelp = false;
+  bool showVersion = false;
   std::vector<std::string> errors;
 };
 

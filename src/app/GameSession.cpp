@@ -11,6 +11,7 @@
 #include "app/WindowedRunner.hpp"
 #include "lobby/Menu.hpp"
 #include "lobby/PlayerList.hpp"
+#include "platform/device/ApplicationInfo.hpp"
 #include "platform/device/Assets.hpp"
 #include "platform/device/SystemLanguage.hpp"
 #include "platform/net/EnetTransport.hpp"
@@ -104,6 +105,8 @@ int RunGame(const AppOptions& options) {
   if (!joining) {
     Menu::PlayersAmount() = options.hostPlayers.value_or(1);
     if (!net.StartHost()) return 1;
+    std::printf("velquor %.*s\n", static_cast<int>(vq::ApplicationInfo::Version().size()),
+                vq::ApplicationInfo::Version().data());
     if (Menu::PlayersAmount() == 1)
       std::printf("velquor: single-player match (port %d)\n", options.port);
     else

@@ -6,12 +6,19 @@
 #include "app/AppOptions.hpp"
 #include "app/GameSession.hpp"
 #include "app/HeadlessRunner.hpp"
+#include "platform/device/ApplicationInfo.hpp"
 
 int main(int argc, char** argv) {
   using namespace velquor::app;
   AppOptions options = ParseCommandLine(argc, argv);
   if (options.showHelp) {
     std::fputs(UsageText().c_str(), stdout);
+    return 0;
+  }
+  if (options.showVersion) {
+    std::printf("velquor %.*s (%.*s)\n", static_cast<int>(vq::ApplicationInfo::Version().size()),
+                vq::ApplicationInfo::Version().data(), static_cast<int>(vq::ApplicationInfo::Platform().size()),
+                vq::ApplicationInfo::Platform().data());
     return 0;
   }
   if (!options.errors.empty()) {
