@@ -15,9 +15,13 @@ void FixedJoystick::Start() {
   }
 }
 
-void FixedJoystick::OnDrag(const vq::PointerEventData& eventData) { DragFrom(joystickPosition, eventData.position); }
+void FixedJoystick::OnDrag(const vq::PointerEventData& eventData) {
+  if (!IsHeldBy(eventData)) return;
+  DragFrom(joystickPosition, eventData.position);
+}
 
-void FixedJoystick::OnPointerUp(const vq::PointerEventData&) {
+void FixedJoystick::OnPointerUp(const vq::PointerEventData& eventData) {
+  if (!ReleaseTouch(eventData)) return;
   inputVector = glm::vec2(0.0f);
   PlaceHandle(glm::vec2(0.0f));
 }

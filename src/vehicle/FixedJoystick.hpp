@@ -16,7 +16,9 @@ class FixedJoystick : public Joystick {
   std::function<glm::vec3(const glm::vec3&)> cam;
 
   void Start() override;
-  void OnPointerDown(const vq::PointerEventData& eventData) override { OnDrag(eventData); }
+  void OnPointerDown(const vq::PointerEventData& eventData) override {
+    if (TakeTouch(eventData)) OnDrag(eventData);
+  }
   void OnDrag(const vq::PointerEventData& eventData) override;
   void OnPointerUp(const vq::PointerEventData& eventData) override;
 };

@@ -16,6 +16,7 @@ void FloatingJoystick::Start() {
 }
 
 void FloatingJoystick::OnPointerDown(const vq::PointerEventData& eventData) {
+  if (!TakeTouch(eventData)) return;
   if (!SettingsFlags::Current().HideJoystick) ShowBackground(true);
   if (vq::RectNode* base = background.get()) base->SetScreenPosition(eventData.position);
   PlaceHandle(glm::vec2(0.0f));
@@ -23,9 +24,13 @@ void FloatingJoystick::OnPointerDown(const vq::PointerEventData& eventData) {
   if (isShootJoystick) SetFireFlag(true);
 }
 
-void FloatingJoystick::OnDrag(const vq::PointerEventData& eventData) { DragFrom(joystickCenter, eventData.position); }
+void FloatingJoystick::OnDrag(const vq::PointerEventData& eventData) {
+  if (!IsHeldBy(eventData)) return;
+  DragFrom(joystickCenter, eventData.position);
+}
 
-void FloatingJoystick::OnPointerUp(const vq::PointerEventData&) {
+void FloatingJoystick::OnPointerUp(const vq::PointerEventData& eventData) {
+  if (!ReleaseTouch(eventData)) return;
   ShowBackground(false);
   inputVector = glm::vec2(0.0f);
   if (isShootJoystick) SetFireFlag(false);

@@ -16,15 +16,38 @@ void Joystick::DragFrom(glm::vec2 centre, glm::vec2 pointer) {
   // on the screen (the same as the base's size on a canvas at scale 1) and the stick
   // travels as far as the drawn base on any screen; the knob is placed in the base's
   // own units, where the same r is half its size.
-  const float radiusPixels = base->ScreenSize().x * 0.5f;
-  const float radiusUnits = base->RectSize().x * 0.5f;
-  if (radiusPixels <= 0.0f) return;
+  const float r = base->RectSize().x * 0.5f;
+  if (r <= 0.0f) return;
   const glm::vec2 d = pointer - centre;
   const float length = glm::length(d);
-  if (length <= radiusPixels) inputVector = d / radiusPixels;
+  if (length <= r) inputVector = d / r;
   else inputVector = d / length;
   ClampJoystick();
-  PlaceHandle(inputVector * radiusUnits * handleLimit);
+  PlaceHandle(inputVector * r * handleLimit);
+}
+
+bool Joystick::TakeTouch(const vq::PointerEventData& eventData) {
+  if (heldBy_ && *heldBy_ != eventData.pointerId) return false;
+  heldBy_ = eventData.pointerId;
+  return true;
+}
+
+bool Joystick::IsHeldBy(const vq::PointerEventData& eventData) const {
+  return heldBy_ && *heldBy_ == eventData.pointerId;
+}
+
+bool Joystick::ReleaseTouch(const vq::PointerEventData& eventData) {
+  if (!IsHeldBy(eventData)) return false;
+  heldBy_.reset();
+  return true;
+}
+
+void Joystick::OnDisable() {
+  if (!heldBy_) return;
+  vq::PointerEventData lift;
+  lift.pointerId = *heldBy_;
+  OnPointerUp(lift);
+  heldBy_.reset();
 }
 
 void Joystick::PlaceHandle(glm::vec2 anchoredPosition) {

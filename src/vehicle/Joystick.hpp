@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 // Base of the on-screen sticks: turns the pointer events of a touch that began on
 // the widget into `inputVector` (each component in -1..1, length at most 1, up is +y,
 // right is +x; zero while untouched). The kinds differ only in where the stick's
@@ -37,12 +38,26 @@ class Joystick : public vq::Component, public vq::PointerHandler {
   // Applies `joystickMode` to `inputVector`.
   void ClampJoystick();
 
+  // A stick taken away while a finger is on it lets go as if the finger lifted, so
+  // it neither keeps driving nor keeps the fire flag up.
+  void OnDisable() override;
+
  protected:
+  // One finger holds a stick: a second finger coming down on it is ignored, and so
+  // are its moves and its lift. TakeTouch/IsHeldBy/ReleaseTouch guard the kinds'
+  // handlers.
+  bool TakeTouch(const vq::PointerEventData& eventData);
+  bool IsHeldBy(const vq::PointerEventData& eventData) const;
+  bool ReleaseTouch(const vq::PointerEventData& eventData);
+
   // The stick value for a pointer at `pointer` with the stick's centre at `centre`
   // (screen pixels), and the knob placed to match.
   void DragFrom(glm::vec2 centre, glm::vec2 pointer);
   void PlaceHandle(glm::vec2 anchoredPosition);
   void ShowBackground(bool shown);
+
+ private:
+  std::optional<vq::PointerId> heldBy_;
 };
 
 }  // namespace velquor

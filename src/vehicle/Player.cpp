@@ -107,7 +107,7 @@ void Player::Move() {
 }
 
 void Player::OnCmdSyncInput(glm::vec2 value) {
-  // The stick is at most unit length; a non-finite value from the wire is dropped.
+  // A non-finite stick from the wire would spin the wheels of every copy: drop it.
   if (!std::isfinite(value.x) || !std::isfinite(value.y)) {
     device().log().Warning("Player: dropped a non-finite stick input");
     return;

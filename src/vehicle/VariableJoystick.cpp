@@ -22,6 +22,7 @@ void VariableJoystick::EnterMode(bool fixed) {
 }
 
 void VariableJoystick::OnPointerDown(const vq::PointerEventData& eventData) {
+  if (!TakeTouch(eventData)) return;
   if (isFixed) return;
   ShowBackground(true);
   if (vq::RectNode* base = background.get()) base->SetScreenPosition(eventData.position);
@@ -29,9 +30,13 @@ void VariableJoystick::OnPointerDown(const vq::PointerEventData& eventData) {
   joystickCenter = eventData.position;
 }
 
-void VariableJoystick::OnDrag(const vq::PointerEventData& eventData) { DragFrom(joystickCenter, eventData.position); }
+void VariableJoystick::OnDrag(const vq::PointerEventData& eventData) {
+  if (!IsHeldBy(eventData)) return;
+  DragFrom(joystickCenter, eventData.position);
+}
 
-void VariableJoystick::OnPointerUp(const vq::PointerEventData&) {
+void VariableJoystick::OnPointerUp(const vq::PointerEventData& eventData) {
+  if (!ReleaseTouch(eventData)) return;
   if (!isFixed) ShowBackground(false);
   inputVector = glm::vec2(0.0f);
   PlaceHandle(glm::vec2(0.0f));

@@ -223,5 +223,41 @@ TEST_F(JoystickTest, TwoFingersDriveAndAimAtOnce) {
   EXPECT_FALSE(sticks->isShootingPress);
 }
 
+TEST_F(JoystickTest, OneFingerHoldsAStickAndASecondOnTheSameStickIsIgnored) {
+  FloatingJoystick& aim = MakeStick<FloatingJoystick>(true);
+  aim.isShootJoystick = true;
+  dev.Step(1 / 60.f);
+
+  router.PointerDown(20, {1000, 300});
+  router.PointerMove(20, {1000 + 60, 300 + 80});
+  router.PointerDown(21, {900, 200});  // a second finger on the same stick
+  router.PointerMove(21, {800, 200});
+  ExpectNear(aim.Direction(), {0.6f, 0.8f}, "the first finger still aims");
+  router.PointerUp(21, {800, 200});
+  EXPECT_TRUE(sticks->isShootingPress);  // the fire flag follows the holding finger
+  ExpectNear(aim.Direction(), {0.6f, 0.8f}, "after the second finger lifts");
+  router.PointerUp(20, {1060, 380});
+  EXPECT_FALSE(sticks->isShootingPress);
+  EXPECT_EQ(aim.Direction(), glm::vec2(0));
+}
+
+TEST_F(JoystickTest, AStickTakenAwayWhileHeldLetsGo) {
+  FloatingJoystick& drive = MakeStick<FloatingJoystick>(false);
+  FloatingJoystick& aim = MakeStick<FloatingJoystick>(true);
+  aim.isShootJoystick = true;
+  dev.Step(1 / 60.f);
+
+  router.PointerDown(30, {300, 300});
+  router.PointerMove(30, {300, 400});
+  router.PointerDown(31, {1000, 300});
+  EXPECT_TRUE(sticks->isShootingPress);
+  canvas->gameObject().SetActive(false);  // the HUD is hidden mid-touch
+  EXPECT_EQ(drive.Direction(), glm::vec2(0));
+  EXPECT_FALSE(sticks->isShootingPress);
+  canvas->gameObject().SetActive(true);
+  router.PointerDown(32, {1000, 300});  // the stick takes a new touch afterwards
+  EXPECT_TRUE(sticks->isShootingPress);
+}
+
 }  // namespace
 }  // namespace velquor
