@@ -49,6 +49,7 @@ bool WindowedRunner::Open(std::string& error, bool hidden) {
 
 void WindowedRunner::Dispatch(const vq::WindowEvent& e) {
   vq::Device::Scope scope(device_);
+  vq::Device::CallbackScope callbacks(device_);  // game code runs: scene loads wait for the frame's end
   vq::PointerRouter& router = vq::PointerRouter::Of(device_);
   vq::Input& input = vq::Input::Of(device_);
   switch (e.type) {

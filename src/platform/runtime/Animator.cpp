@@ -22,6 +22,7 @@ void Animator::AddBoolTransition(std::string from, std::string parameter, bool v
 
 void Animator::SetTrigger(std::string_view name) {
   triggers_[std::string(name)] = true;
+  if (fired_.size() >= kFiredKept) fired_.erase(fired_.begin());
   fired_.emplace_back(name);
 }
 
@@ -72,6 +73,7 @@ void Animator::Update() {
   const Clock& clock = device().clock();
   time_ += unscaled_ ? clock.unscaledDeltaTime() : clock.deltaTime();
   const float length = std::max(clip.length, 1e-4f);
+  if (clip.loop && time_ >= length) time_ = std::fmod(time_, length);  // stays precise over long runs
   normalized_ = clip.loop ? std::fmod(time_, length) / length : std::min(time_ / length, 1.0f);
   ApplyCurrent();
 }

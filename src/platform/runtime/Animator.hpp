@@ -40,7 +40,8 @@ class Animator : public Component {
   const std::string& currentState() const { return current_; }
   float normalizedTime() const { return normalized_; }
   bool IsInState(std::string_view name) const { return current_ == name; }
-  // Names of triggers fired so far, in order (what tests and tools look at).
+  // Names of the last triggers fired, in order (what tests and tools look at).
+  static constexpr std::size_t kFiredKept = 64;
   const std::vector<std::string>& firedTriggers() const { return fired_; }
 
   void Update() override;

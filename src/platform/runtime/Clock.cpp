@@ -5,9 +5,10 @@
 namespace vq {
 
 void Clock::BeginFrame(float unscaledDelta) {
-  unscaledDelta = std::clamp(unscaledDelta, 0.0f, maximumDeltaTime_);
+  // Unscaled time follows the real clock; only game time is capped after a hitch.
+  unscaledDelta = std::max(unscaledDelta, 0.0f);
   unscaledDeltaTime_ = unscaledDelta;
-  deltaTime_ = unscaledDelta * timeScale_;
+  deltaTime_ = std::min(unscaledDelta, maximumDeltaTime_) * timeScale_;
   unscaledTime_ += unscaledDelta;
   time_ += deltaTime_;
   fixedAccumulator_ += deltaTime_;

@@ -29,6 +29,9 @@ void Component::RefreshActive() {
   } else if (!want && activeNotified_) {
     activeNotified_ = false;
     Device::Scope scope(device());
+    // Deactivating the object (not just disabling the component) ends its routines
+    // now, so a re-activation in the same frame does not run two of them.
+    if (!owner_->activeInHierarchy()) device().routines().StopAll(*this);
     OnDisable();
   }
   if (want && !started_ && !queuedForStart_ && !destroyed()) {

@@ -83,6 +83,8 @@ class Component {
   bool started_ = false;
   bool activeNotified_ = false;  // OnEnable delivered and not yet undone by OnDisable
   bool queuedForStart_ = false;
+  bool inBuild_ = false;     // made by a build that has not ended yet
+  bool destroying_ = false;  // OnDestroy has been (or is being) called
 };
 
 }  // namespace vq

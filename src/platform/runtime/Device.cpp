@@ -28,8 +28,11 @@ Device::Device(std::string name, std::uint32_t seed)
 
 Device::~Device() {
   Scope scope(*this);
-  for (auto& o : objects_)
-    if (!o->destroyed() && !o->transform().parent()) DestroyTree(*o);
+  // OnDestroy may make new objects: walk by index so they are reached too.
+  for (std::size_t i = 0; i < objects_.size(); ++i) {
+    GameObject& o = *objects_[i];
+    if (!o.beingDestroyed() && !o.transform().parent()) DestroyTree(o);
+  }
   needsPurge_ = true;
   Purge();
   systems_.clear();
@@ -55,7 +58,11 @@ void Device::RemoveSystem(DeviceSystem& system) {
 GameObject& Device::CreateObject(std::string name, GameObject* parent) {
   objects_.push_back(std::make_unique<GameObject>(*this, std::move(name), nextObjectId_++));
   GameObject& object = *objects_.back();
-  if (parent && !parent->destroyed()) object.transform().SetParent(&parent->transform(), false);
+  if (parent && parent->beingDestroyed())
+    log_.Warning("\"{}\" was made under \"{}\", which is being destroyed; it stands on its own", object.name(),
+                 parent->name());
+  else if (parent)
+    object.transform().SetParent(&parent->transform(), false);
   return object;
 }
 
@@ -82,13 +89,17 @@ void Device::EndBuild() {
   if (--buildDepth_ > 0) return;
   std::vector<Component*> queue;
   queue.swap(buildQueue_);
+  for (Component* c : queue) c->inBuild_ = false;
+  ++callbackDepth_;
   for (Component* c : queue)
     if (!c->destroyed()) WakeComponent(*c);
+  --callbackDepth_;
 }
 
 void Device::RegisterComponent(Component& component) {
   components_.push_back(&component);
   if (buildDepth_ > 0) {
+    component.inBuild_ = true;
     buildQueue_.push_back(&component);
   } else {
     WakeComponent(component);
@@ -96,7 +107,7 @@ void Device::RegisterComponent(Component& component) {
 }
 
 void Device::WakeComponent(Component& c) {
-  if (c.destroyed()) return;
+  if (c.destroyed() || c.gameObject().beingDestroyed()) return;
   if (!c.awoken_) {
     if (!c.gameObject().activeInHierarchy()) return;  // wakes when first activated
     c.awoken_ = true;
@@ -141,8 +152,10 @@ void Device::Destroy(GameObject& object, float delaySeconds) {
 }
 
 void Device::Destroy(Component& component) {
-  if (component.destroyed()) return;
+  if (component.destroyed() || component.destroying_) return;
   Scope scope(*this);
+  ++callbackDepth_;
+  component.destroying_ = true;  // a destroy from its own callbacks does not repeat them
   if (component.activeNotified_) {
     component.activeNotified_ = false;
     component.OnDisable();
@@ -150,6 +163,7 @@ void Device::Destroy(Component& component) {
   if (component.awoken_) component.OnDestroy();
   component.life_->alive = false;
   needsPurge_ = true;
+  --callbackDepth_;
 }
 
 void Device::DestroyTree(GameObject& root) {
@@ -159,23 +173,35 @@ void Device::DestroyTree(GameObject& root) {
     return true;
   });
   for (GameObject* o : tree) o->freed_ = true;  // guards re-entrant destroys
+  ++callbackDepth_;
+  // Callbacks may add components to these objects: walk by index, and never wake
+  // what is added (WakeComponent skips dying objects).
   for (GameObject* o : tree) {
-    for (auto& c : o->components_) {
-      if (c->destroyed()) continue;
-      if (c->activeNotified_) {
-        c->activeNotified_ = false;
-        c->OnDisable();
-      }
+    for (std::size_t i = 0; i < o->components_.size(); ++i) {
+      Component* c = o->components_[i].get();
+      if (c->destroyed() || !c->activeNotified_) continue;
+      c->activeNotified_ = false;
+      c->OnDisable();
     }
   }
-  for (GameObject* o : tree)
-    for (auto& c : o->components_)
-      if (!c->destroyed() && c->awoken_) c->OnDestroy();
+  for (GameObject* o : tree) {
+    for (std::size_t i = 0; i < o->components_.size(); ++i) {
+      Component* c = o->components_[i].get();
+      if (c->destroyed() || c->destroying_) continue;
+      c->destroying_ = true;
+      if (c->awoken_) c->OnDestroy();
+    }
+  }
   for (GameObject* o : tree) {
     for (auto& c : o->components_) c->life_->alive = false;
     o->life_->alive = false;
   }
-  if (root.transform().parent()) root.transform().SetParent(nullptr, false);
+  --callbackDepth_;
+  if (root.transform().parent_) {
+    auto& siblings = root.transform().parent_->children_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), &root.transform()), siblings.end());
+    root.transform().parent_ = nullptr;
+  }
   needsPurge_ = true;
 }
 
@@ -273,6 +299,7 @@ void Device::SetApplicationPaused(bool paused) {
   if (paused == applicationPaused_) return;
   applicationPaused_ = paused;
   Scope scope(*this);
+  CallbackScope callbacks(*this);
   const std::size_t count = components_.size();
   for (std::size_t i = 0; i < count; ++i) {
     Component* c = components_[i];
@@ -281,12 +308,22 @@ void Device::SetApplicationPaused(bool paused) {
 }
 
 void Device::UnloadSceneObjects() {
+  ++callbackDepth_;
   for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->SceneUnloading();
-  std::vector<GameObject*> roots;
-  for (const auto& o : objects_)
-    if (!o->destroyed() && !o->transform().parent() && !o->persistent_) roots.push_back(o.get());
-  for (GameObject* o : roots) Destroy(*o);
-  delayedDestroys_.clear();
+  // OnDestroy may spawn new scene objects (an explosion on death): go round again
+  // until the scene is empty, a few times at most.
+  for (int round = 0; round < 8; ++round) {
+    std::vector<GameObject*> roots;
+    for (const auto& o : objects_)
+      if (!o->beingDestroyed() && !o->transform().parent() && !o->persistent_) roots.push_back(o.get());
+    if (roots.empty()) break;
+    for (GameObject* o : roots) Destroy(*o);
+  }
+  // Timers of objects that live on (persistent ones) keep running.
+  delayedDestroys_.erase(std::remove_if(delayedDestroys_.begin(), delayedDestroys_.end(),
+                                        [](const DelayedDestroy& d) { return !d.object; }),
+                         delayedDestroys_.end());
+  --callbackDepth_;
   needsPurge_ = true;
   Purge();
 }
@@ -304,7 +341,17 @@ void Device::Purge() {
     auto& list = o->components_;
     list.erase(std::remove_if(list.begin(), list.end(), [](const auto& c) { return c->destroyed(); }), list.end());
   }
-  // Children of a destroyed object go with it; free them before their parents' lists.
+  // Children of a destroyed object go with it; a live one still under a dead parent
+  // (it cannot normally happen) is set loose rather than left pointing at freed memory.
+  for (auto& o : objects_) {
+    if (o->destroyed()) continue;
+    Transform* parent = o->transform().parent_;
+    if (parent && parent->gameObject().destroyed()) {
+      auto& siblings = parent->children_;
+      siblings.erase(std::remove(siblings.begin(), siblings.end(), &o->transform()), siblings.end());
+      o->transform().parent_ = nullptr;
+    }
+  }
   std::vector<std::unique_ptr<GameObject>> dead;
   auto split = std::stable_partition(objects_.begin(), objects_.end(), [](const auto& o) { return !o->destroyed(); });
   for (auto it = split; it != objects_.end(); ++it) dead.push_back(std::move(*it));

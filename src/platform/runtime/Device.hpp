@@ -130,6 +130,21 @@ class Device {
   // Runs one frame of `unscaledDelta` seconds (see docs/architecture.md for the order).
   void Step(float unscaledDelta);
   bool inFrame() const { return inFrame_; }
+  // True while any game code may be on the stack: inside a frame, a build, a scene
+  // load, destroy callbacks, or a CallbackScope (window events). Scene loads wait
+  // for the end of the next frame then.
+  bool busy() const { return inFrame_ || buildDepth_ > 0 || callbackDepth_ > 0; }
+  // Marks a stretch where outside events reach game code (pointer events, focus).
+  class CallbackScope {
+   public:
+    explicit CallbackScope(Device& device) : device_(device) { ++device_.callbackDepth_; }
+    ~CallbackScope() { --device_.callbackDepth_; }
+    CallbackScope(const CallbackScope&) = delete;
+    CallbackScope& operator=(const CallbackScope&) = delete;
+
+   private:
+    Device& device_;
+  };
 
   // The window reports focus loss and return as the application going to the
   // background and coming back; every active component hears of each change.
@@ -182,6 +197,7 @@ class Device {
   std::vector<Component*> pendingStart_;
   std::vector<Component*> buildQueue_;
   int buildDepth_ = 0;
+  int callbackDepth_ = 0;
   std::uint64_t nextObjectId_ = 1;
   bool inFrame_ = false;
   bool needsPurge_ = false;

@@ -22,14 +22,14 @@ void GameObject::SetActive(bool active) {
 }
 
 void GameObject::RefreshHierarchy() {
-  if (device_.buildDepth_ > 0) return;  // the build wakes everything when it ends
   std::vector<Component*> all;
   VisitHierarchy(true, [&](GameObject& o) {
     for (auto& c : o.components_) all.push_back(c.get());
     return true;
   });
+  // Components made by a build still in progress wake when the build ends.
   for (Component* c : all)
-    if (!c->destroyed()) device_.WakeComponent(*c);
+    if (!c->destroyed() && !c->inBuild_) device_.WakeComponent(*c);
 }
 
 void GameObject::AdoptComponent(std::unique_ptr<Component> component) {

@@ -88,6 +88,8 @@ class GameObject {
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
   bool destroyed() const { return !life_->alive; }
+  // Destroyed, or on its way out (its OnDisable/OnDestroy are running).
+  bool beingDestroyed() const { return freed_ || destroyed(); }
   const std::shared_ptr<Lifetime>& lifetime() const { return life_; }
 
   // Walks this object and its descendants in hierarchy order; the visitor returns
@@ -103,6 +105,7 @@ class GameObject {
 
  private:
   friend class Device;
+  friend class Transform;
   void AdoptComponent(std::unique_ptr<Component> component);
   // Delivers OnEnable/OnDisable to this object and its descendants after an
   // activation change.

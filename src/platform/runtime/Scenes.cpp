@@ -9,7 +9,7 @@ bool Scenes::Load(std::string_view name) {
     device_.log().Error("Scene \"{}\" couldn't be loaded: it is not registered", name);
     return false;
   }
-  if (!device_.inFrame()) {
+  if (!device_.busy()) {
     LoadNow(std::string(name));
     return true;
   }
@@ -56,6 +56,7 @@ void Scenes::LoadNow(const std::string& name) {
   auto it = builders_.find(name);
   if (it == builders_.end()) return;
   Device::Scope scope(device_);
+  Device::CallbackScope loading(device_);  // loads asked for meanwhile wait their turn
   device_.UnloadSceneObjects();
   active_ = name;
   device_.BeginBuild();

@@ -73,6 +73,9 @@ void Transform::LookAt(const glm::vec3& worldPoint, const glm::vec3& worldUp) {
 void Transform::SetParent(Transform* newParent, bool keepWorldPose) {
   if (newParent == parent_ || newParent == this) return;
   if (newParent && newParent->IsChildOf(*this)) return;  // would make a cycle
+  // An object on its way out stays in the tree it dies with, and nothing joins a
+  // dying tree: either would leave a live hierarchy pointing at freed memory.
+  if (owner_.beingDestroyed() || (newParent && newParent->gameObject().beingDestroyed())) return;
   const glm::vec3 worldPos = position();
   const glm::quat worldRot = rotation();
   const glm::vec3 worldScale = lossyScale();
@@ -90,6 +93,8 @@ void Transform::SetParent(Transform* newParent, bool keepWorldPose) {
     localScale_ = {safeDiv(worldScale.x, parentScale.x), safeDiv(worldScale.y, parentScale.y),
                    safeDiv(worldScale.z, parentScale.z)};
   }
+  // Moving under or out of an inactive parent changes what is active.
+  owner_.RefreshHierarchy();
 }
 
 Transform* Transform::Find(std::string_view path) const {

@@ -10,6 +10,7 @@
 namespace vq {
 
 class GameObject;
+class Device;
 
 class Transform {
  public:
@@ -65,6 +66,7 @@ class Transform {
   bool IsChildOf(const Transform& ancestor) const;
 
  private:
+  friend class Device;
   GameObject& owner_;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
