@@ -52,6 +52,12 @@ void Device::AddSystem(DeviceSystem& system) {
 }
 
 void Device::RemoveSystem(DeviceSystem& system) {
+  // Inside a frame the slot is only emptied, so the stage being run keeps its place;
+  // the list is compacted at the end of the frame.
+  if (inFrame_) {
+    std::replace(systems_.begin(), systems_.end(), &system, static_cast<DeviceSystem*>(nullptr));
+    return;
+  }
   systems_.erase(std::remove(systems_.begin(), systems_.end(), &system), systems_.end());
 }
 
@@ -252,7 +258,8 @@ void Device::Step(float unscaledDelta) {
   inFrame_ = true;
   clock_.BeginFrame(unscaledDelta);
 
-  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->BeginFrame();
+  for (std::size_t i = 0; i < systems_.size(); ++i)
+    if (systems_[i]) systems_[i]->BeginFrame();
   RunPendingStarts();
 
   const int fixedSteps = clock_.TakeFixedSteps();
@@ -263,7 +270,8 @@ void Device::Step(float unscaledDelta) {
       Component* c = components_[i];
       if (c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
     }
-    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->FixedStep(clock_.fixedDeltaTime());
+    for (std::size_t i = 0; i < systems_.size(); ++i)
+    if (systems_[i]) systems_[i]->FixedStep(clock_.fixedDeltaTime());
     clock_.SetInFixedStep(false);
   }
 
@@ -275,7 +283,8 @@ void Device::Step(float unscaledDelta) {
       if (c->started_ && c->isActiveAndEnabled()) c->Update();
     }
   }
-  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->Update(clock_.deltaTime());
+  for (std::size_t i = 0; i < systems_.size(); ++i)
+    if (systems_[i]) systems_[i]->Update(clock_.deltaTime());
 
   ProcessDelayedDestroys();
   routines_.Tick();
@@ -287,9 +296,11 @@ void Device::Step(float unscaledDelta) {
       if (c->started_ && c->isActiveAndEnabled()) c->LateUpdate();
     }
   }
-  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->EndFrame();
+  for (std::size_t i = 0; i < systems_.size(); ++i)
+    if (systems_[i]) systems_[i]->EndFrame();
 
   inFrame_ = false;
+  systems_.erase(std::remove(systems_.begin(), systems_.end(), nullptr), systems_.end());
   Purge();
   scenes_.ProcessPending();
   Purge();
@@ -309,7 +320,8 @@ void Device::SetApplicationPaused(bool paused) {
 
 void Device::UnloadSceneObjects() {
   ++callbackDepth_;
-  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->SceneUnloading();
+  for (std::size_t i = 0; i < systems_.size(); ++i)
+    if (systems_[i]) systems_[i]->SceneUnloading();
   // OnDestroy may spawn new scene objects (an explosion on death): go round again
   // until the scene is empty, a few times at most.
   for (int round = 0; round < 8; ++round) {

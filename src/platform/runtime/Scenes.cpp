@@ -62,8 +62,10 @@ void Scenes::LoadNow(const std::string& name) {
   device_.BeginBuild();
   it->second(device_);
   device_.EndBuild();
-  for (std::size_t i = 0; i < device_.systems_.size(); ++i) device_.systems_[i]->SceneLoaded();
-  for (auto& l : listeners_) l(name);
+  for (std::size_t i = 0; i < device_.systems_.size(); ++i)
+    if (device_.systems_[i]) device_.systems_[i]->SceneLoaded();
+  for (std::size_t i = 0; i < listeners_.size(); ++i)
+    if (listeners_[i].second) listeners_[i].second(name);
 }
 
 }  // namespace vq

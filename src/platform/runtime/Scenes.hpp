@@ -36,8 +36,15 @@ class Scenes {
   std::shared_ptr<SceneLoadOperation> LoadAsync(std::string_view name);
 
   const std::string& activeSceneName() const { return active_; }
-  // Called with the scene's name after each load.
-  void OnLoaded(std::function<void(const std::string&)> listener) { listeners_.push_back(std::move(listener)); }
+  // Called with the scene's name after each load, until removed with the returned id.
+  int OnLoaded(std::function<void(const std::string&)> listener) {
+    listeners_.emplace_back(++lastListener_, std::move(listener));
+    return lastListener_;
+  }
+  void RemoveLoadedListener(int id) {
+    for (auto& l : listeners_)
+      if (l.first == id) l.second = nullptr;
+  }
 
   // Used by the device at the end of a frame.
   void ProcessPending();
@@ -50,7 +57,8 @@ class Scenes {
   std::map<std::string, SceneBuilder, std::less<>> builders_;
   std::string active_;
   std::vector<std::shared_ptr<SceneLoadOperation>> pending_;
-  std::vector<std::function<void(const std::string&)>> listeners_;
+  std::vector<std::pair<int, std::function<void(const std::string&)>>> listeners_;
+  int lastListener_ = 0;
 };
 
 }  // namespace vq

@@ -17,7 +17,11 @@ glm::quat Transform::rotation() const {
 }
 
 glm::vec3 Transform::lossyScale() const {
-  return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+  if (!parent_) return localScale_;
+  // The world lengths of this object's own axes (exact unless a parent's non-uniform
+  // scale shears it, which a scale vector cannot express).
+  const glm::mat4 m = localToWorld();
+  return {glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))};
 }
 
 void Transform::SetPosition(const glm::vec3& worldPosition) {
@@ -88,10 +92,11 @@ void Transform::SetParent(Transform* newParent, bool keepWorldPose) {
   if (keepWorldPose) {
     SetPosition(worldPos);
     SetRotation(worldRot);
-    const glm::vec3 parentScale = parent_ ? parent_->lossyScale() : glm::vec3(1.0f);
+    // The scale that gives the same world lengths along this object's own axes.
+    localScale_ = glm::vec3(1.0f);
+    const glm::vec3 unit = lossyScale();
     auto safeDiv = [](float v, float s) { return s != 0.0f ? v / s : v; };
-    localScale_ = {safeDiv(worldScale.x, parentScale.x), safeDiv(worldScale.y, parentScale.y),
-                   safeDiv(worldScale.z, parentScale.z)};
+    localScale_ = {safeDiv(worldScale.x, unit.x), safeDiv(worldScale.y, unit.y), safeDiv(worldScale.z, unit.z)};
   }
   // Moving under or out of an inactive parent changes what is active.
   owner_.RefreshHierarchy();

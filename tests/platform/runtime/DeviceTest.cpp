@@ -124,3 +124,57 @@ TEST(Clock, FixedStepsFollowGameTime) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Hierarchy, WorldScaleFollowsTheObjectsOwnAxesUnderARotatedChild) {
+  vq::Device dev;
+  vq::Device::Scope scope(dev);
+  auto& parent = dev.CreateObject("parent");
+  parent.transform().SetLocalScale({2, 1, 1});
+  auto& child = dev.CreateObject("child", &parent);
+  child.transform().SetLocalRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)));
+  const glm::vec3 s = child.transform().lossyScale();
+  EXPECT_NEAR(s.x, 1.0f, 1e-5f);  // its own x lies along the world z, which is not stretched
+  EXPECT_NEAR(s.z, 2.0f, 1e-5f);
+  child.transform().SetParent(nullptr);  // keeps the stretch along its own z
+  EXPECT_NEAR(child.transform().localScale().x, 1.0f, 1e-5f);
+  EXPECT_NEAR(child.transform().localScale().z, 2.0f, 1e-5f);
+}
+
+struct Stage : vq::DeviceSystem {
+  vq::Device& device;
+  int updates = 0;
+  bool leaveOnUpdate = false;
+  explicit Stage(vq::Device& d) : device(d) {}
+  void Update(float) override {
+    ++updates;
+    if (leaveOnUpdate) device.RemoveSystem(*this);
+  }
+};
+
+TEST(Systems, OneLeavingDuringItsStageDoesNotMakeTheNextSkipIt) {
+  vq::Device dev;
+  Stage first(dev), second(dev);
+  first.leaveOnUpdate = true;
+  dev.AddSystem(first);
+  dev.AddSystem(second);
+  dev.Step(0.01f);
+  dev.Step(0.01f);
+  EXPECT_EQ(first.updates, 1);
+  EXPECT_EQ(second.updates, 2);
+}
+
+TEST(Scenes, LoadListenersCanBeRemoved) {
+  vq::Device dev;
+  vq::Device::Scope scope(dev);
+  dev.scenes().Register("A", [](vq::Device&) {});
+  int heard = 0;
+  const int id = dev.scenes().OnLoaded([&](const std::string&) { ++heard; });
+  dev.scenes().Load("A");
+  dev.scenes().RemoveLoadedListener(id);
+  dev.scenes().Load("A");
+  EXPECT_EQ(heard, 1);
+}
+
+}  // namespace
