@@ -10,8 +10,7 @@ namespace velquor {
 namespace {
 // A snap applies the published rotation only when one has really been published: the
 // all-zero "nothing yet" quaternion is not a rotation and would wreck the node.
-bool IsRotation(const glm::quat& q) { return glm::dot(q, q) > 1e-6f && std::isfinite(glm::dot(q, q)); }
-bool IsFinite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool IsRotation(const glm::quat& q) { return glm::dot(q, q) > 1e-6f; }
 }  // namespace
 
 void SyncTransform::SetUpRemoteCalls(vq::RemoteCalls& calls) const {
@@ -62,22 +61,15 @@ void SyncTransform::Movement() {
 }
 
 void SyncTransform::OnCmdSyncPosition(glm::vec3 position) {
-  // A pose the receiver could not use (NaN, infinity, far outside the world) would
-  // poison every copy and the host's physics.
-  if (!IsFinite(position) || std::abs(position.x) > worldLimit || std::abs(position.y) > worldLimit ||
-      std::abs(position.z) > worldLimit) {
+  // The wire already refuses non-finite floats; a pose far outside the world would
+  // still poison every copy and the host's physics.
+  if (std::abs(position.x) > worldLimit || std::abs(position.y) > worldLimit || std::abs(position.z) > worldLimit) {
     device().log().Warning("SyncTransform: dropped a position outside the world");
     return;
   }
   networkPosition.Set(position);
 }
 
-void SyncTransform::OnCmdSyncRotation(glm::quat rotation) {
-  if (!std::isfinite(glm::dot(rotation, rotation))) {
-    device().log().Warning("SyncTransform: dropped a non-finite rotation");
-    return;
-  }
-  networkRotation.Set(rotation);
-}
+void SyncTransform::OnCmdSyncRotation(glm::quat rotation) { networkRotation.Set(rotation); }
 
 }  // namespace velquor

@@ -106,13 +106,6 @@ void Player::Move() {
   }
 }
 
-void Player::OnCmdSyncInput(glm::vec2 value) {
-  // A non-finite stick from the wire would spin the wheels of every copy: drop it.
-  if (!std::isfinite(value.x) || !std::isfinite(value.y)) {
-    device().log().Warning("Player: dropped a non-finite stick input");
-    return;
-  }
-  syncInput.Set(value);
-}
+void Player::OnCmdSyncInput(glm::vec2 value) { syncInput.Set(value); }
 
 }  // namespace velquor

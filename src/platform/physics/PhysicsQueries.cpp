@@ -5,6 +5,7 @@
 #include "platform/physics/BulletConvert.hpp"
 #include "platform/physics/Collider.hpp"
 #include "platform/physics/PhysicsWorld.hpp"
+#include "platform/math/CameraProjection.hpp"
 #include "platform/physics/PhysicsWorldImpl.hpp"
 
 namespace vq {
@@ -123,17 +124,8 @@ int PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius, std::vect
 
 PhysicsRay PhysicsWorld::ScreenPointToRay(const glm::mat4& viewProjection, const glm::vec2& viewportSize,
                                           const glm::vec2& screenPoint) {
-  const glm::vec2 size = glm::max(viewportSize, glm::vec2(1.0f));
-  const glm::vec2 ndc = screenPoint / size * 2.0f - 1.0f;
-  const glm::mat4 inverse = glm::inverse(viewProjection);
-  glm::vec4 nearPoint = inverse * glm::vec4(ndc, -1.0f, 1.0f);
-  glm::vec4 farPoint = inverse * glm::vec4(ndc, 1.0f, 1.0f);
-  nearPoint /= nearPoint.w;
-  farPoint /= farPoint.w;
-  PhysicsRay ray;
-  ray.origin = glm::vec3(nearPoint);
-  ray.direction = glm::normalize(glm::vec3(farPoint - nearPoint));
-  return ray;
+  const Ray ray = UnprojectScreenPoint(viewProjection, viewportSize, screenPoint);
+  return PhysicsRay{ray.origin, ray.direction};
 }
 
 bool PhysicsWorld::ScreenPointRaycast(const glm::mat4& viewProjection, const glm::vec2& viewportSize,
