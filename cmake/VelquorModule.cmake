@@ -1,5 +1,10 @@
 # One library per source folder: every .cpp in the folder is part of it, so adding a
 # file needs no edit here. Our own code builds with warnings as errors.
+#
+# A module's public headers live in src/<dir>/include/<dir>/ and are included as
+# "<dir>/Header.hpp"; only that folder is exported, so a library sees the public
+# headers of the libraries it declares and nothing else. Headers beside the sources
+# are the module's own (and its tests').
 set(VELQUOR_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wno-missing-field-initializers -Werror)
 
 function(velquor_module NAME DIR)
@@ -7,14 +12,34 @@ function(velquor_module NAME DIR)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${DIR}/*.cpp)
   if(sources)
     add_library(${NAME} STATIC ${sources})
-    target_include_directories(${NAME} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+    target_include_directories(${NAME} PUBLIC ${CMAKE_SOURCE_DIR}/src/${DIR}/include
+                                       PRIVATE ${CMAKE_SOURCE_DIR}/src/${DIR})
     target_compile_options(${NAME} PRIVATE ${VELQUOR_WARNINGS})
     target_link_libraries(${NAME} PUBLIC ${ARG_DEPS})
+    set_property(GLOBAL APPEND PROPERTY VELQUOR_STATIC_MODULES ${NAME})
   else()
     add_library(${NAME} INTERFACE)
-    target_include_directories(${NAME} INTERFACE ${CMAKE_SOURCE_DIR}/src)
+    target_include_directories(${NAME} INTERFACE ${CMAKE_SOURCE_DIR}/src/${DIR}/include)
     target_link_libraries(${NAME} INTERFACE ${ARG_DEPS})
   endif()
+endfunction()
+
+# The link check: for each static module, a program that pulls in every object of the
+# module and links only the libraries the module declares. A module that calls into a
+# library it does not declare fails to link here (a plain static link would hide it as
+# long as some other library happened to bring the code in). `cmake --build --target
+# link_check` builds them; CI does.
+function(velquor_link_checks)
+  get_property(modules GLOBAL PROPERTY VELQUOR_STATIC_MODULES)
+  set(main ${CMAKE_BINARY_DIR}/link_check_main.cpp)
+  file(WRITE ${main} "int main() { return 0; }\n")
+  add_custom_target(link_check)
+  foreach(module ${modules})
+    add_executable(link_check_${module} EXCLUDE_FROM_ALL ${main})
+    target_link_libraries(link_check_${module} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${module}>")
+    set_target_properties(link_check_${module} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/link_check)
+    add_dependencies(link_check link_check_${module})
+  endforeach()
 endfunction()
 
 # One test program per test folder, each case registered with ctest.
@@ -25,7 +50,12 @@ function(velquor_tests NAME DIR)
     return()
   endif()
   add_executable(${NAME} ${sources})
-  target_include_directories(${NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
+  # A test program sees its module's own headers too; everything else comes through
+  # the libraries it links.
+  target_include_directories(${NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  if(IS_DIRECTORY ${CMAKE_SOURCE_DIR}/src/${DIR})
+    target_include_directories(${NAME} PRIVATE ${CMAKE_SOURCE_DIR}/src/${DIR})
+  endif()
   target_compile_options(${NAME} PRIVATE ${VELQUOR_WARNINGS})
   target_compile_definitions(${NAME} PRIVATE
     VELQUOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VELQUOR_BINARY_DIR="${CMAKE_BINARY_DIR}")

@@ -1,4 +1,4 @@
-#include "app/AppOptions.hpp"
+#include "AppOptions.hpp"
 
 #include <charconv>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "app/GameSession.hpp"
+#include "GameSession.hpp"
 
 #include <chrono>
 #include <cmath>
@@ -7,10 +7,10 @@
 #include <sstream>
 #include <thread>
 
-#include "app/HeadlessRunner.hpp"
-#include "app/WindowedRunner.hpp"
+#include "HeadlessRunner.hpp"
+#include "WindowedRunner.hpp"
 #include "lobby/Menu.hpp"
-#include "lobby/PlayerList.hpp"
+#include "core/PlayerList.hpp"
 #include "platform/device/ApplicationInfo.hpp"
 #include "platform/device/Assets.hpp"
 #include "platform/device/SystemLanguage.hpp"

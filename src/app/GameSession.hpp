@@ -4,7 +4,7 @@
 // `--join ADDRESS[:PORT]` or `velquor://host:port` to join one), played in a window
 // or, with `--headless` or no display, stepped on a fixed frame time in real time.
 // Either way a status line is printed once a second.
-#include "app/AppOptions.hpp"
+#include "AppOptions.hpp"
 
 namespace velquor::app {
 

@@ -1,4 +1,4 @@
-#include "app/GamepadSticks.hpp"
+#include "GamepadSticks.hpp"
 
 #include "platform/runtime/Device.hpp"
 #include "vehicle/Joystick.hpp"

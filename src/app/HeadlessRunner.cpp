@@ -1,4 +1,4 @@
-#include "app/HeadlessRunner.hpp"
+#include "HeadlessRunner.hpp"
 
 #include <atomic>
 #include <csignal>

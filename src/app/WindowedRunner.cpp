@@ -1,9 +1,9 @@
-#include "app/WindowedRunner.hpp"
+#include "WindowedRunner.hpp"
 
 #include <chrono>
 #include <cstdio>
 
-#include "app/HeadlessRunner.hpp"
+#include "HeadlessRunner.hpp"
 #include "platform/audio/DeviceAudio.hpp"
 #include "platform/input/Input.hpp"
 #include "platform/render/KeyMapping.hpp"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/GamepadSticks.hpp"
+#include "GamepadSticks.hpp"
 #include "platform/render/Screenshot.hpp"
 #include "platform/render/WindowEvent.hpp"
 

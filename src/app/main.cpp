@@ -3,9 +3,9 @@
 // is available, it steps the game without one and prints a status line per second.
 #include <cstdio>
 
-#include "app/AppOptions.hpp"
-#include "app/GameSession.hpp"
-#include "app/HeadlessRunner.hpp"
+#include "AppOptions.hpp"
+#include "GameSession.hpp"
+#include "HeadlessRunner.hpp"
 #include "platform/device/ApplicationInfo.hpp"
 
 int main(int argc, char** argv) {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "lobby/Menu.hpp"
-#include "lobby/PlayerList.hpp"
+#include "core/PlayerList.hpp"
 #include "platform/runtime/Device.hpp"
 #include "progression/LanguageManager.hpp"
 

@@ -1,4 +1,4 @@
-#include "scenes/GameHud.hpp"
+#include "GameHud.hpp"
 
 #include <string>
 

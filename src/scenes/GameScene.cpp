@@ -1,7 +1,7 @@
 #include "scenes/GameScene.hpp"
 
 #include "core/UIReferences.hpp"
-#include "lobby/PlayerList.hpp"
+#include "core/PlayerList.hpp"
 #include "lobby/WaitingPlayers.hpp"
 #include "vehicle/Player.hpp"
 #include "platform/audio/SoundSource.hpp"
@@ -14,7 +14,7 @@
 #include "platform/ui/CanvasGroup.hpp"
 #include "progression/LanguageManager.hpp"
 #include "scenes/Arena.hpp"
-#include "scenes/GameHud.hpp"
+#include "GameHud.hpp"
 #include "scenes/VehicleTemplate.hpp"
 #include "vehicle/CameraFollow.hpp"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "lobby/PlayerList.hpp"
+#include "core/PlayerList.hpp"
 #include "platform/input/Input.hpp"
 #include "platform/math/MathHelpers.hpp"
 #include "platform/runtime/Device.hpp"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/AppOptions.hpp"
+#include "AppOptions.hpp"
 
 namespace velquor::app {
 namespace {

@@ -2,7 +2,7 @@
 // list and its text runs are all kept between frames.
 #include <gtest/gtest.h>
 
-#include "app/WindowedRunner.hpp"
+#include "WindowedRunner.hpp"
 #include "support/alloc/AllocationCount.hpp"
 #include "support/GameTestbed.hpp"
 

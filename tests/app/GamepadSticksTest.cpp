@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/GamepadSticks.hpp"
+#include "GamepadSticks.hpp"
 #include "platform/runtime/Device.hpp"
 #include "vehicle/FloatingJoystick.hpp"
 #include "vehicle/JoystickInstance.hpp"

@@ -6,7 +6,7 @@
 
 #include <set>
 
-#include "app/WindowedRunner.hpp"
+#include "WindowedRunner.hpp"
 #include "platform/render/Renderer.hpp"
 #include "platform/render/Window.hpp"
 #include "platform/runtime/Camera.hpp"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "lobby/PlayerList.hpp"
+#include "core/PlayerList.hpp"
 #include "lobby/WaitingPlayers.hpp"
 #include "platform/device/SystemLanguage.hpp"
 #include "support/GameTestbed.hpp"

@@ -1,6 +1,6 @@
 #include "platform/audio/DeviceAudio.hpp"
 
-#include "platform/audio/AudioSynth.hpp"
+#include "AudioSynth.hpp"
 #include "platform/runtime/Device.hpp"
 
 namespace vq {

@@ -6,7 +6,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/physics/PhysicsWorld.hpp"
-#include "platform/physics/PhysicsWorldImpl.hpp"
+#include "PhysicsWorldImpl.hpp"
 #include "platform/physics/Rigidbody.hpp"
 #include "platform/runtime/Device.hpp"
 

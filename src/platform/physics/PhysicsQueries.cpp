@@ -2,11 +2,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/physics/BulletConvert.hpp"
+#include "BulletConvert.hpp"
 #include "platform/physics/Collider.hpp"
 #include "platform/physics/PhysicsWorld.hpp"
 #include "platform/math/CameraProjection.hpp"
-#include "platform/physics/PhysicsWorldImpl.hpp"
+#include "PhysicsWorldImpl.hpp"
 
 namespace vq {
 

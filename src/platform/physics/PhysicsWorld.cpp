@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/physics/BulletConvert.hpp"
+#include "BulletConvert.hpp"
 #include "platform/physics/Collider.hpp"
-#include "platform/physics/PhysicsWorldImpl.hpp"
+#include "PhysicsWorldImpl.hpp"
 #include "platform/physics/Rigidbody.hpp"
 #include "platform/runtime/Device.hpp"
 

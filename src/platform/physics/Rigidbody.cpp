@@ -1,8 +1,8 @@
 #include "platform/physics/Rigidbody.hpp"
 
-#include "platform/physics/BulletConvert.hpp"
+#include "BulletConvert.hpp"
 #include "platform/physics/PhysicsWorld.hpp"
-#include "platform/physics/PhysicsWorldImpl.hpp"
+#include "PhysicsWorldImpl.hpp"
 #include "platform/runtime/Device.hpp"
 
 namespace vq {

@@ -1,4 +1,4 @@
-#include "platform/render/MeshBuilder.hpp"
+#include "MeshBuilder.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "platform/render/PngWriter.hpp"
+#include "PngWriter.hpp"
 
 #include <spdlog/spdlog.h>
 #include <zlib.h>

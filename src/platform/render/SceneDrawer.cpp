@@ -2,7 +2,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "platform/render/MeshBuilder.hpp"
+#include "MeshBuilder.hpp"
 #include "platform/runtime/Camera.hpp"
 #include "platform/runtime/Device.hpp"
 #include "platform/runtime/ParticleSystem.hpp"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/render/PngWriter.hpp"
+#include "PngWriter.hpp"
 
 namespace vq {
 

@@ -1,4 +1,4 @@
-#include "platform/render/SystemLibraryPins.hpp"
+#include "SystemLibraryPins.hpp"
 
 #include <dlfcn.h>
 

@@ -1,5 +1,5 @@
 #include "platform/render/Window.hpp"
-#include "platform/render/SystemLibraryPins.hpp"
+#include "SystemLibraryPins.hpp"
 
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>

@@ -1,4 +1,4 @@
-#include "platform/audio/AudioSynth.hpp"
+#include "AudioSynth.hpp"
 
 #include <gtest/gtest.h>
 

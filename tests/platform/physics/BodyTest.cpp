@@ -1,7 +1,7 @@
 // Bodies: forces, impulses, velocity caps, kinematic bodies, teleports, constraints.
 #include <glm/gtc/quaternion.hpp>
 
-#include "PhysicsFixture.hpp"
+#include "support/PhysicsFixture.hpp"
 
 namespace vqtest {
 namespace {

@@ -1,5 +1,5 @@
 // Contact and trigger callback sequences, and how disabling or destroying ends them.
-#include "PhysicsFixture.hpp"
+#include "support/PhysicsFixture.hpp"
 
 namespace vqtest {
 namespace {

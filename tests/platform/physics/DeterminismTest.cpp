@@ -2,7 +2,7 @@
 // bit-identical poses.
 #include <cstring>
 
-#include "PhysicsFixture.hpp"
+#include "support/PhysicsFixture.hpp"
 
 namespace vqtest {
 namespace {

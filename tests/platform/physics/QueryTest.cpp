@@ -1,7 +1,7 @@
 // Line, ray and sphere queries.
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "PhysicsFixture.hpp"
+#include "support/PhysicsFixture.hpp"
 
 namespace vqtest {
 namespace {

@@ -1,6 +1,6 @@
 // Steady-state physics steps do not allocate: contact lists and callback arguments
 // reuse their storage.
-#include "PhysicsFixture.hpp"
+#include "support/PhysicsFixture.hpp"
 #include "support/alloc/AllocationCount.hpp"
 
 

@@ -1,4 +1,4 @@
-#include "platform/render/PngWriter.hpp"
+#include "PngWriter.hpp"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

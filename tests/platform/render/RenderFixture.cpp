@@ -1,6 +1,6 @@
 #include "RenderFixture.hpp"
 
-#include "platform/render/SystemLibraryPins.hpp"
+#include "SystemLibraryPins.hpp"
 
 #include <SDL2/SDL.h>
 

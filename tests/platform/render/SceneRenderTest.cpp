@@ -6,7 +6,7 @@
 #include <set>
 
 #include "RenderFixture.hpp"
-#include "platform/render/MeshBuilder.hpp"
+#include "MeshBuilder.hpp"
 
 namespace vq::test {
 namespace {

@@ -2,6 +2,7 @@
 // The main menu. For now it carries the class-wide capacity of a hosted match, which
 // outlives the menu scene: the game scene reads it as the number of players to wait
 // for and to admit.
+#include "core/MatchCapacity.hpp"
 #include "platform/runtime/Component.hpp"
 
 namespace velquor {
@@ -9,7 +10,7 @@ namespace velquor {
 class Menu : public vq::Component {
  public:
   // Players a hosted match waits for and admits; 1 for single player. Per device.
-  static int& PlayersAmount();
+  static int& PlayersAmount() { return MatchCapacity(); }
 };
 
 }  // namespace velquor

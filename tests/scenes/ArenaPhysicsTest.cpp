@@ -1,7 +1,7 @@
 // The game scene's arena as the physics world sees it.
 #include <glm/gtc/constants.hpp>
 
-#include "PhysicsFixture.hpp"
+#include "support/PhysicsFixture.hpp"
 #include "scenes/Arena.hpp"
 #include "scenes/ArenaLayout.hpp"
 

@@ -1,6 +1,6 @@
-#include "lobby/PlayerList.hpp"
+#include "core/PlayerList.hpp"
 
-#include "lobby/Menu.hpp"
+#include "core/MatchCapacity.hpp"
 #include "platform/runtime/Device.hpp"
 
 namespace velquor {
@@ -16,7 +16,7 @@ void PlayerList::Start() {
 vq::Routine PlayerList::Lifetime() {
   for (;;) {
     // The current count: a player who joined and left again does not count.
-    if (static_cast<int>(players.size()) >= Menu::PlayersAmount()) {
+    if (static_cast<int>(players.size()) >= MatchCapacity()) {
       allPlayersJoined.Set(true);
       co_return;
     }

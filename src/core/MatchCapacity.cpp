@@ -1,16 +1,16 @@
-#include "lobby/Menu.hpp"
+#include "core/MatchCapacity.hpp"
 
 #include "platform/runtime/Device.hpp"
 
 namespace velquor {
 
 namespace {
-struct MenuStatics {
+struct MatchCapacitySlot {
   // A game scene started without the menu (tests, the headless host) is single player.
   int playersAmount = 1;
 };
 }  // namespace
 
-int& Menu::PlayersAmount() { return vq::Device::Current().Get<MenuStatics>().playersAmount; }
+int& MatchCapacity() { return vq::Device::Current().Get<MatchCapacitySlot>().playersAmount; }
 
 }  // namespace velquor
