@@ -45,9 +45,8 @@ class BenchDriver : public NetworkBehaviour {
  public:
   std::string_view networkClassName() const override { return "BenchDriver"; }
   SyncVar<glm::vec2> syncInput{*this, 0, "syncInput"};
-  void CmdSyncInput(glm::vec2 v) { SendCommand("CmdSyncInput", v); }
-  void SetUpRemoteCalls(RemoteCalls& calls) const override { calls.Command("CmdSyncInput", &BenchDriver::Body); }
   void Body(glm::vec2 v) { syncInput.Set(v); }
+  Command<&BenchDriver::Body> CmdSyncInput{*this, "CmdSyncInput"};
 };
 
 constexpr float kFrame = 1.0f / 60.0f;

@@ -13,11 +13,6 @@ namespace {
 bool IsRotation(const glm::quat& q) { return glm::dot(q, q) > 1e-6f; }
 }  // namespace
 
-void SyncTransform::SetUpRemoteCalls(vq::RemoteCalls& calls) const {
-  calls.Command("CmdSyncPosition", &SyncTransform::OnCmdSyncPosition);
-  calls.Command("CmdSyncRotation", &SyncTransform::OnCmdSyncRotation);
-}
-
 void SyncTransform::Update() {
   Server();
   Client();

@@ -6,10 +6,6 @@ namespace velquor {
 
 vq::Ref<Health>& Health::Instance() { return vq::ClassInstance<Health>(); }
 
-void Health::SetUpRemoteCalls(vq::RemoteCalls& calls) const {
-  calls.Command("CmdSyncState", &Health::OnCmdSyncState);
-}
-
 void Health::Start() {
   if (isLocalPlayer()) Instance() = this;
 }

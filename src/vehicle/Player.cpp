@@ -15,8 +15,6 @@ namespace velquor {
 
 vq::Ref<Player>& Player::Instance() { return vq::ClassInstance<Player>(); }
 
-void Player::SetUpRemoteCalls(vq::RemoteCalls& calls) const { calls.Command("CmdSyncInput", &Player::OnCmdSyncInput); }
-
 void Player::Start() {
   if (isLocalPlayer()) {
     Instance() = this;

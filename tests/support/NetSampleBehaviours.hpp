@@ -34,23 +34,24 @@ class TestState : public NetworkBehaviour {
 
 // Like the gun: bool, int, vec2, and commands with an object argument.
 class TestShoot : public NetworkBehaviour {
+  void OnCmdSyncShoot(bool value) { shoot.Set(value); }
+  void OnCmdSyncInput(glm::vec2 value) {
+    inputs.push_back(value);
+    syncInput.Set(value);
+  }
+  void OnCmdMakeDamage(GameObject* enemy, float damage, std::string effect) {
+    damages.push_back(Damage{enemy, enemy != nullptr, damage, std::move(effect)});
+  }
+
  public:
   std::string_view networkClassName() const override { return "TestShoot"; }
   SyncVar<bool> shoot{*this, 0, "shoot"};
   SyncVar<int> weaponIndex{*this, 1, "weaponIndex"};
   SyncVar<glm::vec2> syncInput{*this, 2, "syncInput"};
 
-  void CmdSyncShoot(bool value) { SendCommand("CmdSyncShoot", value); }
-  void CmdSyncInput(glm::vec2 value) { SendCommand("CmdSyncInput", value); }
-  void CmdMakeDamage(GameObject* enemy, float damage, const std::string& effect) {
-    SendCommand("CmdMakeDamage", enemy, damage, effect);
-  }
-
-  void SetUpRemoteCalls(RemoteCalls& calls) const override {
-    calls.Command("CmdSyncShoot", &TestShoot::OnCmdSyncShoot);
-    calls.Command("CmdSyncInput", &TestShoot::OnCmdSyncInput);
-    calls.Command("CmdMakeDamage", &TestShoot::OnCmdMakeDamage);
-  }
+  Command<&TestShoot::OnCmdSyncShoot> CmdSyncShoot{*this, "CmdSyncShoot"};
+  Command<&TestShoot::OnCmdSyncInput> CmdSyncInput{*this, "CmdSyncInput"};
+  Command<&TestShoot::OnCmdMakeDamage> CmdMakeDamage{*this, "CmdMakeDamage"};
 
   struct Damage {
     GameObject* enemy;
@@ -60,66 +61,45 @@ class TestShoot : public NetworkBehaviour {
   };
   std::vector<Damage> damages;
   std::vector<glm::vec2> inputs;  // every CmdSyncInput the host ran, in arrival order
-
- private:
-  void OnCmdSyncShoot(bool value) { shoot.Set(value); }
-  void OnCmdSyncInput(glm::vec2 value) {
-    inputs.push_back(value);
-    syncInput.Set(value);
-  }
-  void OnCmdMakeDamage(GameObject* enemy, float damage, std::string effect) {
-    damages.push_back(Damage{enemy, enemy != nullptr, damage, std::move(effect)});
-  }
 };
 
 // Like the vehicle's driver: a command with the same name as TestShoot's.
 class TestPlayer : public NetworkBehaviour {
+  void OnCmdSyncInput(glm::vec2 value) { syncInput.Set(value); }
+
  public:
   std::string_view networkClassName() const override { return "TestPlayer"; }
   SyncVar<glm::vec2> syncInput{*this, 0, "syncInput"};
-
-  void CmdSyncInput(glm::vec2 value) { SendCommand("CmdSyncInput", value); }
-  void SetUpRemoteCalls(RemoteCalls& calls) const override {
-    calls.Command("CmdSyncInput", &TestPlayer::OnCmdSyncInput);
-  }
-
- private:
-  void OnCmdSyncInput(glm::vec2 value) { syncInput.Set(value); }
+  Command<&TestPlayer::OnCmdSyncInput> CmdSyncInput{*this, "CmdSyncInput"};
 };
 
 // A string variable and a string command.
 class TestName : public NetworkBehaviour {
+  void OnCmdSendNameToServer(NetString name) { playerName.Set(name); }
+
  public:
   std::string_view networkClassName() const override { return "TestName"; }
   SyncVar<NetString> playerName{*this, 0, "playerName"};
-
-  void CmdSendNameToServer(const NetString& name) { SendCommand("CmdSendNameToServer", name); }
-  void SetUpRemoteCalls(RemoteCalls& calls) const override {
-    calls.Command("CmdSendNameToServer", &TestName::OnCmdSendNameToServer);
-  }
-
- private:
-  void OnCmdSendNameToServer(NetString name) { playerName.Set(name); }
+  Command<&TestName::OnCmdSendNameToServer> CmdSendNameToServer{*this, "CmdSendNameToServer"};
 };
 
 // Like an enemy: float, bool, bool and a client RPC with an enum argument.
 class TestEnemy : public NetworkBehaviour {
  public:
   enum class EnemyState : int { Poison = 0, Frozen = 1 };
+
+ private:
+  void OnRpcEnemyState(EnemyState state) { statesReceived.push_back(state); }
+
+ public:
   std::string_view networkClassName() const override { return "TestEnemy"; }
   SyncVar<float> health{*this, 0, "health", 100.0f};
   SyncVar<bool> isFrozen{*this, 1, "isFrozen"};
   SyncVar<bool> isPoison{*this, 2, "isPoison"};
 
-  void RpcEnemyState(EnemyState state) { SendRpc("RpcEnemyState", state); }
-  void SetUpRemoteCalls(RemoteCalls& calls) const override {
-    calls.ClientRpc("RpcEnemyState", &TestEnemy::OnRpcEnemyState);
-  }
+  ClientRpc<&TestEnemy::OnRpcEnemyState> RpcEnemyState{*this, "RpcEnemyState"};
 
   std::vector<EnemyState> statesReceived;
-
- private:
-  void OnRpcEnemyState(EnemyState state) { statesReceived.push_back(state); }
 };
 
 // Like the spawners: networked, with nothing to replicate.

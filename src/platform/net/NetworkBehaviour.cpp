@@ -4,13 +4,15 @@
 
 #include "platform/net/NetworkIdentity.hpp"
 #include "platform/net/NetworkManager.hpp"
+#include "platform/runtime/Assert.hpp"
 #include "platform/runtime/Device.hpp"
 #include "platform/runtime/GameObject.hpp"
 
 namespace vq {
 
 NetworkIdentity* NetworkBehaviour::identity() const {
-  if (!identity_ && !destroyed()) identity_ = Ref<NetworkIdentity>(gameObject().GetComponentInParent<NetworkIdentity>());
+  if (!identity_ && !destroyed())
+    identity_ = Ref<NetworkIdentity>(gameObject().GetComponentInParent<NetworkIdentity>());
   return identity_.get();
 }
 
@@ -46,8 +48,10 @@ void NetworkBehaviour::AddSyncVar(SyncVarBase& var) {
       "{}: replicated variable \"{}\" is declared with bit {}, but bits must be dense and in declaration order "
       "(expected {})",
       networkClassName(), var.name(), var.bit(), expected);
-  if (Device* d = Device::CurrentOrNull()) d->log().Error("{}", line);
-  else std::fprintf(stderr, "velquor: %s\n", line.c_str());
+  if (Device* d = Device::CurrentOrNull())
+    d->log().Error("{}", line);
+  else
+    std::fprintf(stderr, "velquor: %s\n", line.c_str());
 }
 
 bool NetworkBehaviour::Serialize(NetWriter& writer, bool initialState) const {
@@ -103,25 +107,32 @@ bool NetworkBehaviour::Deserialize(NetReader& reader, bool initialState) {
   return ReadVars(reader, initialState, true);
 }
 
-void NetworkBehaviour::SubmitCall(RemoteCallKind kind, std::string_view name, std::span<const WireType> signature,
-                                  const NetWriter& args) {
-  const char* what = kind == RemoteCallKind::Command ? "Command" : "RPC";
+void NetworkBehaviour::AddRemoteCall(RemoteCallMember& call) {
+  for (const RemoteCallMember* other : remoteCalls_)
+    VQ_ASSERT(other->name() != call.name(), "{} declares the remote call {} twice", networkClassName(), call.name());
+  remoteCalls_.push_back(&call);
+}
+
+bool NetworkBehaviour::InvokeCall(const RemoteCall& call, NetReader& args) {
+  if (call.className != networkClassName() || call.memberIndex >= remoteCalls_.size()) {
+    args.Fail("the call does not belong to this behaviour's class");
+    return false;
+  }
+  RemoteCallMember& member = *remoteCalls_[call.memberIndex];
+  VQ_ASSERT(member.name() == call.name && member.kind() == call.kind,
+            "{}: the registry's call {} is not the declared call {}", networkClassName(), call.name, member.name());
+  return member.Invoke(args);
+}
+
+void NetworkBehaviour::SubmitCall(RemoteCallMember& member, const NetWriter& args) {
+  const char* what = member.kind() == RemoteCallKind::Command ? "Command" : "RPC";
   Log& log = device().log();
   RemoteCallRegistry& registry = RemoteCallRegistry::Global();
   registry.EnsureClassSetUp(*this);
-  const RemoteCall* call = registry.Find(networkClassName(), name);
-  if (!call || call->kind != kind) {
-    log.Error("{} {} is not registered for class {}", what, name, networkClassName());
-    return;
-  }
-  if (!std::equal(signature.begin(), signature.end(), call->signature.begin(), call->signature.end())) {
-    std::string sent, registered;
-    for (WireType t : signature) sent += std::string(sent.empty() ? "" : ", ") + WireTypeName(t);
-    for (WireType t : call->signature) registered += std::string(registered.empty() ? "" : ", ") + WireTypeName(t);
-    log.Error("{} {} not sent: its arguments ({}) differ from its receiver's ({})", what, call->qualifiedName(), sent,
-              registered);
-    return;
-  }
+  const RemoteCall* call = registry.Find(networkClassName(), member.name());
+  VQ_ASSERT(call && call->kind == member.kind(), "{} {}.{} is not in the registry", what, networkClassName(),
+            member.name());
+  if (!call) return;
   if (!args.ok()) {
     log.Error("{} {} not sent: {}", what, call->qualifiedName(), args.error());
     return;

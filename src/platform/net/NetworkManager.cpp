@@ -854,7 +854,7 @@ void NetworkManager::OnCommand(ConnectionId from, NetReader& reader) {
                      from, index, netId, call->className));
     return;
   }
-  if (!call->invoke(*behaviour, reader))
+  if (!behaviour->InvokeCall(*call, reader))
     Drop(fmt::format("command {} from connection {}: {}", call->qualifiedName(), from, reader.error()));
 }
 
@@ -885,7 +885,7 @@ void NetworkManager::OnClientRpc(NetReader& reader) {
                      call->className));
     return;
   }
-  if (!call->invoke(*behaviour, reader)) Drop(fmt::format("RPC {}: {}", call->qualifiedName(), reader.error()));
+  if (!behaviour->InvokeCall(*call, reader)) Drop(fmt::format("RPC {}: {}", call->qualifiedName(), reader.error()));
 }
 
 void NetworkManager::OnClientScene(NetReader& reader) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/net/NetworkBehaviour.hpp"
+#include "platform/runtime/Assert.hpp"
 
 namespace vq {
 
@@ -50,25 +51,43 @@ bool RemoteCallRegistry::IsClassSetUp(std::string_view className) const {
 void RemoteCallRegistry::EnsureClassSetUp(const NetworkBehaviour& instance) {
   const std::string_view className = instance.networkClassName();
   if (!setUpClasses_.insert(std::string(className)).second) return;
-  RemoteCalls calls(className, *this);
-  instance.SetUpRemoteCalls(calls);
+  const auto& members = instance.remoteCalls();
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    const RemoteCallMember& member = *members[i];
+    RemoteCall call;
+    call.id = IdOf(className, member.name());
+    call.className = std::string(className);
+    call.name = std::string(member.name());
+    call.kind = member.kind();
+    call.requiresAuthority = member.kind() == RemoteCallKind::Command;
+    call.signature.assign(member.signature().begin(), member.signature().end());
+    call.memberIndex = i;
+    Add(std::move(call));
+  }
 }
 
-bool RemoteCallRegistry::Add(RemoteCall call) {
+void RemoteCallRegistry::Add(RemoteCall call) {
   auto it = byId_.find(call.id);
   if (it != byId_.end()) {
     const RemoteCall& existing = *it->second;
-    if (existing.className == call.className && existing.name == call.name)
-      std::fprintf(stderr, "velquor: remote call %s is registered twice\n", call.qualifiedName().c_str());
-    else
-      std::fprintf(stderr, "velquor: remote calls %s and %s share an id; rename one\n",
-                   existing.qualifiedName().c_str(), call.qualifiedName().c_str());
-    return false;
+    VQ_ASSERT(existing.className != call.className || existing.name != call.name, "remote call {} is declared twice",
+              call.qualifiedName());
+    VQ_ASSERT(false, "remote calls {} and {} share an id; rename one", existing.qualifiedName(), call.qualifiedName());
+    std::fprintf(stderr, "velquor: remote call %s not registered: its id is taken\n", call.qualifiedName().c_str());
+    return;
   }
   auto owned = std::make_unique<RemoteCall>(std::move(call));
   order_.push_back(owned.get());
   byId_.emplace(owned->id, std::move(owned));
-  return true;
 }
+
+// ---- RemoteCallMember -------------------------------------------------------------
+
+RemoteCallMember::RemoteCallMember(NetworkBehaviour& owner, std::string_view name, RemoteCallKind kind)
+    : owner_(owner), name_(name), kind_(kind) {
+  owner_.AddRemoteCall(*this);
+}
+
+void RemoteCallMember::Submit(const NetWriter& args) { owner_.SubmitCall(*this, args); }
 
 }  // namespace vq

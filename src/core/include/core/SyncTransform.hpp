@@ -12,6 +12,9 @@
 namespace velquor {
 
 class SyncTransform : public vq::NetworkBehaviour {
+  void OnCmdSyncPosition(glm::vec3 position);
+  void OnCmdSyncRotation(glm::quat rotation);
+
  public:
   std::string_view networkClassName() const override { return "SyncTransform"; }
 
@@ -33,18 +36,13 @@ class SyncTransform : public vq::NetworkBehaviour {
 
   glm::vec3 currentVelocity{0.0f};
 
-  void CmdSyncPosition(const glm::vec3& position) { SendCommand("CmdSyncPosition", position); }
-  void CmdSyncRotation(const glm::quat& rotation) { SendCommand("CmdSyncRotation", rotation); }
-  void SetUpRemoteCalls(vq::RemoteCalls& calls) const override;
+  vq::Command<&SyncTransform::OnCmdSyncPosition> CmdSyncPosition{*this, "CmdSyncPosition"};
+  vq::Command<&SyncTransform::OnCmdSyncRotation> CmdSyncRotation{*this, "CmdSyncRotation"};
 
   void Update() override;
   void Server();
   void Client();
   void Movement();
-
- private:
-  void OnCmdSyncPosition(glm::vec3 position);
-  void OnCmdSyncRotation(glm::quat rotation);
 };
 
 }  // namespace velquor

@@ -6,18 +6,16 @@
 namespace velquor {
 
 class Health : public vq::NetworkBehaviour {
+  void OnCmdSyncState(bool value) { isDead.Set(value); }
+
  public:
   std::string_view networkClassName() const override { return "Health"; }
   static vq::Ref<Health>& Instance();
 
   vq::SyncVar<bool> isDead{*this, 0, "isDead"};
 
-  void CmdSyncState(bool value) { SendCommand("CmdSyncState", value); }
-  void SetUpRemoteCalls(vq::RemoteCalls& calls) const override;
+  vq::Command<&Health::OnCmdSyncState> CmdSyncState{*this, "CmdSyncState"};
   void Start() override;
-
- private:
-  void OnCmdSyncState(bool value) { isDead.Set(value); }
 };
 
 }  // namespace velquor

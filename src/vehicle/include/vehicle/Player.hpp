@@ -17,6 +17,8 @@ class Health;
 class Joystick;
 
 class Player : public vq::NetworkBehaviour {
+  void OnCmdSyncInput(glm::vec2 value);
+
  public:
   std::string_view networkClassName() const override { return "Player"; }
   // The local player's vehicle on this device.
@@ -38,8 +40,7 @@ class Player : public vq::NetworkBehaviour {
   vq::SyncVar<glm::vec2> syncInput{*this, 0, "syncInput"};
   glm::vec3 previousPos{0.0f};
 
-  void CmdSyncInput(const glm::vec2& value) { SendCommand("CmdSyncInput", value); }
-  void SetUpRemoteCalls(vq::RemoteCalls& calls) const override;
+  vq::Command<&Player::OnCmdSyncInput> CmdSyncInput{*this, "CmdSyncInput"};
 
   void Start() override;
   void Update() override;
@@ -53,7 +54,6 @@ class Player : public vq::NetworkBehaviour {
 
  private:
   bool isDown() const;
-  void OnCmdSyncInput(glm::vec2 value);
 };
 
 }  // namespace velquor

@@ -11,13 +11,12 @@
 //     vq::SyncVar<int> weaponIndex{*this, 1, "weaponIndex"};
 //     vq::SyncVar<glm::vec2> syncInput{*this, 2, "syncInput"};
 //
-//     void CmdSyncShoot(bool value) { SendCommand("CmdSyncShoot", value); }
-//     void SetUpRemoteCalls(vq::RemoteCalls& calls) const override {
-//       calls.Command("CmdSyncShoot", &Shoot::OnCmdSyncShoot);
-//     }
+//     vq::Command<&Shoot::OnCmdSyncShoot> CmdSyncShoot{*this, "CmdSyncShoot"};
 //    private:
 //     void OnCmdSyncShoot(bool value) { shoot.Set(value); }  // runs on the host
 //   };
+//
+// (A call's handler must be declared before the call member that names it.)
 #include <array>
 #include <cstdint>
 #include <span>
@@ -39,10 +38,6 @@ class NetworkBehaviour : public Component {
  public:
   // The class's name on the wire; with a call's name it identifies the call.
   virtual std::string_view networkClassName() const = 0;
-  // Registers the class's commands, then its client RPCs, in the table's order.
-  // Runs once per class, before the first instance is used.
-  virtual void SetUpRemoteCalls(RemoteCalls& /*calls*/) const {}
-
   // Seconds between two sends of this behaviour's changed variables (a template
   // setting; the game's code does not set it).
   float syncInterval = 0.1f;
@@ -75,36 +70,28 @@ class NetworkBehaviour : public Component {
   // False when the variable table's bits are not dense and in order.
   bool layoutValid() const { return layoutValid_; }
 
- protected:
-  // Senders, called under the call's own name by the class's Cmd.../Rpc... methods.
-  // Commands go from this device's client to the server; RPCs from the server to
-  // every ready client. Refusals are logged and have no other effect.
-  template <class... A>
-  void SendCommand(std::string_view name, const A&... args) {
-    static constexpr std::array<WireType, sizeof...(A)> kSignature{kWireType<A>...};
-    PooledWriter writer = NetWriterPool::Local().Take();
-    (writer->Write(args), ...);
-    SubmitCall(RemoteCallKind::Command, name, kSignature, *writer);
-  }
-  template <class... A>
-  void SendRpc(std::string_view name, const A&... args) {
-    static constexpr std::array<WireType, sizeof...(A)> kSignature{kWireType<A>...};
-    PooledWriter writer = NetWriterPool::Local().Take();
-    (writer->Write(args), ...);
-    SubmitCall(RemoteCallKind::ClientRpc, name, kSignature, *writer);
-  }
+ public:
+  // The class's declared commands and client RPCs, in declaration order.
+  const std::vector<RemoteCallMember*>& remoteCalls() const { return remoteCalls_; }
+  // Runs a received call on this behaviour; false (with the reader's error) when the
+  // call is not one of this behaviour's or its arguments do not decode.
+  bool InvokeCall(const RemoteCall& call, NetReader& args);
 
  private:
   friend class SyncVarBase;
+  friend class RemoteCallMember;
   friend class NetworkIdentity;
   friend class NetworkManager;
 
   void AddSyncVar(SyncVarBase& var);
   bool ReadVars(NetReader& reader, bool initialState, bool apply);
-  void SubmitCall(RemoteCallKind kind, std::string_view name, std::span<const WireType> signature,
-                  const NetWriter& args);
+  void AddRemoteCall(RemoteCallMember& call);
+  // Sends a declared call (commands from this device's client to the server, RPCs from
+  // the server to every ready client). Refusals are logged and have no other effect.
+  void SubmitCall(RemoteCallMember& call, const NetWriter& args);
 
   std::vector<SyncVarBase*> syncVars_;
+  std::vector<RemoteCallMember*> remoteCalls_;
   std::uint64_t dirtyMask_ = 0;
   std::uint64_t hookGuard_ = 0;
   bool layoutValid_ = true;
@@ -113,32 +100,12 @@ class NetworkBehaviour : public Component {
   mutable Ref<NetworkIdentity> identity_;
 };
 
-// Runs the class set-up of T now rather than when its first instance is used, so that
-// its calls are known (and named in log lines) before any object of it exists.
+// Teaches the registry T's calls now rather than when its first instance is used, so
+// that they are known (and named in log lines) before any object of it exists.
 template <class T>
 void SetUpNetworkClass() {
   T sample;
   RemoteCallRegistry::Global().EnsureClassSetUp(sample);
 }
-
-namespace detail {
-template <class C, class... A>
-bool InvokeRemoteCall(void (C::*body)(A...), NetworkBehaviour& target, NetReader& reader) {
-  C* self = dynamic_cast<C*>(&target);
-  if (!self) {
-    reader.Fail("the call does not belong to this behaviour's class");
-    return false;
-  }
-  std::tuple<std::remove_cvref_t<A>...> args{};
-  const bool ok = std::apply([&](auto&... a) { return (reader.Read(a) && ... && true); }, args);
-  if (!ok) return false;
-  if (!reader.atEnd()) {
-    reader.Fail("the argument block is longer than its arguments");
-    return false;
-  }
-  std::apply([&](auto&... a) { (self->*body)(a...); }, args);
-  return true;
-}
-}  // namespace detail
 
 }  // namespace vq

@@ -1,28 +1,38 @@
 #pragma once
-// Commands (client to server) and client RPCs (server to every client), registered
-// per networked class by (class, name). On the wire a call is identified by a 32-bit
-// id derived from "Class.Name", so `Player.CmdSyncInput` and `Shoot.CmdSyncInput`
-// are different calls. A class registers its calls once, in its SetUpRemoteCalls:
+// Commands (client to server) and client RPCs (server to every client) are declared
+// members of their networked class, the way replicated variables are. The handler is
+// the template argument; its parameter types are the call's arguments, so a sender
+// with the wrong types does not compile, and the call's name is written once:
 //
-//   void SetUpRemoteCalls(vq::RemoteCalls& calls) const override {
-//     calls.Command("CmdSyncShoot", &Shoot::OnCmdSyncShoot);
-//     calls.Command("CmdMakeDamage", &Shoot::OnCmdMakeDamage);
-//   }
+//   class Shoot : public vq::NetworkBehaviour {
+//     void OnCmdSyncShoot(bool value) { shoot.Set(value); }  // runs on the host
+//    public:
+//     vq::Command<&Shoot::OnCmdSyncShoot> CmdSyncShoot{*this, "CmdSyncShoot"};
+//   };
+//   ...
+//   shoot.CmdSyncShoot(true);  // sends from this device's client to the host
 //
-// The receiver is the body's member function; its parameter types give the argument
-// encodings in order (bool, int, float, glm::vec2/vec3/quat, vq::NetString or
-// std::string, vq::GameObject* or vq::NetworkIdentity* for objects, int enums).
+// On the wire a call is identified by a 32-bit id derived from "Class.Name", so
+// `Player.CmdSyncInput` and `Shoot.CmdSyncInput` are different calls. Argument
+// encodings come from the parameter types (bool, int, float, glm::vec2/vec3/quat,
+// vq::NetString or std::string, vq::GameObject* or vq::NetworkIdentity* for objects,
+// int enums). The registry of the process learns a class's calls from its first
+// instance (or from SetUpNetworkClass<T>()).
+#include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "platform/net/NetReader.hpp"
+#include "platform/net/NetWriter.hpp"
+#include "platform/net/NetWriterPool.hpp"
 #include "platform/net/WireTypes.hpp"
 
 namespace vq {
@@ -31,6 +41,35 @@ class NetworkBehaviour;
 
 enum class RemoteCallKind : std::uint8_t { Command, ClientRpc };
 
+// One declared call of one object: its name, direction and argument encodings, and
+// the way to run its handler on the object that declares it.
+class RemoteCallMember {
+ public:
+  RemoteCallMember(const RemoteCallMember&) = delete;
+  RemoteCallMember& operator=(const RemoteCallMember&) = delete;
+  virtual ~RemoteCallMember() = default;
+
+  std::string_view name() const { return name_; }
+  RemoteCallKind kind() const { return kind_; }
+  virtual std::span<const WireType> signature() const = 0;
+  // Reads every argument (and requires nothing after the last), then runs the
+  // handler. False, with the reader's error set and nothing run, when the block does
+  // not decode.
+  virtual bool Invoke(NetReader& args) = 0;
+
+ protected:
+  RemoteCallMember(NetworkBehaviour& owner, std::string_view name, RemoteCallKind kind);
+  void Submit(const NetWriter& args);
+
+  NetworkBehaviour& owner_;
+
+ private:
+  std::string_view name_;
+  RemoteCallKind kind_;
+};
+
+// What the registry knows of a call: enough to check a message before it reaches an
+// object, and the call's position among its class's declared calls.
 struct RemoteCall {
   std::uint32_t id = 0;
   std::string className;
@@ -38,10 +77,7 @@ struct RemoteCall {
   RemoteCallKind kind = RemoteCallKind::Command;
   bool requiresAuthority = true;
   std::vector<WireType> signature;
-  // Reads every argument (and requires nothing after the last), then runs the body
-  // on `target`. Returns false, with the reader's error set and nothing run, when the
-  // block does not decode.
-  std::function<bool(NetworkBehaviour& target, NetReader& args)> invoke;
+  std::size_t memberIndex = 0;
 
   std::string qualifiedName() const { return className + "." + name; }
 };
@@ -54,57 +90,78 @@ class RemoteCallRegistry {
 
   const RemoteCall* Find(std::uint32_t id) const;
   const RemoteCall* Find(std::string_view className, std::string_view name) const;
-  // The class's calls in registration order.
+  // The class's calls in declaration order.
   std::vector<const RemoteCall*> CallsOf(std::string_view className) const;
-  // Runs the class's set-up once, the first time any instance of it is used.
+  // Learns the class's declared calls from an instance, once per class. Two calls of
+  // one class with the same name, or two calls whose ids collide, are programmer
+  // errors (VQ_ASSERT).
   void EnsureClassSetUp(const NetworkBehaviour& instance);
   bool IsClassSetUp(std::string_view className) const;
-  // False (with a line on stderr) for a duplicate (class, name) or an id collision.
-  bool Add(RemoteCall call);
 
  private:
+  void Add(RemoteCall call);
+
   std::unordered_map<std::uint32_t, std::unique_ptr<RemoteCall>> byId_;
   std::vector<const RemoteCall*> order_;
   std::unordered_set<std::string> setUpClasses_;
 };
 
 namespace detail {
-template <class C, class... A>
-bool InvokeRemoteCall(void (C::*body)(A...), NetworkBehaviour& target, NetReader& reader);
-}
 
-// The class set-up's registration handle for one class.
-class RemoteCalls {
+template <auto Handler>
+struct HandlerTraits;
+template <class C, class... A, void (C::*Handler)(A...)>
+struct HandlerTraits<Handler> {
+  using Class = C;
+  using Args = std::tuple<std::remove_cvref_t<A>...>;
+  static constexpr std::array<WireType, sizeof...(A)> kSignature{kWireType<std::remove_cvref_t<A>>...};
+};
+
+template <auto Handler, RemoteCallKind Kind, class Args = typename HandlerTraits<Handler>::Args>
+class DeclaredCall;
+
+template <auto Handler, RemoteCallKind Kind, class... A>
+class DeclaredCall<Handler, Kind, std::tuple<A...>> : public RemoteCallMember {
+  using Traits = HandlerTraits<Handler>;
+  using Class = typename Traits::Class;
+
  public:
-  RemoteCalls(std::string_view className, RemoteCallRegistry& registry) : className_(className), registry_(registry) {}
+  DeclaredCall(Class& owner, std::string_view name) : RemoteCallMember(owner, name, Kind), self_(owner) {}
 
-  template <class C, class... A>
-  void Command(std::string_view name, void (C::*body)(A...)) {
-    Register(RemoteCallKind::Command, name, body);
+  std::span<const WireType> signature() const override { return Traits::kSignature; }
+
+  // Sends the call: from this device's client to the server (a command) or from the
+  // server to every ready client (an RPC).
+  void operator()(const A&... args) {
+    PooledWriter writer = NetWriterPool::Local().Take();
+    (writer->Write(args), ...);
+    Submit(*writer);
   }
-  template <class C, class... A>
-  void ClientRpc(std::string_view name, void (C::*body)(A...)) {
-    Register(RemoteCallKind::ClientRpc, name, body);
+
+  bool Invoke(NetReader& reader) override {
+    std::tuple<A...> args{};
+    const bool ok = std::apply([&](auto&... a) { return (reader.Read(a) && ... && true); }, args);
+    if (!ok) return false;
+    if (!reader.atEnd()) {
+      reader.Fail("the argument block is longer than its arguments");
+      return false;
+    }
+    std::apply([&](auto&... a) { (self_.*Handler)(a...); }, args);
+    return true;
   }
 
  private:
-  template <class C, class... A>
-  void Register(RemoteCallKind kind, std::string_view name, void (C::*body)(A...)) {
-    RemoteCall call;
-    call.id = RemoteCallRegistry::IdOf(className_, name);
-    call.className = std::string(className_);
-    call.name = std::string(name);
-    call.kind = kind;
-    call.requiresAuthority = kind == RemoteCallKind::Command;
-    call.signature = {kWireType<A>...};
-    call.invoke = [body](NetworkBehaviour& target, NetReader& reader) {
-      return detail::InvokeRemoteCall(body, target, reader);
-    };
-    registry_.Add(std::move(call));
-  }
-
-  std::string_view className_;
-  RemoteCallRegistry& registry_;
+  Class& self_;
 };
+
+}  // namespace detail
+
+// A command: sent by the owning device's client, run on the server's copy. The server
+// refuses it from a connection that does not own the object.
+template <auto Handler>
+using Command = detail::DeclaredCall<Handler, RemoteCallKind::Command>;
+// A client RPC: sent by the server, run on every ready client's copy.
+template <auto Handler>
+using ClientRpc = detail::DeclaredCall<Handler, RemoteCallKind::ClientRpc>;
 
 }  // namespace vq

@@ -18,8 +18,8 @@ namespace vq::detail {
 }  // namespace vq::detail
 
 #if defined(VELQUOR_ASSERTS)
-#define VQ_ASSERT(condition, ...)                                                                      \
-  do {                                                                                                 \
+#define VQ_ASSERT(condition, ...)                                                                              \
+  do {                                                                                                         \
     if (!(condition)) ::vq::detail::AssertionFailed(#condition, __FILE__, __LINE__, fmt::format(__VA_ARGS__)); \
   } while (false)
 #else
