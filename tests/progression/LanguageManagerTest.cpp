@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -113,6 +117,20 @@ TEST_F(LanguageManagerTest, ReadsCrLfAndBlankLinesLikeLf) {
   EXPECT_EQ(dev.log().Count(vq::LogLevel::Warning), 0u);
 }
 
+TEST_F(LanguageManagerTest, ATableSavedWithAByteOrderMarkReadsAsWithout) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("velquor-bom-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "table.csv", std::ios::binary) << "\xEF\xBB\xBF" << kTable;
+  vq::Assets::Of(dev).SetRoot(folder);
+  const auto text = vq::Assets::Of(dev).ReadText("table.csv");
+  std::filesystem::remove_all(folder);
+  ASSERT_TRUE(text);
+  LanguageManager& m = MakeManager(*text);
+  EXPECT_EQ(m.GetTranslation("ID"), "English");  // the first cell is "ID", not the mark and "ID"
+  EXPECT_EQ(m.GetTranslation("menu_wait"), "Waiting for players");
+}
+
 TEST_F(LanguageManagerTest, AShortRowGivesTheEmptyTextAndAWarning) {
   LanguageManager& m = MakeManager(kTable, {{"LANG", "es_ES"}});
   EXPECT_EQ(m.GetTranslation("short"), "");
@@ -164,9 +182,9 @@ TEST(TranslationTableTest, TheShippedTableHasEveryTextTheGameLooksUpInBothLangua
   LanguageManager& m = o.AddComponent<LanguageManager>();
   m.fileContent = *table;
   dev.EndBuild();
-  for (const char* id : {"menu_round", "menu_reward", "menu_select", "menu_selected", "menu_connect",
-                         "menu_connected", "cloudinfo_date", "menu_name", "cloudinfo_coins", "cloudinfo_skins",
-                         "menu_players", "menu_searching", "menu_wait", "popup_gv", "popup_ttct"}) {
+  for (const char* id : {"menu_round", "menu_reward", "menu_select", "menu_selected", "menu_connect", "menu_connected",
+                         "cloudinfo_date", "menu_name", "cloudinfo_coins", "cloudinfo_skins", "menu_players",
+                         "menu_searching", "menu_wait", "popup_gv", "popup_ttct"}) {
     for (const char* language : {"en_GB", "es_ES"}) {
       vq::SystemLanguage::Of(dev).SetOverride(language);
       EXPECT_NE(m.GetTranslation(id), "") << id << " in " << language;

@@ -19,7 +19,11 @@ std::optional<std::string> Assets::ReadText(std::string_view relativePath) const
   }
   std::ostringstream text;
   text << file.rdbuf();
-  return text.str();
+  std::string content = text.str();
+  // Editors on some systems save tables with a UTF-8 byte-order mark; it is not part
+  // of the first column's name.
+  if (content.starts_with("\xEF\xBB\xBF")) content.erase(0, 3);
+  return content;
 }
 
 }  // namespace vq

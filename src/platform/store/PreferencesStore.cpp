@@ -81,10 +81,49 @@ bool PreferencesStore::OpenFile(const std::filesystem::path& file) {
   return true;
 }
 
-void PreferencesStore::OpenMemory() {
+bool PreferencesStore::CanWrite() {
+  if (sqlite3_db_readonly(db_, "main") == 1) return false;
+  // A file that opens for writing may still refuse the first write (a read-only
+  // folder has no room for the journal): write a row and take it back, so the
+  // player hears now rather than at every save.
+  const bool wrote = sqlite3_exec(db_,
+                                  "BEGIN IMMEDIATE;"
+                                  "INSERT OR REPLACE INTO preferences (key, kind, number, text) VALUES ('', 0, 0, '');",
+                                  nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  return wrote;
+}
+
+void PreferencesStore::OpenMemory(const std::filesystem::path& copyFrom) {
   sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (!copyFrom.empty()) {
+    // The run starts from what the player had, even though it cannot be kept.
+    sqlite3* source = nullptr;
+    if (sqlite3_open_v2(copyFrom.c_str(), &source, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+      if (sqlite3_backup* copy = sqlite3_backup_init(db_, "main", source, "main")) {
+        sqlite3_backup_step(copy, -1);
+        sqlite3_backup_finish(copy);
+      }
+    }
+    sqlite3_close(source);
+  }
   Prepare();
   persistent_ = false;
+}
+
+std::filesystem::path PreferencesStore::AsideName() const {
+  const auto stamp =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  std::filesystem::path base = path_;
+  base += ".unreadable-" + std::to_string(stamp);
+  // Two damaged files within one second each keep their own copy.
+  std::filesystem::path aside = base;
+  std::error_code ec;
+  for (int n = 2; std::filesystem::exists(aside, ec); ++n) {
+    aside = base;
+    aside += "-" + std::to_string(n);
+  }
+  return aside;
 }
 
 bool PreferencesStore::Open(const std::filesystem::path& folder) {
@@ -92,30 +131,39 @@ bool PreferencesStore::Open(const std::filesystem::path& folder) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   path_ = folder / kFileName;
+  const bool existed = std::filesystem::exists(path_, ec);
+  if (existed && std::filesystem::is_regular_file(path_, ec) && std::filesystem::file_size(path_, ec) == 0 && !ec)
+    device_.log().Warning("Preferences: {} was empty (earlier settings and progress are gone); a new store begins",
+                          path_.string());
   if (OpenFile(path_)) {
-    persistent_ = true;
-    return true;
+    if (CanWrite()) {
+      persistent_ = true;
+      return true;
+    }
+    Close();
+    device_.log().Error(
+        "Preferences: {} cannot be written; settings and progress are read from it but will not be kept after this run",
+        path_.string());
+    OpenMemory(existed ? path_ : std::filesystem::path());
+    return false;
   }
   if (std::filesystem::exists(path_, ec)) {
     // Keep the unreadable file for the player (or a support request); start afresh.
-    const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
-                           std::chrono::system_clock::now().time_since_epoch())
-                           .count();
-    std::filesystem::path aside = path_;
-    aside += ".unreadable-" + std::to_string(stamp);
+    const std::filesystem::path aside = AsideName();
     std::filesystem::rename(path_, aside, ec);
     if (!ec) {
       device_.log().Error("Preferences: {} could not be read as a store; it was kept as {} and a new store begins",
                           path_.string(), aside.string());
-      if (OpenFile(path_)) {
+      if (OpenFile(path_) && CanWrite()) {
         persistent_ = true;
         return true;
       }
+      Close();
     }
   }
   device_.log().Error("Preferences: no store could be opened in {}; settings and progress last only for this run",
                       folder.string());
-  OpenMemory();
+  OpenMemory({});
   return false;
 }
 

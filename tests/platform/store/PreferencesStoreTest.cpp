@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <set>
 #include <fstream>
 
 #include "platform/runtime/Device.hpp"
@@ -81,6 +84,91 @@ TEST(PreferencesStore, AnUnreadableFileIsKeptAsideAndAFreshStoreBegins) {
   EXPECT_EQ(kept, 1);
   store.SetInt("Money", 10);
   EXPECT_EQ(store.GetInt("Money", 0), 10);
+}
+
+TEST(PreferencesStore, DamagedFilesSetAsideTogetherEachKeepTheirOwnCopy) {
+  TempFolder folder;
+  fs::create_directories(folder.path);
+  const fs::path file = folder.path / PreferencesStore::kFileName;
+  // Two damaged files found within the same second (two quick restarts).
+  for (char fill : {'\x5a', '\x6b'}) {
+    std::ofstream(file, std::ios::binary) << std::string(4096, fill);
+    Device dev;
+    EXPECT_TRUE(dev.Get<PreferencesStore>().Open(folder.path));
+    dev.Get<PreferencesStore>().SetInt("Money", 1);
+    fs::remove(file);
+  }
+  std::set<char> kept;
+  for (const auto& entry : fs::directory_iterator(folder.path))
+    if (entry.path().filename().string().find(".unreadable-") != std::string::npos) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      kept.insert(static_cast<char>(in.get()));
+    }
+  EXPECT_EQ(kept, (std::set<char>{'\x5a', '\x6b'}));
+}
+
+TEST(PreferencesStore, AnEmptyFileIsReportedAndANewStoreBegins) {
+  TempFolder folder;
+  fs::create_directories(folder.path);
+  std::ofstream(folder.path / PreferencesStore::kFileName, std::ios::binary).flush();
+  Device dev;
+  PreferencesStore& store = dev.Get<PreferencesStore>();
+  EXPECT_TRUE(store.Open(folder.path));
+  EXPECT_TRUE(dev.log().Contains(LogLevel::Warning, "was empty"));
+  store.SetInt("Money", 5);
+  EXPECT_EQ(store.GetInt("Money", 0), 5);
+}
+
+// Runs `body` without root's right to write anywhere, so permission bits count.
+template <class F>
+void AsUnprivileged(F body) {
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::setegid(65534), 0);
+    ASSERT_EQ(::seteuid(65534), 0);
+  }
+  body();
+  if (root) {
+    ASSERT_EQ(::seteuid(0), 0);
+    ASSERT_EQ(::setegid(0), 0);
+  }
+}
+
+TEST(PreferencesStore, AFolderThatCannotBeWrittenSaysSoOnceAndStartsFromTheOldValues) {
+  struct Case {
+    const char* name;
+    fs::perms file;  // the store file's permissions; the folder is read-only in both
+  };
+  for (const Case& c : {Case{"read-only file", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read},
+                        Case{"writable file", fs::perms::all}}) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    {
+      Device dev;
+      ASSERT_TRUE(dev.Get<PreferencesStore>().Open(folder.path));
+      dev.Get<PreferencesStore>().SetInt("Money", 1250);
+    }
+    fs::permissions(folder.path / PreferencesStore::kFileName, c.file);
+    fs::permissions(folder.path, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                     fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    AsUnprivileged([&] {
+      Device dev;
+      PreferencesStore& store = dev.Get<PreferencesStore>();
+      EXPECT_FALSE(store.Open(folder.path));
+      EXPECT_FALSE(store.persistent());
+      EXPECT_EQ(dev.log().Count(LogLevel::Error), 1u);
+      EXPECT_TRUE(dev.log().Contains(LogLevel::Error, "cannot be written"));
+      EXPECT_EQ(store.GetInt("Money", 0), 1250);  // the player's values, for this run
+      store.SetInt("Money", 1300);
+      EXPECT_EQ(store.GetInt("Money", 0), 1300);
+      EXPECT_EQ(dev.log().Count(LogLevel::Error), 1u);  // no line at every write
+    });
+    fs::permissions(folder.path, fs::perms::all);
+    fs::permissions(folder.path / PreferencesStore::kFileName, fs::perms::all);
+    Device dev;
+    ASSERT_TRUE(dev.Get<PreferencesStore>().Open(folder.path));
+    EXPECT_EQ(dev.Get<PreferencesStore>().GetInt("Money", 0), 1250);  // the file is untouched
+  }
 }
 
 TEST(PreferencesStore, WithNowhereToWriteItLastsForTheRun) {

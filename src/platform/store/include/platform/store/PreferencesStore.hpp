@@ -6,8 +6,9 @@
 //
 // Player data is never thrown away: a file that cannot be read as a store is moved
 // aside (kept next to it, renamed) with an error line, and a fresh store starts. When
-// no file can be opened at all, the store keeps its values in memory for the run and
-// says so.
+// no file can be opened at all, or the file cannot be written (a read-only folder),
+// the store keeps its values in memory for the run and says so once; a file that can
+// be read starts the run with its values.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -59,7 +60,10 @@ class PreferencesStore {
     std::string text;
   };
   bool OpenFile(const std::filesystem::path& file);
-  void OpenMemory();
+  bool CanWrite();
+  // A store in memory for this run, starting from a copy of `copyFrom` when given.
+  void OpenMemory(const std::filesystem::path& copyFrom);
+  std::filesystem::path AsideName() const;
   void Close();
   bool Prepare();
   std::optional<Row> Read(std::string_view key) const;
