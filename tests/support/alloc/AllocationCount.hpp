@@ -5,8 +5,21 @@
 //   const long before = vq::testing::AllocationCount();
 //   ... the path ...
 //   EXPECT_EQ(vq::testing::AllocationCount() - before, 0);
+//
+// To find where unwanted allocations come from, wrap the path in an AllocationTrace
+// and run the test with VELQUOR_ALLOC_TRACE=N: the first N allocations made while a
+// trace is alive print their call stacks to stderr.
 namespace vq::testing {
 
 long AllocationCount();
+
+// While alive (and VELQUOR_ALLOC_TRACE is set), allocations print their call stacks.
+class AllocationTrace {
+ public:
+  AllocationTrace();
+  ~AllocationTrace();
+  AllocationTrace(const AllocationTrace&) = delete;
+  AllocationTrace& operator=(const AllocationTrace&) = delete;
+};
 
 }  // namespace vq::testing
