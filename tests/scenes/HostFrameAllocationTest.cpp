@@ -12,11 +12,11 @@
 namespace velquor {
 namespace {
 
-using vq::testing::NetTestbed;
+using vqtest::NetTestbed;
 
 TEST(HostFrameAllocation, AFourPlayerHostFrameWithEveryVehicleDrivingAllocatesNothing) {
-  NetTestbed bed{testing::GameTestbedOptions(3)};
-  testing::SetCapacity(bed, 4);
+  NetTestbed bed{vqtest::GameTestbedOptions(3)};
+  vqtest::SetCapacity(bed, 4);
   ASSERT_TRUE(bed.StartAll());
   // Each driver holds its stick a different way, so the vehicles turn, push into the
   // wall and slide along it rather than all doing the same.
@@ -33,10 +33,10 @@ TEST(HostFrameAllocation, AFourPlayerHostFrameWithEveryVehicleDrivingAllocatesNo
   for (int f = 0; f < kFrames; ++f) {
     bed.network().Advance(dt);
     {
-      vq::testing::AllocationTrace trace;
-      const long before = vq::testing::AllocationCount();
+      vqtest::AllocationTrace trace;
+      const long before = vqtest::AllocationCount();
       bed.host().Step(dt);
-      hostAllocations += vq::testing::AllocationCount() - before;
+      hostAllocations += vqtest::AllocationCount() - before;
     }
     for (int c = 0; c < bed.clientCount(); ++c) bed.client(c).Step(dt);
   }

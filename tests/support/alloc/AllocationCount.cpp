@@ -47,14 +47,14 @@ void* CountedOrThrow(std::size_t size, std::size_t align) {
 }
 }  // namespace
 
-long vq::testing::AllocationCount() { return gNews.load(); }
+long vqtest::AllocationCount() { return gNews.load(); }
 
-vq::testing::AllocationTrace::AllocationTrace() {
+vqtest::AllocationTrace::AllocationTrace() {
   const char* limit = std::getenv("VELQUOR_ALLOC_TRACE");
   gTracesLeft = limit ? std::max(1L, std::atol(limit)) : 0L;
 }
 
-vq::testing::AllocationTrace::~AllocationTrace() { gTracesLeft = 0; }
+vqtest::AllocationTrace::~AllocationTrace() { gTracesLeft = 0; }
 
 void* operator new(std::size_t n) { return CountedOrThrow(n, 0); }
 void* operator new[](std::size_t n) { return CountedOrThrow(n, 0); }

@@ -2,14 +2,14 @@
 // Counts calls of the global operator new in a test program that links the
 // `velquor_counting_new` objects, so a test can show a steady path allocates nothing:
 //
-//   const long before = vq::testing::AllocationCount();
+//   const long before = vqtest::AllocationCount();
 //   ... the path ...
-//   EXPECT_EQ(vq::testing::AllocationCount() - before, 0);
+//   EXPECT_EQ(vqtest::AllocationCount() - before, 0);
 //
 // To find where unwanted allocations come from, wrap the path in an AllocationTrace
 // and run the test with VELQUOR_ALLOC_TRACE=N: the first N allocations made while a
 // trace is alive print their call stacks to stderr.
-namespace vq::testing {
+namespace vqtest {
 
 long AllocationCount();
 
@@ -22,4 +22,4 @@ class AllocationTrace {
   AllocationTrace& operator=(const AllocationTrace&) = delete;
 };
 
-}  // namespace vq::testing
+}  // namespace vqtest
