@@ -24,12 +24,12 @@ struct Match {
     for (Device* d : {&host, &client}) {
       d->log().SetEcho(false);
       Device::Scope scope(*d);
-      testing::RegisterSampleContent(*d);
+      vqtest::RegisterSampleContent(*d);
       NetworkManager& net = NetworkManager::Of(*d);
       net.SetTransport(network->TransportFor(d->name()));
-      net.settings.onlineScene = testing::kTestOnlineScene;
-      net.settings.offlineScene = testing::kTestOfflineScene;
-      net.settings.playerTemplate = testing::kTestPlayerTemplate;
+      net.settings.onlineScene = vqtest::kTestOnlineScene;
+      net.settings.offlineScene = vqtest::kTestOfflineScene;
+      net.settings.playerTemplate = vqtest::kTestPlayerTemplate;
       net.settings.maxObjects = 64;
     }
     {

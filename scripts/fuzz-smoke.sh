@@ -6,7 +6,7 @@ set -e
 cd "$(dirname "$0")/.."
 SECONDS_PER_TARGET=${FUZZ_SECONDS:-60}
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz --target fuzz_targets -j "$(nproc)"
+cmake --build --preset fuzz --target fuzz_targets -j "${JOBS:-$(nproc)}"
 status=0
 for target in $(sed -n 's/^set(VELQUOR_FUZZ_TARGETS \(.*\))$/\1/p' fuzz/CMakeLists.txt); do
   corpus="fuzz/corpus/$target"

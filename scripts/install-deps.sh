@@ -2,7 +2,7 @@
 # Installs the Debian packages the game and its tests build against.
 # Runs apt-get only when something is missing; uses sudo when not root.
 set -e
-PACKAGES="build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev \
+PACKAGES="build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev \
   libglm-dev libspdlog-dev libfmt-dev libgtest-dev libgmock-dev libbenchmark-dev \
   libbullet-dev librecast-dev libenet-dev libsdl2-dev libsdl2-ttf-dev libepoxy-dev \
   libsqlite3-dev nlohmann-json3-dev fonts-dejavu-core zlib1g-dev \

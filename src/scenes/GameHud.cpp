@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "GameHudLayout.hpp"
+
 #include "core/UIReferences.hpp"
 #include "platform/runtime/Animator.hpp"
 #include "platform/runtime/Device.hpp"
@@ -16,15 +18,16 @@ namespace velquor {
 
 namespace {
 
-using Layout = GameHudLayout;
+vq::Canvas& ConfigureCanvas(vq::Canvas& canvas, int order) {
+  canvas.scaleMode = vq::Canvas::ScaleMode::ScaleWithScreenSize;
+  canvas.referenceResolution = hud::kReferenceResolution;
+  canvas.sortingOrder = order;
+  return canvas;
+}
 
 vq::Canvas& MakeCanvas(vq::Device& device, const std::string& name, int order) {
   vq::GameObject& o = device.CreateObject(name);
-  vq::Canvas& canvas = o.AddComponent<vq::Canvas>();
-  canvas.scaleMode = vq::Canvas::ScaleMode::ScaleWithScreenSize;
-  canvas.referenceResolution = {Layout::kReferenceWidth, Layout::kReferenceHeight};
-  canvas.sortingOrder = order;
-  return canvas;
+  return ConfigureCanvas(o.AddComponent<vq::Canvas>(), order);
 }
 
 vq::RectNode& MakeNode(vq::Device& device, const std::string& name, vq::GameObject& parent, glm::vec2 anchor,
@@ -48,42 +51,49 @@ vq::UiImage& MakeImage(vq::Device& device, const std::string& name, vq::GameObje
   return image;
 }
 
-vq::Text& MakeText(vq::Device& device, const std::string& name, vq::GameObject& parent, glm::vec2 anchor,
-                   glm::vec2 position, glm::vec2 size, float fontSize, vq::Text::Alignment alignment) {
-  vq::RectNode& node = MakeNode(device, name, parent, anchor, position, size);
+vq::Text& MakeText(vq::Device& device, const std::string& name, vq::GameObject& parent, const hud::TextRow& row) {
+  vq::RectNode& node = MakeNode(device, name, parent, row.anchor, row.position, row.size);
   vq::Text& text = node.gameObject().AddComponent<vq::Text>();
-  text.fontSize = fontSize;
-  text.alignment = alignment;
+  text.fontSize = row.fontSize;
+  text.alignment = row.alignment;
   text.raycastTarget = false;
   return text;
 }
 
-vq::UiImage& MakeBar(vq::Device& device, const std::string& name, vq::GameObject& parent, glm::vec2 position,
-                     glm::vec4 colour) {
-  MakeImage(device, name + "Back", parent, {0, 1}, position, {260, 22}, {0, 0, 0, 0.45f});
-  vq::UiImage& bar = MakeImage(device, name, parent, {0, 1}, position, {260, 22}, colour);
+vq::UiImage& MakeBar(vq::Device& device, const std::string& name, vq::GameObject& parent, const hud::BarRow& row) {
+  MakeImage(device, name + "Back", parent, hud::kTopLeft, row.position, hud::kBarSize, hud::kBarBackColour);
+  vq::UiImage& bar = MakeImage(device, name, parent, hud::kTopLeft, row.position, hud::kBarSize, row.colour);
   bar.fillMethod = vq::UiImage::FillMethod::Horizontal;
   bar.fillAmount = 1.0f;
   return bar;
 }
 
+// The wave banner's size over its show (t from 0 to 1): grows in, holds, shrinks away.
+float WaveBannerScale(float t) {
+  const float ramp = hud::kWaveBannerRampFraction;
+  if (t < ramp) return t / ramp;
+  if (t > 1.0f - ramp) return (1.0f - t) / ramp;
+  return 1.0f;
+}
+
 // A floating stick over one half of the screen: the half catches the touch, the base
 // and knob are drawn where the finger comes down.
 FloatingJoystick& MakeStick(vq::Device& device, vq::Canvas& canvas, bool rightHalf) {
-  const float half = Layout::kReferenceWidth / 2.0f;
   vq::RectNode& area = MakeNode(device, rightHalf ? "AimStick" : "DriveStick", canvas.gameObject(),
-                                {rightHalf ? 1.0f : 0.0f, 0.0f}, {0, 0}, {half, Layout::kReferenceHeight});
+                                rightHalf ? hud::kBottomRight : hud::kBottomLeft, {0, 0}, hud::kStickAreaSize);
   vq::UiImage& catcher = area.gameObject().AddComponent<vq::UiImage>();
-  catcher.colour = {1, 1, 1, 0};  // invisible, still touchable
+  catcher.colour = hud::kStickAreaColour;
   FloatingJoystick& stick = area.gameObject().AddComponent<FloatingJoystick>();
   stick.isShootJoystick = rightHalf;
-  stick.handleLimit = Layout::kStickHandleLimit;
-  const glm::vec2 rest = {rightHalf ? half - Layout::kStickRestInset : Layout::kStickRestInset, Layout::kStickRestInset};
-  vq::UiImage& base = MakeImage(device, "Background", area.gameObject(), {0, 0}, rest,
-                                glm::vec2(Layout::kStickBaseSize), {1, 1, 1, 0.35f}, "circle");
-  base.gameObject().GetComponent<vq::RectNode>()->pivot = {0.5f, 0.5f};
-  vq::UiImage& knob = MakeImage(device, "Handle", base.gameObject(), {0.5f, 0.5f}, {0, 0},
-                                glm::vec2(Layout::kStickKnobSize), {1, 1, 1, 0.8f}, "circle");
+  stick.handleLimit = hud::kStickHandleLimit;
+  // The rest place is measured from the area's bottom-left corner, the base's centre on it.
+  const float restX = rightHalf ? hud::kStickAreaSize.x - hud::kStickRestInset : hud::kStickRestInset;
+  vq::UiImage& base =
+      MakeImage(device, "Background", area.gameObject(), hud::kBottomLeft, {restX, hud::kStickRestInset},
+                glm::vec2(hud::kStickBaseSize), hud::kStickBaseColour, hud::kStickSprite);
+  base.gameObject().GetComponent<vq::RectNode>()->pivot = hud::kCentre;
+  vq::UiImage& knob = MakeImage(device, "Handle", base.gameObject(), hud::kCentre, {0, 0},
+                                glm::vec2(hud::kStickKnobSize), hud::kStickKnobColour, hud::kStickSprite);
   stick.background = vq::Ref<vq::RectNode>(base.gameObject().GetComponent<vq::RectNode>());
   stick.handle = vq::Ref<vq::RectNode>(knob.gameObject().GetComponent<vq::RectNode>());
   return stick;
@@ -92,44 +102,40 @@ FloatingJoystick& MakeStick(vq::Device& device, vq::Canvas& canvas, bool rightHa
 }  // namespace
 
 void BuildGameHud(vq::Device& device) {
-  vq::Canvas& hud = MakeCanvas(device, "HUD", 0);
-  UIReferences& refs = hud.gameObject().AddComponent<UIReferences>();
-  refs.healthBar = MakeBar(device, "HealthBar", hud.gameObject(), {24, -24}, {0.85f, 0.2f, 0.2f, 1});
-  refs.healthText = MakeText(device, "HealthText", hud.gameObject(), {0, 1}, {292, -20}, {120, 30}, 22,
-                             vq::Text::Alignment::MiddleLeft);
-  refs.BulletBar = MakeBar(device, "BulletBar", hud.gameObject(), {24, -56}, {0.95f, 0.8f, 0.2f, 1});
-  refs.BulletText = MakeText(device, "BulletText", hud.gameObject(), {0, 1}, {292, -52}, {160, 30}, 22,
-                             vq::Text::Alignment::MiddleLeft);
-  refs.waveText = MakeText(device, "WaveText", hud.gameObject(), {1, 1}, {-24, -20}, {200, 34}, 26,
-                           vq::Text::Alignment::MiddleRight);
-  refs.enemiesText = MakeText(device, "EnemiesText", hud.gameObject(), {1, 1}, {-24, -56}, {200, 30}, 22,
-                              vq::Text::Alignment::MiddleRight);
-  vq::RectNode& banner = MakeNode(device, "WaveBanner", hud.gameObject(), {0.5f, 0.5f}, {0, 120}, {420, 70});
+  vq::Canvas& canvas = MakeCanvas(device, "HUD", hud::kHudSortingOrder);
+  vq::GameObject& root = canvas.gameObject();
+  UIReferences& refs = root.AddComponent<UIReferences>();
+  refs.healthBar = MakeBar(device, "HealthBar", root, hud::kHealthBar);
+  refs.healthText = MakeText(device, "HealthText", root, hud::kHealthText);
+  refs.BulletBar = MakeBar(device, "BulletBar", root, hud::kBulletBar);
+  refs.BulletText = MakeText(device, "BulletText", root, hud::kBulletText);
+  refs.waveText = MakeText(device, "WaveText", root, hud::kWaveText);
+  refs.enemiesText = MakeText(device, "EnemiesText", root, hud::kEnemiesText);
+  vq::RectNode& banner =
+      MakeNode(device, "WaveBanner", root, hud::kCentre, hud::kWaveBannerPosition, hud::kWaveBannerSize);
   vq::Animator& bannerAnimator = banner.gameObject().AddComponent<vq::Animator>();
-  bannerAnimator.AddState("Hidden", vq::Animator::Clip{0.1f, false, [](vq::GameObject& o, float) {
-                                                         o.transform().SetLocalScale(glm::vec3(0.0f));
-                                                       }});
-  bannerAnimator.AddState("NewWave", vq::Animator::Clip{2.0f, false, [](vq::GameObject& o, float t) {
-                                                          const float s = t < 0.15f ? t / 0.15f : (t > 0.85f ? (1.0f - t) / 0.15f : 1.0f);
-                                                          o.transform().SetLocalScale(glm::vec3(s));
-                                                        }});
+  bannerAnimator.AddState(
+      "Hidden", vq::Animator::Clip{hud::kWaveBannerHiddenSeconds, false,
+                                   [](vq::GameObject& o, float) { o.transform().SetLocalScale(glm::vec3(0.0f)); }});
+  bannerAnimator.AddState("NewWave",
+                          vq::Animator::Clip{hud::kWaveBannerShowSeconds, false, [](vq::GameObject& o, float t) {
+                                               o.transform().SetLocalScale(glm::vec3(WaveBannerScale(t)));
+                                             }});
   bannerAnimator.AddTriggerTransition("", "NewWave", "NewWave");
   refs.wave = bannerAnimator;
-  refs.reviveIndicators = device.CreateObject("ReviveIndicators", &hud.gameObject());
+  refs.reviveIndicators = device.CreateObject("ReviveIndicators", &root);
 
-  vq::Canvas& sticksCanvas = MakeCanvas(device, "Sticks", 10);
+  vq::Canvas& sticksCanvas = MakeCanvas(device, "Sticks", hud::kSticksSortingOrder);
   JoystickInstance& sticks = device.CreateObject("JoystickInstance").AddComponent<JoystickInstance>();
   sticks.leftJoystick = vq::Ref<Joystick>(&MakeStick(device, sticksCanvas, false));
   sticks.rightJoystick = vq::Ref<Joystick>(&MakeStick(device, sticksCanvas, true));
 }
 
 vq::Text& BuildWaitingBannerLook(vq::Device& device, vq::GameObject& banner) {
-  vq::Canvas& canvas = banner.AddComponent<vq::Canvas>();
-  canvas.scaleMode = vq::Canvas::ScaleMode::ScaleWithScreenSize;
-  canvas.referenceResolution = {Layout::kReferenceWidth, Layout::kReferenceHeight};
-  canvas.sortingOrder = 5;
-  MakeImage(device, "Panel", banner, {0.5f, 1.0f}, {0, -110}, {520, 64}, {0, 0, 0, 0.55f});
-  return MakeText(device, "Label", banner, {0.5f, 1.0f}, {0, -110}, {500, 60}, 28, vq::Text::Alignment::MiddleCenter);
+  ConfigureCanvas(banner.AddComponent<vq::Canvas>(), hud::kWaitingBannerSortingOrder);
+  MakeImage(device, "Panel", banner, hud::kTopCentre, hud::kWaitingBannerPosition, hud::kWaitingPanelSize,
+            hud::kWaitingPanelColour);
+  return MakeText(device, "Label", banner, hud::kWaitingLabel);
 }
 
 }  // namespace velquor

@@ -10,7 +10,7 @@ namespace velquor {
 namespace {
 
 TEST(DrawAllocation, ASteadySceneDrawsWithoutAllocating) {
-  vq::testing::NetTestbed bed{testing::GameTestbedOptions(0)};
+  vqtest::NetTestbed bed{vqtest::GameTestbedOptions(0)};
   ASSERT_TRUE(bed.StartAll());
   app::WindowedRunner runner(bed.host());
   std::string error;
@@ -21,9 +21,9 @@ TEST(DrawAllocation, ASteadySceneDrawsWithoutAllocating) {
     runner.Present();
   }
   for (int i = 0; i < 3; ++i) runner.Draw();  // buffers reach their steady size
-  const long before = vq::testing::AllocationCount();
+  const long before = vqtest::AllocationCount();
   for (int i = 0; i < 30; ++i) runner.Draw();
-  EXPECT_EQ(vq::testing::AllocationCount() - before, 0) << "allocations in 30 frames of drawing";
+  EXPECT_EQ(vqtest::AllocationCount() - before, 0) << "allocations in 30 frames of drawing";
 }
 
 }  // namespace

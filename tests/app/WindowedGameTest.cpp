@@ -17,11 +17,11 @@
 namespace velquor {
 namespace {
 
-using vq::testing::NetTestbed;
+using vqtest::NetTestbed;
 
 class WindowedGame : public ::testing::Test {
  protected:
-  NetTestbed bed{testing::GameTestbedOptions(0)};
+  NetTestbed bed{vqtest::GameTestbedOptions(0)};
   std::unique_ptr<app::WindowedRunner> runner;
 
   void SetUp() override {

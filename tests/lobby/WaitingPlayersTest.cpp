@@ -11,7 +11,7 @@
 namespace velquor {
 namespace {
 
-using vq::testing::NetTestbed;
+using vqtest::NetTestbed;
 
 PlayerList* Roster(vq::Device& d) {
   vq::Device::Scope scope(d);
@@ -29,9 +29,9 @@ std::vector<std::uint32_t> RosterIds(vq::Device& d) {
 }
 
 struct WaitingFor3 : ::testing::Test {
-  NetTestbed bed{testing::GameTestbedOptions(2)};
+  NetTestbed bed{vqtest::GameTestbedOptions(2)};
   void SetUp() override {
-    testing::SetCapacity(bed, 3);
+    vqtest::SetCapacity(bed, 3);
     for (const auto& d : bed.devices()) vq::SystemLanguage::Of(*d).SetOverride("English");
     ASSERT_TRUE(bed.StartHost());
     bed.StepFrames(5);
@@ -96,8 +96,8 @@ TEST_F(WaitingFor3, RosterIsInFirstFrameOrderOnEachDeviceAndFollowsLeavers) {
 }
 
 TEST(FullMatch, AHostAndThreeClientsSideBySideAllStartTogether) {
-  NetTestbed bed{testing::GameTestbedOptions(3)};
-  testing::SetCapacity(bed, 4);
+  NetTestbed bed{vqtest::GameTestbedOptions(3)};
+  vqtest::SetCapacity(bed, 4);
   ASSERT_TRUE(bed.StartAll());
   ASSERT_TRUE(bed.StepUntil([&] {
     for (const auto& d : bed.devices())
@@ -120,8 +120,8 @@ TEST(FullMatch, AHostAndThreeClientsSideBySideAllStartTogether) {
 }
 
 TEST(WaitingPlayersSolo, SinglePlayerHasNoBannerAndStartsAtOnce) {
-  NetTestbed bed{testing::GameTestbedOptions(0)};
-  testing::SetCapacity(bed, 1);
+  NetTestbed bed{vqtest::GameTestbedOptions(0)};
+  vqtest::SetCapacity(bed, 1);
   ASSERT_TRUE(bed.StartAll());
   bed.StepFrames(2);
   EXPECT_EQ(Banner(bed.host()), nullptr);
@@ -129,8 +129,8 @@ TEST(WaitingPlayersSolo, SinglePlayerHasNoBannerAndStartsAtOnce) {
 }
 
 TEST(WaitingPlayersLanguage, TheBannerSpeaksTheDevicesLanguage) {
-  NetTestbed bed{testing::GameTestbedOptions(1)};
-  testing::SetCapacity(bed, 3);
+  NetTestbed bed{vqtest::GameTestbedOptions(1)};
+  vqtest::SetCapacity(bed, 3);
   vq::SystemLanguage::Of(bed.client(0)).SetOverride("Spanish");
   vq::SystemLanguage::Of(bed.host()).SetOverride("English");
   ASSERT_TRUE(bed.StartAll());

@@ -6,28 +6,28 @@
 #include "platform/device/Assets.hpp"
 #include "scenes/GameScene.hpp"
 
-namespace velquor::testing {
+namespace vqtest {
 
-inline vq::testing::NetTestbedOptions GameTestbedOptions(int clients) {
-  vq::testing::NetTestbedOptions o;
+inline NetTestbedOptions GameTestbedOptions(int clients) {
+  NetTestbedOptions o;
   o.clients = clients;
-  o.onlineScene = GameSceneLayout::kSceneName;
+  o.onlineScene = velquor::GameSceneLayout::kSceneName;
   o.offlineScene = "Menu";
   o.playerTemplate = "Vehicle";
   o.setUp = [](vq::Device& d) {
     vq::Device::Scope scope(d);
     vq::Assets::Of(d).SetRoot(VELQUOR_SOURCE_DIR "/assets");
     d.log().SetEchoInfo(false);
-    RegisterGameContent(d);
-    ConfigureGameSession(vq::NetworkManager::Of(d));
+    velquor::RegisterGameContent(d);
+    velquor::ConfigureGameSession(vq::NetworkManager::Of(d));
   };
   return o;
 }
 
 // Sets the host's capacity (the menu's player count) before it starts.
-inline void SetCapacity(vq::testing::NetTestbed& bed, int players) {
+inline void SetCapacity(NetTestbed& bed, int players) {
   vq::Device::Scope scope(bed.host());
-  Menu::PlayersAmount() = players;
+  velquor::Menu::PlayersAmount() = players;
 }
 
-}  // namespace velquor::testing
+}  // namespace vqtest

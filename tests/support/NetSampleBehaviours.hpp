@@ -10,16 +10,16 @@
 #include "platform/net/NetworkIdentity.hpp"
 #include "platform/runtime/Device.hpp"
 
-namespace vq::testing {
+namespace vqtest {
 
 // Like the match state: int with a change hook on bit 0, int, bool, float.
-class TestState : public NetworkBehaviour {
+class TestState : public vq::NetworkBehaviour {
  public:
   std::string_view networkClassName() const override { return "TestState"; }
-  SyncVar<int> waves{*this, 0, "waves", &TestState::SyncWaves};
-  SyncVar<int> enemies{*this, 1, "enemies"};
-  SyncVar<bool> instantKill{*this, 2, "instantKill"};
-  SyncVar<float> killTime{*this, 3, "killTime"};
+  vq::SyncVar<int> waves{*this, 0, "waves", &TestState::SyncWaves};
+  vq::SyncVar<int> enemies{*this, 1, "enemies"};
+  vq::SyncVar<bool> instantKill{*this, 2, "instantKill"};
+  vq::SyncVar<float> killTime{*this, 3, "killTime"};
 
   std::vector<std::pair<int, int>> hookCalls;
   // When set, the hook sets `waves` again (the guard must stop a second hook call).
@@ -33,28 +33,28 @@ class TestState : public NetworkBehaviour {
 };
 
 // Like the gun: bool, int, vec2, and commands with an object argument.
-class TestShoot : public NetworkBehaviour {
+class TestShoot : public vq::NetworkBehaviour {
   void OnCmdSyncShoot(bool value) { shoot.Set(value); }
   void OnCmdSyncInput(glm::vec2 value) {
     inputs.push_back(value);
     syncInput.Set(value);
   }
-  void OnCmdMakeDamage(GameObject* enemy, float damage, std::string effect) {
+  void OnCmdMakeDamage(vq::GameObject* enemy, float damage, std::string effect) {
     damages.push_back(Damage{enemy, enemy != nullptr, damage, std::move(effect)});
   }
 
  public:
   std::string_view networkClassName() const override { return "TestShoot"; }
-  SyncVar<bool> shoot{*this, 0, "shoot"};
-  SyncVar<int> weaponIndex{*this, 1, "weaponIndex"};
-  SyncVar<glm::vec2> syncInput{*this, 2, "syncInput"};
+  vq::SyncVar<bool> shoot{*this, 0, "shoot"};
+  vq::SyncVar<int> weaponIndex{*this, 1, "weaponIndex"};
+  vq::SyncVar<glm::vec2> syncInput{*this, 2, "syncInput"};
 
-  Command<&TestShoot::OnCmdSyncShoot> CmdSyncShoot{*this, "CmdSyncShoot"};
-  Command<&TestShoot::OnCmdSyncInput> CmdSyncInput{*this, "CmdSyncInput"};
-  Command<&TestShoot::OnCmdMakeDamage> CmdMakeDamage{*this, "CmdMakeDamage"};
+  vq::Command<&TestShoot::OnCmdSyncShoot> CmdSyncShoot{*this, "CmdSyncShoot"};
+  vq::Command<&TestShoot::OnCmdSyncInput> CmdSyncInput{*this, "CmdSyncInput"};
+  vq::Command<&TestShoot::OnCmdMakeDamage> CmdMakeDamage{*this, "CmdMakeDamage"};
 
   struct Damage {
-    GameObject* enemy;
+    vq::GameObject* enemy;
     bool enemyWasSet;
     float damage;
     std::string effect;
@@ -64,27 +64,27 @@ class TestShoot : public NetworkBehaviour {
 };
 
 // Like the vehicle's driver: a command with the same name as TestShoot's.
-class TestPlayer : public NetworkBehaviour {
+class TestPlayer : public vq::NetworkBehaviour {
   void OnCmdSyncInput(glm::vec2 value) { syncInput.Set(value); }
 
  public:
   std::string_view networkClassName() const override { return "TestPlayer"; }
-  SyncVar<glm::vec2> syncInput{*this, 0, "syncInput"};
-  Command<&TestPlayer::OnCmdSyncInput> CmdSyncInput{*this, "CmdSyncInput"};
+  vq::SyncVar<glm::vec2> syncInput{*this, 0, "syncInput"};
+  vq::Command<&TestPlayer::OnCmdSyncInput> CmdSyncInput{*this, "CmdSyncInput"};
 };
 
 // A string variable and a string command.
-class TestName : public NetworkBehaviour {
-  void OnCmdSendNameToServer(NetString name) { playerName.Set(name); }
+class TestName : public vq::NetworkBehaviour {
+  void OnCmdSendNameToServer(vq::NetString name) { playerName.Set(name); }
 
  public:
   std::string_view networkClassName() const override { return "TestName"; }
-  SyncVar<NetString> playerName{*this, 0, "playerName"};
-  Command<&TestName::OnCmdSendNameToServer> CmdSendNameToServer{*this, "CmdSendNameToServer"};
+  vq::SyncVar<vq::NetString> playerName{*this, 0, "playerName"};
+  vq::Command<&TestName::OnCmdSendNameToServer> CmdSendNameToServer{*this, "CmdSendNameToServer"};
 };
 
 // Like an enemy: float, bool, bool and a client RPC with an enum argument.
-class TestEnemy : public NetworkBehaviour {
+class TestEnemy : public vq::NetworkBehaviour {
  public:
   enum class EnemyState : int { Poison = 0, Frozen = 1 };
 
@@ -93,17 +93,17 @@ class TestEnemy : public NetworkBehaviour {
 
  public:
   std::string_view networkClassName() const override { return "TestEnemy"; }
-  SyncVar<float> health{*this, 0, "health", 100.0f};
-  SyncVar<bool> isFrozen{*this, 1, "isFrozen"};
-  SyncVar<bool> isPoison{*this, 2, "isPoison"};
+  vq::SyncVar<float> health{*this, 0, "health", 100.0f};
+  vq::SyncVar<bool> isFrozen{*this, 1, "isFrozen"};
+  vq::SyncVar<bool> isPoison{*this, 2, "isPoison"};
 
-  ClientRpc<&TestEnemy::OnRpcEnemyState> RpcEnemyState{*this, "RpcEnemyState"};
+  vq::ClientRpc<&TestEnemy::OnRpcEnemyState> RpcEnemyState{*this, "RpcEnemyState"};
 
   std::vector<EnemyState> statesReceived;
 };
 
 // Like the spawners: networked, with nothing to replicate.
-class TestSpawner : public NetworkBehaviour {
+class TestSpawner : public vq::NetworkBehaviour {
  public:
   std::string_view networkClassName() const override { return "TestSpawner"; }
 };
@@ -116,34 +116,34 @@ inline constexpr const char* kTestOfflineScene = "TestMenu";
 
 // Registers the sample vehicle and enemy templates and the online scene (a match
 // state and a spawner) and an empty offline scene.
-inline void RegisterSampleContent(Device& device) {
-  SetUpNetworkClass<TestState>();
-  SetUpNetworkClass<TestShoot>();
-  SetUpNetworkClass<TestPlayer>();
-  SetUpNetworkClass<TestName>();
-  SetUpNetworkClass<TestEnemy>();
-  SetUpNetworkClass<TestSpawner>();
-  device.templates().Register(kTestPlayerTemplate, [](GameObject& root) {
+inline void RegisterSampleContent(vq::Device& device) {
+  vq::SetUpNetworkClass<TestState>();
+  vq::SetUpNetworkClass<TestShoot>();
+  vq::SetUpNetworkClass<TestPlayer>();
+  vq::SetUpNetworkClass<TestName>();
+  vq::SetUpNetworkClass<TestEnemy>();
+  vq::SetUpNetworkClass<TestSpawner>();
+  device.templates().Register(kTestPlayerTemplate, [](vq::GameObject& root) {
     root.SetTag("Player");
-    root.AddComponent<NetworkIdentity>();
+    root.AddComponent<vq::NetworkIdentity>();
     root.AddComponent<TestPlayer>();
     root.AddComponent<TestShoot>();
     root.AddComponent<TestName>();
   });
-  device.templates().Register(kTestEnemyTemplate, [](GameObject& root) {
+  device.templates().Register(kTestEnemyTemplate, [](vq::GameObject& root) {
     root.SetTag("Enemy");
-    root.AddComponent<NetworkIdentity>();
+    root.AddComponent<vq::NetworkIdentity>();
     root.AddComponent<TestEnemy>();
   });
-  device.scenes().Register(kTestOnlineScene, [](Device& d) {
-    GameObject& state = d.CreateObject("GameState");
-    state.AddComponent<NetworkIdentity>();
+  device.scenes().Register(kTestOnlineScene, [](vq::Device& d) {
+    vq::GameObject& state = d.CreateObject("GameState");
+    state.AddComponent<vq::NetworkIdentity>();
     state.AddComponent<TestState>();
-    GameObject& spawner = d.CreateObject("EnemySpawner");
-    spawner.AddComponent<NetworkIdentity>();
+    vq::GameObject& spawner = d.CreateObject("EnemySpawner");
+    spawner.AddComponent<vq::NetworkIdentity>();
     spawner.AddComponent<TestSpawner>();
   });
-  device.scenes().Register(kTestOfflineScene, [](Device& d) { d.CreateObject("Menu"); });
+  device.scenes().Register(kTestOfflineScene, [](vq::Device& d) { d.CreateObject("Menu"); });
 }
 
-}  // namespace vq::testing
+}  // namespace vqtest

@@ -4,21 +4,21 @@
 
 #include "support/NetSampleBehaviours.hpp"
 
-namespace vq::testing {
+namespace vqtest {
 
 NetTestbed::NetTestbed(NetTestbedOptions options) : options_(std::move(options)) {
-  network_ = InMemoryNetwork::Create(options_.seed);
+  network_ = vq::InMemoryNetwork::Create(options_.seed);
   network_->SetConditions(options_.link);
   for (int i = 0; i <= options_.clients; ++i) {
     const std::string name = i == 0 ? "host" : "client" + std::to_string(i);
-    devices_.push_back(std::make_unique<Device>(name, options_.seed + static_cast<std::uint32_t>(i)));
-    Device& d = *devices_.back();
+    devices_.push_back(std::make_unique<vq::Device>(name, options_.seed + static_cast<std::uint32_t>(i)));
+    vq::Device& d = *devices_.back();
     // VELQUOR_TEST_LOG=1 shows every device's information lines too.
     d.log().SetEchoInfo(std::getenv("VELQUOR_TEST_LOG") != nullptr);
-    Device::Scope scope(d);
+    vq::Device::Scope scope(d);
     if (options_.setUp) options_.setUp(d);
     else RegisterSampleContent(d);
-    NetworkManager& net = NetworkManager::Of(d);
+    vq::NetworkManager& net = vq::NetworkManager::Of(d);
     net.SetTransport(network_->TransportFor(name));
     net.settings.onlineScene = options_.onlineScene;
     net.settings.offlineScene = options_.offlineScene;
@@ -27,7 +27,7 @@ NetTestbed::NetTestbed(NetTestbedOptions options) : options_(std::move(options))
     // Vehicles side by side, so each device's copies have distinct poses (unless the
     // content set up its own start places).
     if (!net.playerStartPose)
-      net.playerStartPose = [](ConnectionId, int index) {
+      net.playerStartPose = [](vq::ConnectionId, int index) {
         return std::pair{glm::vec3(3.0f * static_cast<float>(index), 0.0f, 0.0f), glm::quat(1, 0, 0, 0)};
       };
     if (!options_.offlineScene.empty() && d.scenes().Contains(options_.offlineScene))
@@ -41,13 +41,13 @@ NetTestbed::~NetTestbed() {
 }
 
 bool NetTestbed::StartHost() {
-  Device::Scope scope(host());
+  vq::Device::Scope scope(host());
   return Net(host()).StartHost();
 }
 
 bool NetTestbed::StartClient(int index) {
-  Device::Scope scope(client(index));
-  return Net(client(index)).StartClient(NetAddress{"host", options_.port});
+  vq::Device::Scope scope(client(index));
+  return Net(client(index)).StartClient(vq::NetAddress{"host", options_.port});
 }
 
 bool NetTestbed::StartAll(int maxFrames) {
@@ -80,19 +80,21 @@ bool NetTestbed::StepUntil(const std::function<bool()>& done, int maxFrames) {
   return done();
 }
 
-NetworkIdentity* NetTestbed::Find(Device& device, std::uint32_t netId) { return Net(device).FindIdentity(netId); }
+vq::NetworkIdentity* NetTestbed::Find(vq::Device& device, std::uint32_t netId) {
+  return Net(device).FindIdentity(netId);
+}
 
-std::vector<NetworkIdentity*> NetTestbed::Vehicles(Device& device) const {
-  std::vector<NetworkIdentity*> out;
-  for (NetworkIdentity* identity : device.FindComponents<NetworkIdentity>())
+std::vector<vq::NetworkIdentity*> NetTestbed::Vehicles(vq::Device& device) const {
+  std::vector<vq::NetworkIdentity*> out;
+  for (vq::NetworkIdentity* identity : device.FindComponents<vq::NetworkIdentity>())
     if (identity->templateName() == options_.playerTemplate && identity->netId() != 0) out.push_back(identity);
   return out;
 }
 
-NetworkIdentity* NetTestbed::LocalVehicle(Device& device) const {
-  for (NetworkIdentity* identity : Vehicles(device))
+vq::NetworkIdentity* NetTestbed::LocalVehicle(vq::Device& device) const {
+  for (vq::NetworkIdentity* identity : Vehicles(device))
     if (identity->isLocalPlayer()) return identity;
   return nullptr;
 }
 
-}  // namespace vq::testing
+}  // namespace vqtest

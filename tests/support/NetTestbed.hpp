@@ -3,7 +3,7 @@
 // lockstep at a fixed frame time. Each device gets the same templates and scenes
 // (from `setUp`) and the same session settings.
 //
-//   vq::testing::NetTestbed bed({.clients = 2});
+//   vqtest::NetTestbed bed({.clients = 2});
 //   ASSERT_TRUE(bed.StartAll());          // host up, every client ready with a vehicle
 //   bed.StepFrames(10);
 //   bed.StepUntil([&] { return ...; });
@@ -17,15 +17,15 @@
 #include "platform/net/NetworkManager.hpp"
 #include "platform/runtime/Device.hpp"
 
-namespace vq::testing {
+namespace vqtest {
 
 struct NetTestbedOptions {
   int clients = 2;
   float frameTime = 1.0f / 60.0f;
-  LinkConditions link;
+  vq::LinkConditions link;
   std::uint32_t seed = 1;
   // Registers templates and scenes on a device; the sample content when unset.
-  std::function<void(Device&)> setUp;
+  std::function<void(vq::Device&)> setUp;
   std::string onlineScene = "TestArena";
   std::string offlineScene = "TestMenu";
   std::string playerTemplate = "TestVehicle";
@@ -39,13 +39,13 @@ class NetTestbed {
   NetTestbed(const NetTestbed&) = delete;
   NetTestbed& operator=(const NetTestbed&) = delete;
 
-  Device& host() { return *devices_[0]; }
-  Device& client(int index) { return *devices_[static_cast<std::size_t>(index) + 1]; }
+  vq::Device& host() { return *devices_[0]; }
+  vq::Device& client(int index) { return *devices_[static_cast<std::size_t>(index) + 1]; }
   int clientCount() const { return static_cast<int>(devices_.size()) - 1; }
   // Every device: the host first.
-  const std::vector<std::unique_ptr<Device>>& devices() const { return devices_; }
-  static NetworkManager& Net(Device& device) { return NetworkManager::Of(device); }
-  InMemoryNetwork& network() { return *network_; }
+  const std::vector<std::unique_ptr<vq::Device>>& devices() const { return devices_; }
+  static vq::NetworkManager& Net(vq::Device& device) { return vq::NetworkManager::Of(device); }
+  vq::InMemoryNetwork& network() { return *network_; }
   const NetTestbedOptions& options() const { return options_; }
 
   bool StartHost();
@@ -59,21 +59,21 @@ class NetTestbed {
   bool StepUntil(const std::function<bool()>& done, int maxFrames = 600);
 
   // The copy of network id `netId` on `device`, or nullptr.
-  static NetworkIdentity* Find(Device& device, std::uint32_t netId);
+  static vq::NetworkIdentity* Find(vq::Device& device, std::uint32_t netId);
   template <class T>
-  static T* FindBehaviour(Device& device, std::uint32_t netId) {
-    NetworkIdentity* identity = Find(device, netId);
+  static T* FindBehaviour(vq::Device& device, std::uint32_t netId) {
+    vq::NetworkIdentity* identity = Find(device, netId);
     return identity ? identity->gameObject().GetComponent<T>() : nullptr;
   }
   // Vehicles (objects built from the player template) alive on `device`.
-  std::vector<NetworkIdentity*> Vehicles(Device& device) const;
+  std::vector<vq::NetworkIdentity*> Vehicles(vq::Device& device) const;
   // The device's own vehicle.
-  NetworkIdentity* LocalVehicle(Device& device) const;
+  vq::NetworkIdentity* LocalVehicle(vq::Device& device) const;
 
  private:
   NetTestbedOptions options_;
-  std::shared_ptr<InMemoryNetwork> network_;
-  std::vector<std::unique_ptr<Device>> devices_;
+  std::shared_ptr<vq::InMemoryNetwork> network_;
+  std::vector<std::unique_ptr<vq::Device>> devices_;
 };
 
-}  // namespace vq::testing
+}  // namespace vqtest

@@ -13,11 +13,11 @@
 namespace velquor {
 namespace {
 
-using vq::testing::NetTestbed;
+using vqtest::NetTestbed;
 
 // A single-player match: the host drives its own vehicle.
 struct SoloMatch {
-  NetTestbed bed{testing::GameTestbedOptions(0)};
+  NetTestbed bed{vqtest::GameTestbedOptions(0)};
   Player* player = nullptr;
 
   SoloMatch() {
@@ -98,9 +98,9 @@ TEST(PlayerMovement, KeyboardAxesWinOverTheStick) {
 
 // Host and two clients: the sticks and the poses travel between devices.
 struct ThreePlayers : ::testing::Test {
-  NetTestbed bed{testing::GameTestbedOptions(2)};
+  NetTestbed bed{vqtest::GameTestbedOptions(2)};
   void SetUp() override {
-    testing::SetCapacity(bed, 3);
+    vqtest::SetCapacity(bed, 3);
     ASSERT_TRUE(bed.StartAll());
   }
   static Player* Local(vq::Device& d) {
@@ -202,10 +202,10 @@ TEST_F(ThreePlayers, APoseFarOutsideTheWorldIsRefusedByTheHost) {
 // Over a slow, lossy link the game channel stays reliable and ordered: the stick
 // still arrives, and the copy still catches up with the owner.
 TEST(ThreePlayersOverABadLink, SticksAndPosesStillArrive) {
-  auto options = testing::GameTestbedOptions(2);
+  auto options = vqtest::GameTestbedOptions(2);
   options.link = vq::LinkConditions{.latency = 0.08f, .jitter = 0.04f, .loss = 0.1f, .resendDelay = 0.1f};
   NetTestbed bed{options};
-  testing::SetCapacity(bed, 3);
+  vqtest::SetCapacity(bed, 3);
   ASSERT_TRUE(bed.StartAll(1200));
   vq::Device& driver = bed.client(0);
   Player* own = nullptr;

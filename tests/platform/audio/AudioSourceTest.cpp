@@ -11,7 +11,7 @@
 namespace vq {
 namespace {
 
-using test::ConstantClip;
+using vqtest::ConstantClip;
 
 // Each case runs on an engine without a device and on one opened on SDL's dummy
 // driver: timing must not depend on whether sound comes out.

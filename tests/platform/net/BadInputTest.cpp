@@ -9,9 +9,9 @@
 
 namespace {
 
-using vq::testing::NetTestbed;
-using vq::testing::TestShoot;
-using vq::testing::TestState;
+using vqtest::NetTestbed;
+using vqtest::TestShoot;
+using vqtest::TestState;
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes Message(vq::MessageId id, const std::function<void(vq::NetWriter&)>& body) {
@@ -154,7 +154,7 @@ TEST_F(BadInput, FromTheHostToAClient) {
          return Message(vq::MessageId::Spawn, [](auto& w) {
            w.WriteUInt32(4243);
            w.WriteUInt32(0);
-           w.WriteString(std::string_view(vq::testing::kTestEnemyTemplate));
+           w.WriteString(std::string_view(vqtest::kTestEnemyTemplate));
            w.WriteVec3({});
            w.WriteQuat(glm::quat(1, 0, 0, 0));
            w.WriteUInt8(0);
@@ -169,7 +169,7 @@ TEST_F(BadInput, FromTheHostToAClient) {
          return Message(vq::MessageId::Spawn, [&](auto& w) {
            w.WriteUInt32(t.otherVehicle_);
            w.WriteUInt32(0);
-           w.WriteString(std::string_view(vq::testing::kTestEnemyTemplate));
+           w.WriteString(std::string_view(vqtest::kTestEnemyTemplate));
            w.WriteVec3({});
            w.WriteQuat(glm::quat(1, 0, 0, 0));
            w.WriteUInt8(0);

@@ -11,12 +11,12 @@
 
 namespace {
 
-using vq::testing::NetTestbed;
-using vq::testing::TestEnemy;
-using vq::testing::TestName;
-using vq::testing::TestPlayer;
-using vq::testing::TestShoot;
-using vq::testing::TestState;
+using vqtest::NetTestbed;
+using vqtest::TestEnemy;
+using vqtest::TestName;
+using vqtest::TestPlayer;
+using vqtest::TestShoot;
+using vqtest::TestState;
 
 TestState* StateOn(vq::Device& d) { return d.FindComponent<TestState>(); }
 
@@ -129,11 +129,11 @@ TEST(Session, DedicatedServerSetterRunsNoHook) {
   vq::Device dev("server");
   vq::Device::Scope scope(dev);
   dev.log().SetEchoInfo(false);
-  vq::testing::RegisterSampleContent(dev);
+  vqtest::RegisterSampleContent(dev);
   auto network = vq::InMemoryNetwork::Create();
   auto& net = vq::NetworkManager::Of(dev);
   net.SetTransport(network->TransportFor("server"));
-  net.settings.onlineScene = vq::testing::kTestOnlineScene;
+  net.settings.onlineScene = vqtest::kTestOnlineScene;
   ASSERT_TRUE(net.StartServer());
   TestState& s = *StateOn(dev);
   s.waves.Set(2);
@@ -186,7 +186,7 @@ TEST(Session, SpawnRpcAndDestroyReachEveryDevice) {
   ASSERT_TRUE(bed.StartAll());
   auto& hostNet = bed.Net(bed.host());
   vq::GameObject* enemy = nullptr;
-  On(bed.host(), [&] { enemy = hostNet.SpawnFromTemplate(vq::testing::kTestEnemyTemplate, {5, 0, 2}, {1, 0, 0, 0}); });
+  On(bed.host(), [&] { enemy = hostNet.SpawnFromTemplate(vqtest::kTestEnemyTemplate, {5, 0, 2}, {1, 0, 0, 0}); });
   ASSERT_NE(enemy, nullptr);
   const std::uint32_t id = enemy->GetComponent<vq::NetworkIdentity>()->netId();
   ASSERT_TRUE(bed.StepUntil([&] { return NetTestbed::Find(bed.client(1), id) != nullptr; }, 10));
@@ -221,7 +221,7 @@ TEST(Session, ClientJoiningMidMatchReceivesEveryLiveObjectWithItsState) {
   vq::GameObject* enemy = nullptr;
   On(bed.host(), [&] {
     StateOn(bed.host())->waves.Set(4);
-    enemy = bed.Net(bed.host()).SpawnFromTemplate(vq::testing::kTestEnemyTemplate, {1, 0, 1}, {1, 0, 0, 0});
+    enemy = bed.Net(bed.host()).SpawnFromTemplate(vqtest::kTestEnemyTemplate, {1, 0, 1}, {1, 0, 0, 0});
     enemy->GetComponent<TestEnemy>()->health.Set(40.0f);
   });
   bed.StepFrames(30);
@@ -272,7 +272,7 @@ TEST(Session, ObjectArgumentOfAnObjectDestroyedMeanwhileArrivesAsNone) {
   NetTestbed bed({.clients = 1});
   ASSERT_TRUE(bed.StartAll());
   vq::GameObject* enemy = nullptr;
-  On(bed.host(), [&] { enemy = bed.Net(bed.host()).SpawnFromTemplate(vq::testing::kTestEnemyTemplate, {}, {1, 0, 0, 0}); });
+  On(bed.host(), [&] { enemy = bed.Net(bed.host()).SpawnFromTemplate(vqtest::kTestEnemyTemplate, {}, {1, 0, 0, 0}); });
   const std::uint32_t id = enemy->GetComponent<vq::NetworkIdentity>()->netId();
   ASSERT_TRUE(bed.StepUntil([&] { return NetTestbed::Find(bed.client(0), id) != nullptr; }, 10));
   TestShoot& shoot = LocalBehaviour<TestShoot>(bed, bed.client(0));
@@ -302,8 +302,8 @@ TEST(Session, SenderRefusesWhenNoClientIsActive) {
   vq::Device dev("alone");
   vq::Device::Scope scope(dev);
   dev.log().SetEcho(false);
-  vq::testing::RegisterSampleContent(dev);
-  vq::GameObject* vehicle = dev.Instantiate(vq::testing::kTestPlayerTemplate);
+  vqtest::RegisterSampleContent(dev);
+  vq::GameObject* vehicle = dev.Instantiate(vqtest::kTestPlayerTemplate);
   vehicle->GetComponent<TestShoot>()->CmdSyncShoot(true);
   EXPECT_TRUE(dev.log().Contains(vq::LogLevel::Warning, "Command CmdSyncShoot not sent: no client is active"));
   vehicle->GetComponent<TestEnemy>();  // none on a vehicle: nothing else happens
@@ -318,7 +318,7 @@ TEST(Session, LeavingDeviceHasItsVehicleDestroyedEverywhere) {
   EXPECT_EQ(NetTestbed::Find(bed.host(), leaving), nullptr);
   EXPECT_EQ(NetTestbed::Find(bed.client(0), leaving), nullptr);
   EXPECT_EQ(bed.Vehicles(bed.client(0)).size(), 2u);
-  EXPECT_EQ(bed.client(1).scenes().activeSceneName(), vq::testing::kTestOfflineScene);
+  EXPECT_EQ(bed.client(1).scenes().activeSceneName(), vqtest::kTestOfflineScene);
   EXPECT_EQ(bed.client(1).FindComponent<vq::NetworkIdentity>(), nullptr);
 }
 
@@ -328,7 +328,7 @@ TEST(Session, ClientWhoseConnectionDropsOrIsRefusedLoadsTheOfflineScene) {
   const std::uint32_t dropped = bed.LocalVehicle(bed.client(0))->netId();
   bed.network().Sever("client1");
   ASSERT_TRUE(bed.StepUntil([&] { return !bed.Net(bed.client(0)).clientActive(); }, 120));
-  EXPECT_EQ(bed.client(0).scenes().activeSceneName(), vq::testing::kTestOfflineScene);
+  EXPECT_EQ(bed.client(0).scenes().activeSceneName(), vqtest::kTestOfflineScene);
   EXPECT_TRUE(bed.client(0).log().Contains(vq::LogLevel::Warning, "Lost the connection"));
   ASSERT_TRUE(bed.StepUntil([&] { return NetTestbed::Find(bed.client(1), dropped) == nullptr; }, 120));
 
@@ -336,7 +336,7 @@ TEST(Session, ClientWhoseConnectionDropsOrIsRefusedLoadsTheOfflineScene) {
   On(bed.client(0), [&] { ASSERT_TRUE(bed.Net(bed.client(0)).StartClient("velquor://host:7001")); });
   ASSERT_TRUE(bed.StepUntil([&] { return !bed.Net(bed.client(0)).clientActive(); }, 60));
   EXPECT_TRUE(bed.client(0).log().Contains(vq::LogLevel::Warning, "Couldn't connect to host:7001"));
-  EXPECT_EQ(bed.client(0).scenes().activeSceneName(), vq::testing::kTestOfflineScene);
+  EXPECT_EQ(bed.client(0).scenes().activeSceneName(), vqtest::kTestOfflineScene);
 }
 
 TEST(Session, StoppingTheHostSendsEveryClientBackToTheOfflineScene) {
@@ -346,7 +346,7 @@ TEST(Session, StoppingTheHostSendsEveryClientBackToTheOfflineScene) {
   ASSERT_TRUE(bed.StepUntil(
       [&] { return !bed.Net(bed.client(0)).clientActive() && !bed.Net(bed.client(1)).clientActive(); }, 60));
   for (const auto& d : bed.devices()) {
-    EXPECT_EQ(d->scenes().activeSceneName(), vq::testing::kTestOfflineScene) << d->name();
+    EXPECT_EQ(d->scenes().activeSceneName(), vqtest::kTestOfflineScene) << d->name();
     EXPECT_EQ(d->FindComponent<vq::NetworkIdentity>(), nullptr) << d->name();
   }
   EXPECT_FALSE(bed.Net(bed.host()).serverActive());

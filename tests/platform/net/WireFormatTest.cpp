@@ -14,7 +14,7 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-using vq::testing::TestEnemy;
+using vqtest::TestEnemy;
 
 Bytes Written(const std::function<void(vq::NetWriter&)>& write) {
   vq::NetWriter w;
@@ -183,7 +183,7 @@ class BehaviourBlocks : public ::testing::Test {
 };
 
 TEST_F(BehaviourBlocks, LayoutsOfTheEdgeCases) {
-  using namespace vq::testing;
+  using namespace vqtest;
   struct Case {
     const char* name;
     std::function<const vq::NetworkBehaviour&(BehaviourBlocks&)> make;
@@ -242,7 +242,7 @@ TEST_F(BehaviourBlocks, LayoutsOfTheEdgeCases) {
 }
 
 TEST_F(BehaviourBlocks, SetterKeepsEqualValuesOffTheMask) {
-  auto& s = Make<vq::testing::TestState>();
+  auto& s = Make<vqtest::TestState>();
   s.killTime.Set(0.0f);
   s.instantKill.Set(false);
   EXPECT_EQ(s.dirtyMask(), 0u);
@@ -251,7 +251,7 @@ TEST_F(BehaviourBlocks, SetterKeepsEqualValuesOffTheMask) {
   s.killTime.Set(0.5f);
   EXPECT_EQ(s.dirtyMask(), 0b1000u);
 
-  auto& n = Make<vq::testing::TestName>();
+  auto& n = Make<vqtest::TestName>();
   n.playerName.Set(vq::NetString{});
   EXPECT_EQ(n.dirtyMask(), 0u);
   n.playerName.Set(vq::NetString{""});  // empty differs from null
@@ -272,7 +272,7 @@ TEST_F(BehaviourBlocks, BadDeltaChangesNothing) {
       {"mask cut short", {0x0A, 0, 0}, "shorter"},
   };
   for (const Case& c : cases) {
-    auto& s = Make<vq::testing::TestState>();
+    auto& s = Make<vqtest::TestState>();
     vq::NetReader r(c.block);
     EXPECT_FALSE(s.Deserialize(r, false)) << c.name;
     EXPECT_NE(std::string(r.error()).find(c.reason), std::string::npos) << c.name << ": " << r.error();
@@ -282,7 +282,7 @@ TEST_F(BehaviourBlocks, BadDeltaChangesNothing) {
 }
 
 TEST_F(BehaviourBlocks, OversizedStringIsNotStored) {
-  auto& n = Make<vq::testing::TestName>();
+  auto& n = Make<vqtest::TestName>();
   n.playerName.Set(vq::NetString{std::string(40000, 'x')});
   EXPECT_FALSE(n.playerName.value().has_value());
   EXPECT_EQ(n.dirtyMask(), 0u);

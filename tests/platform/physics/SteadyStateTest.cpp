@@ -25,14 +25,14 @@ TEST_F(PhysicsTest, SteadyStateStepsDoNotAllocate) {
   ASSERT_GT(world().contactPairCount(), 20);
   std::vector<vq::Collider*> found;
   found.reserve(64);
-  const long before = vq::testing::AllocationCount();
+  const long before = vqtest::AllocationCount();
   for (int i = 0; i < 50; ++i) {
     world().FixedStep(kStep);
     world().OverlapSphere({0, 0, 0}, 3.0f, found);
     vq::RaycastHit hit;
     world().Raycast({0, 5, 0}, {0, -1, 0}, hit);
   }
-  EXPECT_EQ(vq::testing::AllocationCount() - before, 0);
+  EXPECT_EQ(vqtest::AllocationCount() - before, 0);
   EXPECT_GT(device.FindComponent<Counter>()->calls, 50) << "the callbacks did run";
 }
 

@@ -3,8 +3,11 @@
 
 #include "RenderFixture.hpp"
 
-namespace vq::test {
+namespace vq {
 namespace {
+
+using vqtest::ColourDistance;
+using vqtest::RenderFixture;
 
 const glm::u8vec4 kBlack{0, 0, 0, 255};
 const glm::vec4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
@@ -207,4 +210,4 @@ TEST_F(CanvasRenderTest, TextRunsKeepTheirColours) {
 }
 
 }  // namespace
-}  // namespace vq::test
+}  // namespace vq

@@ -10,7 +10,7 @@
 #include "platform/render/Screenshot.hpp"
 #include "platform/render/Window.hpp"
 
-namespace vq::test {
+namespace vqtest {
 
 class RenderFixture : public ::testing::Test {
  public:
@@ -25,15 +25,15 @@ class RenderFixture : public ::testing::Test {
   void SetUp() override;
 
   // Draws what was submitted with `camera` and reads the frame back.
-  Image RenderAndCapture(const CameraProjection& camera);
-  CameraProjection MakeCamera(const glm::vec3& eye, const glm::vec3& target) const;
+  vq::Image RenderAndCapture(const vq::CameraProjection& camera);
+  vq::CameraProjection MakeCamera(const glm::vec3& eye, const glm::vec3& target) const;
 
-  static std::unique_ptr<Window> window_;
-  static std::unique_ptr<Renderer> renderer_;
+  static std::unique_ptr<vq::Window> window_;
+  static std::unique_ptr<vq::Renderer> renderer_;
   static std::string skipReason_;
 };
 
 // Sum of absolute channel differences.
 int ColourDistance(const glm::u8vec4& a, const glm::u8vec4& b);
 
-}  // namespace vq::test
+}  // namespace vqtest

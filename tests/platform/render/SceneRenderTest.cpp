@@ -8,8 +8,11 @@
 #include "RenderFixture.hpp"
 #include "MeshBuilder.hpp"
 
-namespace vq::test {
+namespace vq {
 namespace {
+
+using vqtest::ColourDistance;
+using vqtest::RenderFixture;
 
 const glm::u8vec4 kBlack{0, 0, 0, 255};
 
@@ -178,4 +181,4 @@ TEST_F(SceneRenderTest, ParticlesFaceTheCameraInTheirColour) {
 }
 
 }  // namespace
-}  // namespace vq::test
+}  // namespace vq

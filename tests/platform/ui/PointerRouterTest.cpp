@@ -8,8 +8,10 @@
 #include "platform/ui/CanvasGroup.hpp"
 #include "platform/ui/PointerRouter.hpp"
 
-namespace vq::test {
+namespace vq {
 namespace {
+
+using vqtest::UiFixture;
 
 // Writes every event it gets into a shared journal as "name:kind".
 class Recorder : public Component, public PointerHandler {
@@ -170,4 +172,4 @@ TEST_F(PointerRouterTest, ButtonsClickOnlyWhileInteractable) {
 }
 
 }  // namespace
-}  // namespace vq::test
+}  // namespace vq

@@ -2,10 +2,10 @@
 
 #include "UiFixture.hpp"
 
-namespace vq::test {
+namespace vq {
 namespace {
 
-using RectNodeTest = UiFixture;
+using RectNodeTest = vqtest::UiFixture;
 
 void ExpectNear(glm::vec2 actual, glm::vec2 expected, const char* what) {
   EXPECT_NEAR(actual.x, expected.x, 1e-3f) << what;
@@ -121,4 +121,4 @@ TEST_F(RectNodeTest, WorldSpaceCanvasReachesTheScreenOnlyThroughItsProjection) {
 }
 
 }  // namespace
-}  // namespace vq::test
+}  // namespace vq

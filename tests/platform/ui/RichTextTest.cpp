@@ -4,7 +4,7 @@
 #include "platform/ui/RichText.hpp"
 #include "platform/ui/Text.hpp"
 
-namespace vq::test {
+namespace vq {
 namespace {
 
 const glm::vec4 kBase{0.2f, 0.4f, 0.6f, 1.0f};
@@ -44,7 +44,7 @@ TEST(RichTextTest, ParsesNamedAndHexColours) {
   EXPECT_FALSE(ParseColour(""));
 }
 
-using TextTest = UiFixture;
+using TextTest = vqtest::UiFixture;
 
 TEST_F(TextTest, PlayerTextIsShownLiterallyWhateverMarkupItHolds) {
   Canvas& canvas = MakeCanvas("canvas");
@@ -59,4 +59,4 @@ TEST_F(TextTest, PlayerTextIsShownLiterallyWhateverMarkupItHolds) {
 }
 
 }  // namespace
-}  // namespace vq::test
+}  // namespace vq

@@ -10,27 +10,27 @@
 #include "platform/ui/Screen.hpp"
 #include "platform/ui/UiImage.hpp"
 
-namespace vq::test {
+namespace vqtest {
 
 class UiFixture : public ::testing::Test {
  protected:
-  Device dev{"ui"};
-  Device::Scope scope{dev};
+  vq::Device dev{"ui"};
+  vq::Device::Scope scope{dev};
 
-  UiFixture() { Screen::Of(dev).SetSize({1280.0f, 720.0f}); }
+  UiFixture() { vq::Screen::Of(dev).SetSize({1280.0f, 720.0f}); }
 
-  Canvas& MakeCanvas(const std::string& name, int sortingOrder = 0) {
-    GameObject& o = dev.CreateObject(name);
-    Canvas& c = o.AddComponent<Canvas>();
+  vq::Canvas& MakeCanvas(const std::string& name, int sortingOrder = 0) {
+    vq::GameObject& o = dev.CreateObject(name);
+    vq::Canvas& c = o.AddComponent<vq::Canvas>();
     c.sortingOrder = sortingOrder;
     return c;
   }
 
   // A node pinned at `position` (pixels from the parent's lower-left corner when the
   // pivot and anchors are at the lower left).
-  RectNode& MakeNode(const std::string& name, GameObject& parent, glm::vec2 position, glm::vec2 size) {
-    GameObject& o = dev.CreateObject(name, &parent);
-    RectNode& r = o.AddComponent<RectNode>();
+  vq::RectNode& MakeNode(const std::string& name, vq::GameObject& parent, glm::vec2 position, glm::vec2 size) {
+    vq::GameObject& o = dev.CreateObject(name, &parent);
+    vq::RectNode& r = o.AddComponent<vq::RectNode>();
     r.SetAnchors({0, 0}, {0, 0});
     r.pivot = {0, 0};
     r.anchoredPosition = position;
@@ -39,11 +39,11 @@ class UiFixture : public ::testing::Test {
   }
 
   // A node with an image that catches pointers.
-  RectNode& MakeImage(const std::string& name, GameObject& parent, glm::vec2 position, glm::vec2 size) {
-    RectNode& r = MakeNode(name, parent, position, size);
-    r.gameObject().AddComponent<UiImage>();
+  vq::RectNode& MakeImage(const std::string& name, vq::GameObject& parent, glm::vec2 position, glm::vec2 size) {
+    vq::RectNode& r = MakeNode(name, parent, position, size);
+    r.gameObject().AddComponent<vq::UiImage>();
     return r;
   }
 };
 
-}  // namespace vq::test
+}  // namespace vqtest

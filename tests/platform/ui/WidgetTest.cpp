@@ -10,10 +10,10 @@
 #include "platform/ui/Toggle.hpp"
 #include "platform/ui/UiDrawList.hpp"
 
-namespace vq::test {
+namespace vq {
 namespace {
 
-using WidgetTest = UiFixture;
+using WidgetTest = vqtest::UiFixture;
 
 TEST_F(WidgetTest, ToggleFlipsOnClickAndReportsOnlyChanges) {
   Canvas& canvas = MakeCanvas("canvas");
@@ -101,4 +101,4 @@ TEST_F(WidgetTest, DrawListGoesBackToFrontWithGroupAlphaMultipliedIn) {
 }
 
 }  // namespace
-}  // namespace vq::test
+}  // namespace vq

@@ -1,0 +1,86 @@
+#pragma once
+// Every tuning value of the game scene's screen-space widgets in one place: the
+// canvases, the heads-up bars and labels, the wave banner, the waiting banner and the
+// two floating sticks. Positions and sizes are in canvas units of the reference
+// resolution; a widget's anchor is also its pivot, so a position is the offset of that
+// corner (or centre) from the same point of its parent. Canvas y grows upwards.
+#include <glm/glm.hpp>
+
+#include "platform/ui/Text.hpp"
+
+namespace velquor::hud {
+
+// ---------------------------------------------------------------- canvases
+// Every canvas scales to the window from this size.
+inline constexpr glm::vec2 kReferenceResolution{1280.0f, 720.0f};
+// Drawing order: the waiting banner over the heads-up canvas, the sticks over both.
+inline constexpr int kHudSortingOrder = 0;
+inline constexpr int kWaitingBannerSortingOrder = 5;
+inline constexpr int kSticksSortingOrder = 10;
+
+// ---------------------------------------------------------------- anchors
+inline constexpr glm::vec2 kTopLeft{0.0f, 1.0f};
+inline constexpr glm::vec2 kTopRight{1.0f, 1.0f};
+inline constexpr glm::vec2 kTopCentre{0.5f, 1.0f};
+inline constexpr glm::vec2 kCentre{0.5f, 0.5f};
+inline constexpr glm::vec2 kBottomLeft{0.0f, 0.0f};
+inline constexpr glm::vec2 kBottomRight{1.0f, 0.0f};
+
+// ---------------------------------------------------------------- heads-up bars
+// A bar is drawn twice at the same place: a dark back, and the fill over it.
+struct BarRow {
+  glm::vec2 position;  // from the top-left corner
+  glm::vec4 colour;
+};
+inline constexpr glm::vec2 kBarSize{260.0f, 22.0f};
+inline constexpr glm::vec4 kBarBackColour{0.0f, 0.0f, 0.0f, 0.45f};
+inline constexpr BarRow kHealthBar{{24.0f, -24.0f}, {0.85f, 0.2f, 0.2f, 1.0f}};
+inline constexpr BarRow kBulletBar{{24.0f, -56.0f}, {0.95f, 0.8f, 0.2f, 1.0f}};
+
+// ---------------------------------------------------------------- heads-up labels
+struct TextRow {
+  glm::vec2 anchor;  // also the pivot
+  glm::vec2 position;
+  glm::vec2 size;
+  int fontSize;  // canvas units
+  vq::Text::Alignment alignment;
+};
+// The bar labels sit just right of their bar, centred on it vertically.
+inline constexpr TextRow kHealthText{kTopLeft, {292.0f, -20.0f}, {120.0f, 30.0f}, 22, vq::Text::Alignment::MiddleLeft};
+inline constexpr TextRow kBulletText{kTopLeft, {292.0f, -52.0f}, {160.0f, 30.0f}, 22, vq::Text::Alignment::MiddleLeft};
+inline constexpr TextRow kWaveText{kTopRight, {-24.0f, -20.0f}, {200.0f, 34.0f}, 26, vq::Text::Alignment::MiddleRight};
+inline constexpr TextRow kEnemiesText{
+    kTopRight, {-24.0f, -56.0f}, {200.0f, 30.0f}, 22, vq::Text::Alignment::MiddleRight};
+
+// ---------------------------------------------------------------- wave banner
+// Pops up above the centre when a wave begins: grows in, holds, shrinks away.
+inline constexpr glm::vec2 kWaveBannerPosition{0.0f, 120.0f};  // from the centre
+inline constexpr glm::vec2 kWaveBannerSize{420.0f, 70.0f};
+inline constexpr float kWaveBannerHiddenSeconds = 0.1f;
+inline constexpr float kWaveBannerShowSeconds = 2.0f;
+// The share of the show spent growing in (and again shrinking away).
+inline constexpr float kWaveBannerRampFraction = 0.15f;
+
+// ---------------------------------------------------------------- waiting banner
+// "Waiting for players" under the top edge, a dark panel behind the label.
+inline constexpr glm::vec2 kWaitingBannerPosition{0.0f, -110.0f};  // from the top centre
+inline constexpr glm::vec2 kWaitingPanelSize{520.0f, 64.0f};
+inline constexpr glm::vec4 kWaitingPanelColour{0.0f, 0.0f, 0.0f, 0.55f};
+inline constexpr TextRow kWaitingLabel{
+    kTopCentre, kWaitingBannerPosition, {500.0f, 60.0f}, 28, vq::Text::Alignment::MiddleCenter};
+
+// ---------------------------------------------------------------- sticks
+// Each stick's touch area is one half of the screen, full height.
+inline constexpr glm::vec2 kStickAreaSize{kReferenceResolution.x / 2.0f, kReferenceResolution.y};
+inline constexpr float kStickBaseSize = 220.0f;  // canvas units across
+inline constexpr float kStickKnobSize = 90.0f;
+inline constexpr float kStickHandleLimit = 1.0f;
+// Where a stick's base rests before the first touch (it then follows the finger): this
+// far in from the area's bottom corner on the screen's edge.
+inline constexpr float kStickRestInset = 200.0f;
+inline constexpr glm::vec4 kStickAreaColour{1.0f, 1.0f, 1.0f, 0.0f};  // invisible, still touchable
+inline constexpr glm::vec4 kStickBaseColour{1.0f, 1.0f, 1.0f, 0.35f};
+inline constexpr glm::vec4 kStickKnobColour{1.0f, 1.0f, 1.0f, 0.8f};
+inline constexpr const char* kStickSprite = "circle";
+
+}  // namespace velquor::hud
