@@ -1,12 +1,34 @@
 #pragma once
 // The game's own content on the multi-device testbed: the game scene online, the
 // vehicle template per connection, the translation table from the source tree.
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
 #include "NetTestbed.hpp"
 #include "lobby/Menu.hpp"
 #include "platform/device/Assets.hpp"
+#include "platform/store/PreferencesStore.hpp"
 #include "scenes/GameScene.hpp"
 
 namespace vqtest {
+
+// Each test device keeps its preferences in a fresh folder of its own, never in the
+// user's data folder; the folders go when the test program ends.
+inline std::filesystem::path FreshPreferencesFolder() {
+  struct Root {
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("velquor-testbed-" + std::to_string(::getpid()));
+    int made = 0;
+    ~Root() {
+      std::error_code ec;
+      std::filesystem::remove_all(path, ec);
+    }
+  };
+  static Root root;
+  return root.path / std::to_string(++root.made);
+}
 
 inline NetTestbedOptions GameTestbedOptions(int clients) {
   NetTestbedOptions o;
@@ -17,6 +39,7 @@ inline NetTestbedOptions GameTestbedOptions(int clients) {
   o.setUp = [](vq::Device& d) {
     vq::Device::Scope scope(d);
     vq::Assets::Of(d).SetRoot(VELQUOR_SOURCE_DIR "/assets");
+    d.Get<vq::PreferencesStore>().Open(FreshPreferencesFolder());
     d.log().SetEchoInfo(false);
     velquor::RegisterGameContent(d);
     velquor::ConfigureGameSession(vq::NetworkManager::Of(d));

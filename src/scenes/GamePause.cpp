@@ -1,0 +1,80 @@
+#include "MenuLayout.hpp"
+#include "MenuWidgets.hpp"
+#include "RunObjects.hpp"
+#include "lobby/LoadManager.hpp"
+#include "lobby/MenuNavigation.hpp"
+#include "lobby/Pause.hpp"
+#include "platform/runtime/Device.hpp"
+#include "platform/ui/Button.hpp"
+#include "platform/ui/Canvas.hpp"
+#include "platform/ui/RectNode.hpp"
+#include "scenes/MenuScene.hpp"
+#include "vehicle/Player.hpp"
+
+namespace velquor {
+
+using namespace menu;
+
+namespace {
+
+// Lifts the loading cover once this device's vehicle is in the game. The match
+// state's Loaded routine takes this over when it comes (it waits for the join check);
+// this then goes.
+class CoverLift : public vq::Component {
+ public:
+  void Start() override { StartRoutine(Loaded()); }
+
+ private:
+  vq::Routine Loaded() {
+    co_await vq::WaitUntil{[] { return static_cast<bool>(Player::Instance()); }};
+    co_await vq::WaitSeconds{0.5f};
+    if (LoadManager* loader = LoadManager::Instance().get()) loader->isLoaded = true;
+  }
+};
+
+}  // namespace
+
+void BuildGamePause(vq::Device& device) {
+  BuildWallet(device);
+  device.CreateObject("CoverLift").AddComponent<CoverLift>();
+
+  vq::Canvas& canvas = widgets::MakeScreenCanvas(device, "Pause", kPauseSortingOrder);
+  vq::GameObject& root = canvas.gameObject();
+  auto& pause = root.AddComponent<Pause>();
+  const vq::Ref<Pause> ref(&pause);
+  auto call = [ref](void (Pause::*action)()) {
+    return [ref, action] {
+      if (Pause* p = ref.get()) (p->*action)();
+    };
+  };
+  widgets::MakeButton(device, "PauseButton", root, kTopCentre, kPauseButtonPosition, kPauseButton, "",
+                      call(&Pause::PauseGame), "II");
+
+  vq::RectNode& shade = widgets::MakeStretched(device, "PauseMenu", root);
+  widgets::AddImage(shade, kShadeColour, true);
+  vq::RectNode& box = widgets::MakePinned(device, "Box", shade.gameObject(), kCentre, {0.0f, 0.0f}, kPausePanelSize);
+  widgets::AddImage(box, kPanelColour, true);
+  widgets::MakeLabel(device, "Title", box.gameObject(), kTopCentre, kPanelTitlePosition, kPanelTitleSize,
+                     kTitleFontSize, vq::Text::Alignment::MiddleCenter, "menu_paused");
+  widgets::MakeButton(device, "Resume", box.gameObject(), kCentre, {0.0f, -20.0f}, kBigButton, "menu_resume",
+                      call(&Pause::ResumeGame));
+  shade.gameObject().SetActive(false);
+  pause.pauseMenu = shade.gameObject();
+
+  // Escape (a gamepad's B) opens the pause menu and closes it again; inside it the keys
+  // move between its controls.
+  auto& navigation = root.AddComponent<MenuNavigation>();
+  navigation.root = shade.gameObject();
+  const vq::Ref<vq::GameObject> menuRef(&shade.gameObject());
+  navigation.onBack.AddListener([ref, menuRef] {
+    Pause* p = ref.get();
+    vq::GameObject* m = menuRef.get();
+    if (!p || !m) return;
+    if (m->activeSelf())
+      p->ResumeGame();
+    else
+      p->PauseGame();
+  });
+}
+
+}  // namespace velquor

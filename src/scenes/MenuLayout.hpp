@@ -1,0 +1,108 @@
+#pragma once
+// Every tuning value of the menu scene, the start-up logo scene, the loading cover and
+// the pause menu in one place: the menu's timings and camera places, the 3D set, and
+// the places, sizes and colours of the widgets. Widget positions are canvas units of
+// a 1280 x 720 reference; a pinned widget's anchor is also its pivot; y grows upwards.
+#include <glm/glm.hpp>
+
+#include "MenuWidgets.hpp"
+
+namespace velquor::menu {
+
+// ---------------------------------------------------------------- drawing order
+inline constexpr int kMenuSortingOrder = 20;
+inline constexpr int kPauseSortingOrder = 30;
+inline constexpr int kCoverSortingOrder = 100;  // the loading cover is over everything
+
+// ---------------------------------------------------------------- timings
+inline constexpr float kWipeSeconds = 0.35f;          // each half of a wipe (smoothTime)
+inline constexpr float kCameraSmoothSeconds = 0.6f;   // cameraSmoothTime
+inline constexpr float kCanvasSmoothSeconds = 0.6f;   // canvasSmoothTime
+inline constexpr float kCoverFadeSeconds = 0.8f;      // the loading cover's fadeTime
+inline constexpr float kPlayInterfaceSeconds = 0.2f;  // the play interface's show and hide
+
+// ---------------------------------------------------------------- the 3D set
+inline constexpr glm::vec3 kCameraStart{0.0f, 7.0f, -24.0f};  // startPos: before the fly-in
+inline constexpr glm::vec3 kCameraEnd{0.0f, 3.2f, -11.0f};    // endPos: on the main screen
+inline constexpr float kCameraPitchDegrees = 10.0f;
+inline constexpr float kCameraFieldOfView = 50.0f;
+inline constexpr glm::vec3 kLogoPosition{-3.2f, 4.4f, -4.0f};
+inline constexpr glm::vec3 kGaragePedestal{30.0f, 0.0f, 0.0f};
+inline constexpr glm::vec3 kGarageCamera{30.0f, 2.6f, -7.0f};
+inline constexpr float kGarageCameraPitchDegrees = 14.0f;
+inline constexpr glm::vec4 kGroundColour{0.47f, 0.62f, 0.36f, 1.0f};
+inline constexpr glm::vec4 kVehicleColour{0.93f, 0.45f, 0.12f, 1.0f};
+inline constexpr glm::vec4 kLogoColour{0.93f, 0.45f, 0.12f, 1.0f};
+inline constexpr glm::vec4 kLogoBarColour{0.98f, 0.93f, 0.85f, 1.0f};
+inline constexpr glm::vec4 kPedestalColour{0.55f, 0.5f, 0.45f, 1.0f};
+
+// ---------------------------------------------------------------- anchors
+inline constexpr glm::vec2 kTopLeft{0.0f, 1.0f};
+inline constexpr glm::vec2 kTopCentre{0.5f, 1.0f};
+inline constexpr glm::vec2 kTopRight{1.0f, 1.0f};
+inline constexpr glm::vec2 kCentre{0.5f, 0.5f};
+inline constexpr glm::vec2 kBottomLeft{0.0f, 0.0f};
+inline constexpr glm::vec2 kBottomRight{1.0f, 0.0f};
+
+// ---------------------------------------------------------------- colours and styles
+inline constexpr glm::vec4 kShadeColour{0.0f, 0.0f, 0.0f, 0.55f};  // behind a panel
+inline constexpr glm::vec4 kPanelColour{0.12f, 0.13f, 0.17f, 0.95f};
+inline constexpr glm::vec4 kTextColour{1.0f, 1.0f, 1.0f, 1.0f};
+inline constexpr glm::vec4 kHighlightColour{1.0f, 0.85f, 0.2f, 1.0f};
+inline constexpr float kHighlightThickness = 4.0f;
+inline constexpr widgets::ButtonStyle kBigButton{{300.0f, 64.0f}, 28, {0.93f, 0.45f, 0.12f, 1.0f}, kTextColour};
+inline constexpr widgets::ButtonStyle kButton{{300.0f, 58.0f}, 26, {0.2f, 0.45f, 0.8f, 1.0f}, kTextColour};
+inline constexpr widgets::ButtonStyle kBackButton{{180.0f, 50.0f}, 22, {0.35f, 0.35f, 0.4f, 1.0f}, kTextColour};
+inline constexpr widgets::ButtonStyle kStepButton{{64.0f, 58.0f}, 32, {0.2f, 0.45f, 0.8f, 1.0f}, kTextColour};
+
+// ---------------------------------------------------------------- main screen
+inline constexpr glm::vec2 kNameLabelPosition{32.0f, -28.0f};  // from the top-left corner
+inline constexpr glm::vec2 kNameLabelSize{110.0f, 48.0f};
+inline constexpr glm::vec2 kNameFieldPosition{146.0f, -28.0f};
+inline constexpr glm::vec2 kNameFieldSize{300.0f, 48.0f};
+inline constexpr int kNameFontSize = 24;
+inline constexpr int kNameCharacterLimit = 16;
+// The right-hand column, from the right edge's middle, top to bottom.
+inline constexpr float kColumnX = -48.0f;
+inline constexpr float kColumnTop = 150.0f;
+inline constexpr float kColumnStep = 80.0f;
+inline constexpr glm::vec2 kRightMiddle{1.0f, 0.5f};
+
+// ---------------------------------------------------------------- panels
+inline constexpr glm::vec2 kPlayPanelSize{520.0f, 440.0f};
+inline constexpr glm::vec2 kSidePanelSize{640.0f, 420.0f};
+inline constexpr glm::vec2 kPopupSize{520.0f, 220.0f};
+inline constexpr glm::vec2 kPanelTitlePosition{0.0f, -24.0f};  // from the panel's top centre
+inline constexpr glm::vec2 kPanelTitleSize{480.0f, 48.0f};
+inline constexpr int kTitleFontSize = 32;
+inline constexpr int kBodyFontSize = 24;
+// Panel buttons stack down from the panel's middle.
+inline constexpr float kPanelButtonTop = 70.0f;
+inline constexpr float kPanelButtonStep = 74.0f;
+inline constexpr glm::vec2 kPanelBackPosition{0.0f, 24.0f};  // from the panel's bottom centre
+inline constexpr glm::vec2 kBottomCentre{0.5f, 0.0f};
+// The create screen's player count: the label between its two steps.
+inline constexpr glm::vec2 kCountLabelSize{220.0f, 58.0f};
+inline constexpr float kCountStepX = 150.0f;
+inline constexpr glm::vec2 kAddressFieldSize{360.0f, 52.0f};
+inline constexpr int kAddressCharacterLimit = 64;
+// The upgrade-and-customize screen's Back, from the bottom-left corner.
+inline constexpr glm::vec2 kGarageBackPosition{32.0f, 32.0f};
+
+// ---------------------------------------------------------------- loading cover and logo scene
+inline constexpr glm::vec4 kCoverColour{0.06f, 0.07f, 0.1f, 1.0f};
+inline constexpr glm::vec2 kCoverLogoSize{900.0f, 140.0f};
+inline constexpr int kCoverLogoFontSize = 96;
+inline constexpr glm::vec4 kLogoSceneColour{0.93f, 0.45f, 0.12f, 1.0f};
+inline constexpr glm::vec2 kLogoSubtitlePosition{0.0f, -90.0f};
+inline constexpr int kLogoSubtitleFontSize = 28;
+
+// ---------------------------------------------------------------- pause
+inline constexpr glm::vec2 kPauseButtonPosition{0.0f, -16.0f};  // from the top centre
+inline constexpr widgets::ButtonStyle kPauseButton{{64.0f, 52.0f}, 26, {0.0f, 0.0f, 0.0f, 0.45f}, kTextColour};
+inline constexpr glm::vec2 kPausePanelSize{440.0f, 260.0f};
+
+// ---------------------------------------------------------------- the wallet
+inline constexpr int kWalletStartMoney = 0;  // a device that has never stored any
+
+}  // namespace velquor::menu

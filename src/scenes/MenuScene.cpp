@@ -1,0 +1,315 @@
+#include "scenes/MenuScene.hpp"
+
+#include <string>
+
+#include "MenuLayout.hpp"
+#include "MenuWidgets.hpp"
+#include "RunObjects.hpp"
+#include "lobby/Menu.hpp"
+#include "lobby/MenuNavigation.hpp"
+#include "platform/math/MathHelpers.hpp"
+#include "platform/runtime/Animator.hpp"
+#include "platform/runtime/Camera.hpp"
+#include "platform/runtime/Device.hpp"
+#include "platform/runtime/Renderable.hpp"
+#include "platform/ui/Button.hpp"
+#include "platform/ui/Canvas.hpp"
+#include "platform/ui/CanvasGroup.hpp"
+#include "platform/ui/InputField.hpp"
+#include "platform/ui/RectNode.hpp"
+#include "platform/ui/UiImage.hpp"
+
+namespace velquor {
+
+using namespace menu;
+using widgets::AddImage;
+using widgets::MakeButton;
+using widgets::MakeLabel;
+using widgets::MakePinned;
+using widgets::MakeStretched;
+
+namespace {
+
+// A menu control's action, run only while the menu is there.
+std::function<void()> On(const vq::Ref<Menu>& menu, void (Menu::*action)()) {
+  return [menu, action] {
+    if (Menu* m = menu.get()) (m->*action)();
+  };
+}
+
+vq::Camera& MakeCamera(vq::Device& device, const std::string& name, glm::vec3 position, float pitchDegrees) {
+  vq::GameObject& o = device.CreateObject(name);
+  o.transform().SetPosition(position);
+  o.transform().SetRotation(glm::angleAxis(glm::radians(pitchDegrees), glm::vec3(1, 0, 0)));
+  vq::Camera& camera = o.AddComponent<vq::Camera>();
+  camera.fieldOfView = kCameraFieldOfView;
+  return camera;
+}
+
+void Box(vq::Device& device, const std::string& name, vq::GameObject* parent, glm::vec3 position, glm::vec3 size,
+         const char* material, glm::vec4 colour) {
+  vq::GameObject& o = device.CreateObject(name, parent);
+  o.transform().SetLocalPosition(position);
+  o.AddComponent<vq::Renderable>(vq::Shape::Box, size, material, colour);
+}
+
+// A toy vehicle: body, cabin and four wheels, standing on the ground at `at`.
+void BuildShowVehicle(vq::Device& device, const std::string& name, glm::vec3 at) {
+  vq::GameObject& root = device.CreateObject(name);
+  root.transform().SetPosition(at);
+  Box(device, "Body", &root, {0.0f, 0.55f, 0.0f}, {1.6f, 0.5f, 2.4f}, "vehicle_body", kVehicleColour);
+  Box(device, "Cabin", &root, {0.0f, 1.05f, -0.2f}, {1.1f, 0.5f, 1.1f}, "vehicle_body", kVehicleColour);
+  for (float x : {-0.85f, 0.85f})
+    for (float z : {-0.8f, 0.8f})
+      Box(device, "Wheel", &root, {x, 0.3f, z}, {0.3f, 0.6f, 0.6f}, "wheel", glm::vec4(0.12f, 0.12f, 0.14f, 1.0f));
+}
+
+vq::GameObject& BuildLogo(vq::Device& device) {
+  vq::GameObject& logo = device.CreateObject("Logo");
+  logo.transform().SetPosition(kLogoPosition);
+  Box(device, "Plate", &logo, {0.0f, 0.0f, 0.0f}, {3.2f, 1.0f, 0.2f}, "logo", kLogoColour);
+  Box(device, "Stripe", &logo, {0.0f, 0.0f, -0.12f}, {2.6f, 0.18f, 0.05f}, "logo", kLogoBarColour);
+  return logo;
+}
+
+void BuildSet(vq::Device& device, Menu& m) {
+  vq::GameObject& ground = device.CreateObject("Ground");
+  ground.transform().SetPosition({0.0f, -0.5f, 0.0f});
+  ground.AddComponent<vq::Renderable>(vq::Shape::Box, glm::vec3(120.0f, 1.0f, 120.0f), "ground", kGroundColour);
+  BuildShowVehicle(device, "MenuVehicle", {2.5f, 0.0f, 0.0f});
+  Box(device, "Pedestal", nullptr, kGaragePedestal + glm::vec3(0.0f, -0.3f, 0.0f), {4.0f, 0.6f, 4.0f}, "pedestal",
+      kPedestalColour);
+  BuildShowVehicle(device, "GarageVehicle", kGaragePedestal);
+  m.camera1 = MakeCamera(device, "Camera1", kCameraStart, kCameraPitchDegrees);
+  vq::Camera& garage = MakeCamera(device, "Camera2", kGarageCamera, kGarageCameraPitchDegrees);
+  garage.SetEnabled(false);
+  m.camera2 = garage;
+  m.logo = BuildLogo(device);
+}
+
+// A panel over a shade that shields everything below it, hidden until opened.
+vq::GameObject& MakePanel(vq::Device& device, const std::string& name, vq::GameObject& parent, glm::vec2 size,
+                          const std::string& titleId, const std::string& title = "") {
+  vq::RectNode& shade = MakeStretched(device, name, parent);
+  AddImage(shade, kShadeColour, true);
+  vq::RectNode& box = MakePinned(device, "Box", shade.gameObject(), kCentre, {0.0f, 0.0f}, size);
+  AddImage(box, kPanelColour, true);
+  MakeLabel(device, "Title", box.gameObject(), kTopCentre, kPanelTitlePosition, kPanelTitleSize, kTitleFontSize,
+            vq::Text::Alignment::MiddleCenter, titleId, title);
+  return box.gameObject();
+}
+
+glm::vec2 PanelRow(int row) { return {0.0f, kPanelButtonTop - kPanelButtonStep * static_cast<float>(row)}; }
+
+void AddClose(vq::Device& device, vq::GameObject& box, vq::GameObject& panel) {
+  vq::Ref<vq::GameObject> target(&panel);
+  MakeButton(
+      device, "Close", box, kBottomCentre, kPanelBackPosition, kBackButton, "menu_close",
+      [target] {
+        if (vq::GameObject* o = target.get()) o->SetActive(false);
+      },
+      "Close");
+}
+
+vq::GameObject& ParentOf(vq::GameObject& box) { return box.transform().parent()->gameObject(); }
+
+void BuildMainScreen(vq::Device& device, vq::GameObject& root, Menu& m, const vq::Ref<Menu>& ref) {
+  vq::RectNode& main = MakeStretched(device, "Main", root);
+  m.main = main.gameObject();
+  MakeLabel(device, "NameLabel", main.gameObject(), kTopLeft, kNameLabelPosition, kNameLabelSize, kNameFontSize,
+            vq::Text::Alignment::MiddleLeft, "menu_name");
+  vq::InputField& name = widgets::MakeTextField(device, "PlayerName", main.gameObject(), kTopLeft, kNameFieldPosition,
+                                                kNameFieldSize, kNameFontSize, kNameCharacterLimit);
+  name.onEndEdit.AddListener([ref](const std::string&) {
+    if (Menu* menu = ref.get()) menu->OnNameChange();
+  });
+  m.playerName = name;
+
+  struct Entry {
+    const char* name;
+    const char* textId;
+    void (Menu::*action)();
+    const widgets::ButtonStyle& style;
+  };
+  const Entry column[] = {
+      {"Play", "menu_start", &Menu::Play, kBigButton},
+      {"UpgradeAndCustomize", "menu_garage", &Menu::ShowUpdradeAndCustomizeMenu, kButton},
+      {"Settings", "menu_settings", &Menu::Settings, kButton},
+      {"CloudSave", "menu_cloud", &Menu::CloudSaveButton, kButton},
+  };
+  float y = kColumnTop;
+  for (const Entry& e : column) {
+    MakeButton(device, e.name, main.gameObject(), kRightMiddle, {kColumnX, y}, e.style, e.textId, On(ref, e.action));
+    y -= kColumnStep;
+  }
+}
+
+void BuildPlayInterface(vq::Device& device, vq::GameObject& root, Menu& m, const vq::Ref<Menu>& ref) {
+  vq::RectNode& shade = MakeStretched(device, "MultiplayerInterface", root);
+  AddImage(shade, kShadeColour, true);
+  vq::GameObject& interface = shade.gameObject();
+  auto& group = interface.AddComponent<vq::CanvasGroup>();
+  group.alpha = 0.0f;
+  group.interactable = false;
+  group.blocksRaycasts = false;
+  // Shown and hidden through the bool: a short fade, and no input while hidden.
+  auto& animator = interface.AddComponent<vq::Animator>();
+  vq::Ref<vq::CanvasGroup> g(&group);
+  animator.AddState("Hidden", vq::Animator::Clip{kPlayInterfaceSeconds, false, [g](vq::GameObject&, float t) {
+                                                   if (vq::CanvasGroup* cg = g.get()) {
+                                                     cg->alpha = std::min(cg->alpha, 1.0f - t);
+                                                     cg->interactable = cg->blocksRaycasts = false;
+                                                   }
+                                                 }});
+  animator.AddState("Shown", vq::Animator::Clip{kPlayInterfaceSeconds, false, [g](vq::GameObject&, float t) {
+                                                  if (vq::CanvasGroup* cg = g.get()) {
+                                                    cg->alpha = std::max(cg->alpha, t);
+                                                    cg->interactable = cg->blocksRaycasts = true;
+                                                  }
+                                                }});
+  animator.AddBoolTransition("Hidden", Menu::kShowMultiplayerInterface, true, "Shown");
+  animator.AddBoolTransition("Shown", Menu::kShowMultiplayerInterface, false, "Hidden");
+  m.multiplayerInterface = interface;
+  m.mainAnimator = animator;
+  interface.SetActive(false);
+
+  vq::RectNode& box = MakePinned(device, "Box", interface, kCentre, {0.0f, 0.0f}, kPlayPanelSize);
+  AddImage(box, kPanelColour, true);
+  auto screen = [&](const char* name, const char* titleId, bool shown) -> vq::GameObject& {
+    vq::RectNode& s = MakeStretched(device, name, box.gameObject());
+    MakeLabel(device, "Title", s.gameObject(), kTopCentre, kPanelTitlePosition, kPanelTitleSize, kTitleFontSize,
+              vq::Text::Alignment::MiddleCenter, titleId);
+    MakeButton(device, "Back", s.gameObject(), kBottomCentre, kPanelBackPosition, kBackButton, "menu_back",
+               On(ref, &Menu::Back));
+    s.gameObject().SetActive(shown);
+    return s.gameObject();
+  };
+
+  vq::GameObject& modeSelect = screen("ModeSelect", "menu_start", true);
+  MakeButton(device, "Singleplayer", modeSelect, kCentre, PanelRow(0), kButton, "menu_play",
+             On(ref, &Menu::StartSingleplayer));
+  MakeButton(device, "Multiplayer", modeSelect, kCentre, PanelRow(1), kButton, "menu_multiplayer",
+             On(ref, &Menu::Multiplayer));
+  m.modeSelect = modeSelect;
+
+  vq::GameObject& options = screen("MultiplayerOptions", "menu_multiplayer", false);
+  MakeButton(device, "Create", options, kCentre, PanelRow(0), kButton, "menu_create", On(ref, &Menu::Create));
+  MakeButton(device, "Join", options, kCentre, PanelRow(1), kButton, "menu_join", On(ref, &Menu::Join));
+  m.multiplayerOptions = options;
+
+  vq::GameObject& create = screen("Create", "menu_create", false);
+  m.playerAmountText = MakeLabel(device, "PlayerAmount", create, kCentre, PanelRow(0), kCountLabelSize, kBodyFontSize,
+                                 vq::Text::Alignment::MiddleCenter, "");
+  auto step = [ref](int by) {
+    return [ref, by] {
+      if (Menu* menu = ref.get()) menu->PlayerAmount(by);
+    };
+  };
+  MakeButton(device, "Fewer", create, kCentre, PanelRow(0) - glm::vec2(kCountStepX, 0.0f), kStepButton, "", step(-1),
+             "-");
+  MakeButton(device, "More", create, kCentre, PanelRow(0) + glm::vec2(kCountStepX, 0.0f), kStepButton, "", step(1),
+             "+");
+  MakeButton(device, "CreateGame", create, kCentre, PanelRow(1), kBigButton, "menu_create", On(ref, &Menu::CreateGame));
+  m.create = create;
+
+  // Until the server list comes, the join screen takes a saved server's address.
+  vq::GameObject& join = screen("Join", "menu_join", false);
+  MakeLabel(device, "Searching", join, kCentre, PanelRow(0) + glm::vec2(0.0f, 30.0f), kPanelTitleSize, kBodyFontSize,
+            vq::Text::Alignment::MiddleCenter, "menu_address");
+  vq::InputField& address = widgets::MakeTextField(device, "Address", join, kCentre, PanelRow(1) + glm::vec2(0, 30),
+                                                   kAddressFieldSize, kBodyFontSize, kAddressCharacterLimit);
+  address.SetTextWithoutNotify("127.0.0.1");
+  vq::Ref<vq::InputField> addressRef(&address);
+  MakeButton(device, "Connect", join, kCentre, PanelRow(2) + glm::vec2(0, 30), kBigButton, "menu_join",
+             [ref, addressRef] {
+               Menu* menu = ref.get();
+               vq::InputField* field = addressRef.get();
+               if (menu && field && !field->text().empty()) menu->JoinSavedServer(field->text());
+             });
+  m.join = join;
+}
+
+void BuildPanels(vq::Device& device, vq::GameObject& root, Menu& m) {
+  // The settings and cloud panels' content comes later; for now they open empty.
+  vq::GameObject& settings = MakePanel(device, "Settings", root, kSidePanelSize, "menu_settings");
+  AddClose(device, settings, ParentOf(settings));
+  m.settings = ParentOf(settings);
+  vq::GameObject& cloud = MakePanel(device, "CloudSave", root, kSidePanelSize, "menu_cloud");
+  AddClose(device, cloud, ParentOf(cloud));
+  m.cloudSave = ParentOf(cloud);
+  vq::GameObject& warning = MakePanel(device, "NoInternetWarning", root, kPopupSize, "popup_nointernet");
+  AddClose(device, warning, ParentOf(warning));
+  m.noInternetWarning = ParentOf(warning);
+  for (vq::GameObject* panel : {m.settings.get(), m.cloudSave.get(), m.noInternetWarning.get()})
+    panel->SetActive(false);
+}
+
+void BuildUpgradeAndCustomize(vq::Device& device, vq::GameObject& root, Menu& m, const vq::Ref<Menu>& ref) {
+  // The garage's carousel and prices come later; the screen has its title and the way back.
+  vq::RectNode& screen = MakeStretched(device, "UpgradeAndCustomize", root);
+  MakeLabel(device, "Title", screen.gameObject(), kTopCentre, kPanelTitlePosition, kPanelTitleSize, kTitleFontSize,
+            vq::Text::Alignment::MiddleCenter, "menu_garage");
+  MakeButton(device, "Back", screen.gameObject(), kBottomLeft, kGarageBackPosition, kBackButton, "menu_back",
+             On(ref, &Menu::ShowMainMenu));
+  screen.gameObject().SetActive(false);
+  m.upgradeAndCustomize = screen.gameObject();
+}
+
+// Four thin bars around the selected control.
+vq::RectNode& BuildHighlight(vq::Device& device, vq::GameObject& root) {
+  vq::RectNode& frame = MakePinned(device, "Highlight", root, kBottomLeft, {0.0f, 0.0f}, {10.0f, 10.0f});
+  const float k = kHighlightThickness;
+  struct Bar {
+    glm::vec2 min, max;
+    glm::vec2 offsetMin, offsetMax;
+  };
+  for (const Bar& b : {Bar{{0, 0}, {1, 0}, {0, 0}, {0, k}}, Bar{{0, 1}, {1, 1}, {0, -k}, {0, 0}},
+                       Bar{{0, 0}, {0, 1}, {0, 0}, {k, 0}}, Bar{{1, 0}, {1, 1}, {-k, 0}, {0, 0}}}) {
+    vq::RectNode& bar = device.CreateObject("Bar", &frame.gameObject()).AddComponent<vq::RectNode>();
+    bar.SetAnchors(b.min, b.max);
+    bar.SetOffsetMin(b.offsetMin);
+    bar.SetOffsetMax(b.offsetMax);
+    AddImage(bar, kHighlightColour, false);
+  }
+  frame.gameObject().SetActive(false);
+  return frame;
+}
+
+void BuildInterface(vq::Device& device, Menu& m, const vq::Ref<Menu>& ref) {
+  vq::Canvas& canvas = widgets::MakeScreenCanvas(device, "MenuCanvas", kMenuSortingOrder);
+  vq::GameObject& root = canvas.gameObject();
+  m.canvas = root.AddComponent<vq::RectNode>();
+  m.mainCanvas = root.AddComponent<vq::CanvasGroup>();
+  BuildMainScreen(device, root, m, ref);
+  BuildUpgradeAndCustomize(device, root, m, ref);
+  BuildPlayInterface(device, root, m, ref);
+  BuildPanels(device, root, m);
+  vq::RectNode& black = MakeStretched(device, "Black", root);
+  AddImage(black, glm::vec4(0.0f, 0.0f, 0.0f, 1.0f), true);
+  black.gameObject().SetActive(false);
+  m.black = black;
+
+  auto& navigation = root.AddComponent<MenuNavigation>();
+  navigation.root = root;
+  navigation.highlight = BuildHighlight(device, root);
+  navigation.onBack.AddListener(On(ref, &Menu::GoBack));
+}
+
+}  // namespace
+
+void BuildMenuScene(vq::Device& device) {
+  BuildRunObjects(device);
+  vq::GameObject& holder = device.CreateObject("Menu");
+  Menu& m = holder.AddComponent<Menu>();
+  const vq::Ref<Menu> ref(&m);
+  m.loadManager = MenuSceneLayout::kLoadManagerTemplate;
+  m.smoothTime = kWipeSeconds;
+  m.startPos = kCameraStart;
+  m.endPos = kCameraEnd;
+  m.cameraSmoothTime = kCameraSmoothSeconds;
+  m.canvasSmoothTime = kCanvasSmoothSeconds;
+  BuildSet(device, m);
+  BuildInterface(device, m, ref);
+}
+
+}  // namespace velquor

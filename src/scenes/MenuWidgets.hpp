@@ -1,0 +1,49 @@
+#pragma once
+// Small builders of the menu-style widgets the menu, the loading cover and the pause
+// menu are made of: stretched and pinned rectangles, panels, translated labels,
+// buttons and a text field. Places and sizes are canvas units; a pinned widget's
+// anchor is also its pivot.
+#include <functional>
+#include <string>
+
+#include <glm/glm.hpp>
+
+#include "platform/ui/Text.hpp"
+
+namespace vq {
+class Button;
+class Canvas;
+class Device;
+class GameObject;
+class InputField;
+class RectNode;
+class UiImage;
+}  // namespace vq
+
+namespace velquor::widgets {
+
+struct ButtonStyle {
+  glm::vec2 size;
+  int fontSize;
+  glm::vec4 colour;
+  glm::vec4 textColour;
+};
+
+vq::Canvas& MakeScreenCanvas(vq::Device& device, const std::string& name, int sortingOrder);
+// A node covering its parent.
+vq::RectNode& MakeStretched(vq::Device& device, const std::string& name, vq::GameObject& parent);
+vq::RectNode& MakePinned(vq::Device& device, const std::string& name, vq::GameObject& parent, glm::vec2 anchor,
+                         glm::vec2 position, glm::vec2 size);
+// A plain coloured rectangle; `catchesPointers` makes it shield what lies below.
+vq::UiImage& AddImage(vq::RectNode& node, glm::vec4 colour, bool catchesPointers);
+// A label showing the translation of `textId` (or `literal` when no ID is given).
+vq::Text& MakeLabel(vq::Device& device, const std::string& name, vq::GameObject& parent, glm::vec2 anchor,
+                    glm::vec2 position, glm::vec2 size, int fontSize, vq::Text::Alignment alignment,
+                    const std::string& textId, const std::string& literal = "");
+vq::Button& MakeButton(vq::Device& device, const std::string& name, vq::GameObject& parent, glm::vec2 anchor,
+                       glm::vec2 position, const ButtonStyle& style, const std::string& textId,
+                       std::function<void()> onClick, const std::string& literal = "");
+vq::InputField& MakeTextField(vq::Device& device, const std::string& name, vq::GameObject& parent, glm::vec2 anchor,
+                              glm::vec2 position, glm::vec2 size, int fontSize, int characterLimit);
+
+}  // namespace velquor::widgets
