@@ -19,7 +19,9 @@
 #include "platform/net/NetworkManager.hpp"
 #include "platform/runtime/Device.hpp"
 #include "platform/store/PreferencesStore.hpp"
+#include "round/Money.hpp"
 #include "scenes/GameScene.hpp"
+#include "scenes/MenuScene.hpp"
 #include "vehicle/Joystick.hpp"
 #include "vehicle/JoystickInstance.hpp"
 #include "vehicle/Player.hpp"
@@ -42,14 +44,17 @@ std::optional<glm::vec2> ParseDrive(const std::string& text) {
   return v;
 }
 
-std::string StatusLine(vq::NetworkManager& net, vq::NetworkManager::Traffic& last) {
+std::string StatusLine(vq::Device& device, vq::NetworkManager& net, vq::NetworkManager::Traffic& last) {
   const auto& now = net.traffic();
   PlayerList* roster = PlayerList::Instance().get();
-  std::string line;
+  std::string line = fmt::format("scene={} ", device.scenes().activeSceneName());
+  if (const Money* wallet = Money::Instance().get()) line += fmt::format("money={} ", wallet->money);
   if (net.serverActive())
-    line = fmt::format("role=host capacity={} connections={}", Menu::PlayersAmount(), net.connectionCount());
+    line += fmt::format("role=host capacity={} connections={}", Menu::PlayersAmount(), net.connectionCount());
+  else if (net.clientActive())
+    line += fmt::format("role=client connected={}", net.clientReady() ? "yes" : "no");
   else
-    line = fmt::format("role=client connected={}", net.clientReady() ? "yes" : "no");
+    line += "role=none";
   const std::size_t vehicles = roster ? roster->players.size() : 0;
   int driving = 0;
   std::string positions;
@@ -82,7 +87,10 @@ int RunGame(const AppOptions& options) {
   // (tests use a temporary one); the store opens there on first use.
   if (options.dataDir) device.Get<vq::PreferencesStore>().Open(*options.dataDir);
   RegisterGameContent(device);
-  device.scenes().Load(GameSceneLayout::kMenuSceneName);
+  // A player at a window with no session asked for starts at the logo and the menu;
+  // --host and --join (and headless runs, where nobody could use a menu) go straight
+  // into a match.
+  const bool throughMenu = !options.headless && !joining && !options.hostPlayers;
 
   std::optional<glm::vec2> drive;
   if (options.drive) {
@@ -102,16 +110,18 @@ int RunGame(const AppOptions& options) {
 
   bool everConnected = false;
   bool sessionEnded = false;
-  if (!joining) {
+  auto startSession = [&]() -> bool {
     Menu::PlayersAmount() = options.hostPlayers.value_or(1);
-    if (!net.StartHost()) return 1;
+    if (!net.StartHost()) return false;
     std::printf("velquor %.*s\n", static_cast<int>(vq::ApplicationInfo::Version().size()),
                 vq::ApplicationInfo::Version().data());
     if (Menu::PlayersAmount() == 1)
       std::printf("velquor: single-player match (port %d)\n", options.port);
     else
       std::printf("velquor: hosting a match for %d players on port %d\n", Menu::PlayersAmount(), options.port);
-  } else {
+    return true;
+  };
+  if (joining) {
     auto address = vq::ParseNetAddress(*options.joinAddress, static_cast<std::uint16_t>(options.port));
     if (!address) {
       std::fprintf(stderr, "velquor: \"%s\" is not a host address\n", options.joinAddress->c_str());
@@ -121,11 +131,13 @@ int RunGame(const AppOptions& options) {
     net.onClientDisconnect = [&] { sessionEnded = true; };
     if (!net.StartClient(*address)) return 1;
     std::printf("velquor: joining %s\n", vq::MakeNetUri(*address).c_str());
+  } else if (!throughMenu && !startSession()) {
+    return 1;
   }
   std::fflush(stdout);
 
   vq::NetworkManager::Traffic last;
-  auto status = [&] { return StatusLine(net, last); };
+  auto status = [&] { return StatusLine(device, net, last); };
   // --drive holds the local driving stick, so two processes can be watched moving
   // each other's vehicles.
   // --bot picks a new heading (or a short stop) every one to three seconds, so a few
@@ -151,6 +163,7 @@ int RunGame(const AppOptions& options) {
     std::string error;
     if (window.Open(error)) {
       ranWindowed = true;
+      if (throughMenu) device.scenes().Load(MenuSceneLayout::kLogoSceneName);
       window.AddStatus(status);
       window.OnFrame([&] {
         holdStick();
@@ -160,6 +173,8 @@ int RunGame(const AppOptions& options) {
     } else {
       std::printf("velquor: no display available (%s); running headless instead.\n", error.c_str());
       std::fflush(stdout);
+      // Nobody can use a menu without a window: a single-player match, as with --host 1.
+      if (throughMenu && !startSession()) return 1;
     }
   }
   if (!ranWindowed) {
@@ -172,14 +187,15 @@ int RunGame(const AppOptions& options) {
       ++frame;
       holdStick();
       if (sessionEnded) HeadlessRunner::RequestStop();
-      std::this_thread::sleep_until(start + std::chrono::duration<double>(frame * static_cast<double>(options.frameTime)));
+      std::this_thread::sleep_until(start +
+                                    std::chrono::duration<double>(frame * static_cast<double>(options.frameTime)));
     });
     code = runner.Run(options.seconds, options.frames);
   }
 
   if (sessionEnded) {
-    std::printf("velquor: %s\n", everConnected ? "left the match: the connection to the host ended"
-                                               : "couldn't reach the host");
+    std::printf("velquor: %s\n",
+                everConnected ? "left the match: the connection to the host ended" : "couldn't reach the host");
     return everConnected ? 0 : 1;
   }
   net.StopHost();  // says goodbye to the other side

@@ -1,8 +1,10 @@
 #pragma once
-// One run of the game on this machine: a device with the game's content, a session
-// over ENet (a single-player host by default, `--host N` for a match of N players,
-// `--join ADDRESS[:PORT]` or `velquor://host:port` to join one), played in a window
-// or, with `--headless` or no display, stepped on a fixed frame time in real time.
+// One run of the game on this machine: a device with the game's content and sessions
+// over ENet, played in a window or, with `--headless` or no display, stepped on a
+// fixed frame time in real time. A window with no session flags starts at the logo and
+// the menu, where the player starts matches; `--host N` hosts a match of N players
+// (1: single player), `--join ADDRESS[:PORT]` or `velquor://host:port` joins one, and
+// a run without a window (where no menu can be used) is a single-player match.
 // Either way a status line is printed once a second.
 #include "AppOptions.hpp"
 

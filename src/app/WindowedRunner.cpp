@@ -5,12 +5,15 @@
 
 #include "HeadlessRunner.hpp"
 #include "platform/audio/DeviceAudio.hpp"
+#include "platform/device/GraphicsDevice.hpp"
 #include "platform/input/Input.hpp"
+#include "platform/render/GraphicsDeviceId.hpp"
 #include "platform/render/KeyMapping.hpp"
 #include "platform/render/Renderer.hpp"
 #include "platform/render/SceneDrawer.hpp"
 #include "platform/render/Window.hpp"
 #include "platform/runtime/Device.hpp"
+#include "platform/ui/InputField.hpp"
 #include "platform/ui/PointerRouter.hpp"
 #include "platform/ui/Screen.hpp"
 
@@ -42,6 +45,7 @@ bool WindowedRunner::Open(std::string& error, bool hidden) {
   }
   drawer_ = std::make_unique<vq::SceneDrawer>(*renderer_);
   vq::Screen::Of(device_).SetSize(glm::vec2(window_->DrawableSize()));
+  vq::GraphicsDevice::Of(device_).SetIdentifier(vq::CurrentGraphicsDeviceIdentifier());
   // A player in front of a window hears the game; headless devices stay silent.
   vq::DeviceAudio::Of(device_).OpenOutput();
   return true;
@@ -53,30 +57,53 @@ void WindowedRunner::Dispatch(const vq::WindowEvent& e) {
   vq::PointerRouter& router = vq::PointerRouter::Of(device_);
   vq::Input& input = vq::Input::Of(device_);
   switch (e.type) {
-    case vq::WindowEventType::PointerDown: router.PointerDown(e.pointerId, e.position); break;
+    case vq::WindowEventType::PointerDown:
+      router.PointerDown(e.pointerId, e.position);
+      break;
     case vq::WindowEventType::PointerMove:
       router.PointerMove(e.pointerId, e.position);
       input.SetMousePosition(e.position);
       break;
-    case vq::WindowEventType::PointerUp: router.PointerUp(e.pointerId, e.position); break;
+    case vq::WindowEventType::PointerUp:
+      router.PointerUp(e.pointerId, e.position);
+      break;
     case vq::WindowEventType::KeyDown:
+      // A field being typed into takes the editing keys and keeps the others from the
+      // game (typing a name drives nothing).
+      if (vq::InputField* field = vq::InputField::Focused()) {
+        const vq::Key key = vq::KeyFromScancode(e.scancode);
+        if (key == vq::Key::Backspace) field->DeleteBackward();
+        if (key == vq::Key::Enter || key == vq::Key::Escape || key == vq::Key::Tab) field->DeactivateInputField();
+        break;
+      }
       if (!e.repeat) input.SetKey(vq::KeyFromScancode(e.scancode), true);
       break;
-    case vq::WindowEventType::KeyUp: input.SetKey(vq::KeyFromScancode(e.scancode), false); break;
+    case vq::WindowEventType::TextInput:
+      if (vq::InputField* field = vq::InputField::Focused()) field->InsertText(e.text);
+      break;
+    case vq::WindowEventType::KeyUp:
+      input.SetKey(vq::KeyFromScancode(e.scancode), false);
+      break;
     case vq::WindowEventType::Background:
       router.CancelAll();
       input.ReleaseAllKeys();
       device_.SetApplicationPaused(true);
       break;
-    case vq::WindowEventType::Foreground: device_.SetApplicationPaused(false); break;
-    case vq::WindowEventType::Resized: vq::Screen::Of(device_).SetSize(glm::vec2(e.size)); break;
-    case vq::WindowEventType::Quit: break;
+    case vq::WindowEventType::Foreground:
+      device_.SetApplicationPaused(false);
+      break;
+    case vq::WindowEventType::Resized:
+      vq::Screen::Of(device_).SetSize(glm::vec2(e.size));
+      break;
+    case vq::WindowEventType::Quit:
+      break;
   }
 }
 
 void WindowedRunner::PumpEvents() {
   for (const vq::WindowEvent& e : window_->PollEvents()) Dispatch(e);
   gamepad_.Apply(device_, window_->Gamepad());
+  gamepadKeys_.Apply(device_, window_->Gamepad());
 }
 
 void WindowedRunner::StepAndDraw(float dt) {
@@ -124,9 +151,9 @@ int WindowedRunner::Run(std::optional<double> seconds, std::optional<long> frame
     const auto end = Clock::now();
     if (Seconds(end - statusStart) >= 1.0) {
       const double span = Seconds(end - statusStart);
-      std::string line = fmt::format("fps={:.0f} sim={:.2f}ms draw={:.2f}ms objects={}", statusFrames / span,
-                                     1000.0 * simTime_ / statusFrames, 1000.0 * drawTime_ / statusFrames,
-                                     device_.objectCount());
+      std::string line =
+          fmt::format("fps={:.0f} sim={:.2f}ms draw={:.2f}ms objects={}", statusFrames / span,
+                      1000.0 * simTime_ / statusFrames, 1000.0 * drawTime_ / statusFrames, device_.objectCount());
       {
         vq::Device::Scope scope(device_);
         for (auto& part : parts_) {

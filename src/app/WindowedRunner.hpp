@@ -1,6 +1,6 @@
 #pragma once
 // Runs a device in a real window: window events feed the UI pointers, the keyboard
-// axes, a game controller and the focus notices; the device steps on real time and
+// axes, the focused text field, a game controller and the focus notices; the device steps on real time and
 // its scene is drawn from the main camera. Prints one status line per second with the
 // frame rate and the frame's CPU time split into simulation and drawing.
 #include <functional>
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "GamepadKeys.hpp"
 #include "GamepadSticks.hpp"
 #include "platform/render/Screenshot.hpp"
 #include "platform/render/WindowEvent.hpp"
@@ -62,6 +63,7 @@ class WindowedRunner {
   std::vector<StatusPart> parts_;
   std::vector<std::function<void()>> frameHooks_;
   GamepadSticks gamepad_;
+  GamepadKeys gamepadKeys_;
   double simTime_ = 0.0;
   double drawTime_ = 0.0;
 };

@@ -27,6 +27,11 @@ inline constexpr glm::vec3 kCameraEnd{0.0f, 3.2f, -11.0f};    // endPos: on the 
 inline constexpr float kCameraPitchDegrees = 10.0f;
 inline constexpr float kCameraFieldOfView = 50.0f;
 inline constexpr glm::vec3 kLogoPosition{-3.2f, 4.4f, -4.0f};
+inline constexpr float kShowVehicleYawDegrees = 150.0f;
+// The name on the logo plate: a world-space canvas this many units across, scaled down.
+inline constexpr glm::vec2 kLogoTitleCanvasSize{300.0f, 60.0f};
+inline constexpr float kLogoTitleScale = 0.009f;
+inline constexpr int kLogoTitleFontSize = 48;
 inline constexpr glm::vec3 kGaragePedestal{30.0f, 0.0f, 0.0f};
 inline constexpr glm::vec3 kGarageCamera{30.0f, 2.6f, -7.0f};
 inline constexpr float kGarageCameraPitchDegrees = 14.0f;

@@ -57,6 +57,7 @@ void Box(vq::Device& device, const std::string& name, vq::GameObject* parent, gl
 void BuildShowVehicle(vq::Device& device, const std::string& name, glm::vec3 at) {
   vq::GameObject& root = device.CreateObject(name);
   root.transform().SetPosition(at);
+  root.transform().SetRotation(vq::YawRotation(kShowVehicleYawDegrees));
   Box(device, "Body", &root, {0.0f, 0.55f, 0.0f}, {1.6f, 0.5f, 2.4f}, "vehicle_body", kVehicleColour);
   Box(device, "Cabin", &root, {0.0f, 1.05f, -0.2f}, {1.1f, 0.5f, 1.1f}, "vehicle_body", kVehicleColour);
   for (float x : {-0.85f, 0.85f})
@@ -68,7 +69,16 @@ vq::GameObject& BuildLogo(vq::Device& device) {
   vq::GameObject& logo = device.CreateObject("Logo");
   logo.transform().SetPosition(kLogoPosition);
   Box(device, "Plate", &logo, {0.0f, 0.0f, 0.0f}, {3.2f, 1.0f, 0.2f}, "logo", kLogoColour);
-  Box(device, "Stripe", &logo, {0.0f, 0.0f, -0.12f}, {2.6f, 0.18f, 0.05f}, "logo", kLogoBarColour);
+  Box(device, "Stripe", &logo, {0.0f, -0.25f, -0.12f}, {2.6f, 0.12f, 0.05f}, "logo", kLogoBarColour);
+  // The game's name on the plate, facing the camera with it.
+  vq::GameObject& title = device.CreateObject("Title", &logo);
+  title.transform().SetLocalPosition({0.0f, 0.12f, -0.11f});
+  title.transform().SetLocalScale(glm::vec3(kLogoTitleScale));
+  vq::Canvas& canvas = title.AddComponent<vq::Canvas>();
+  canvas.renderMode = vq::Canvas::RenderMode::WorldSpace;
+  canvas.worldSize = kLogoTitleCanvasSize;
+  MakeLabel(device, "Name", title, kCentre, {0.0f, 0.0f}, kLogoTitleCanvasSize, kLogoTitleFontSize,
+            vq::Text::Alignment::MiddleCenter, "", "VELQUOR");
   return logo;
 }
 

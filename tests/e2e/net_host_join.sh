@@ -12,6 +12,8 @@ if [ "${NETJAIL_INSIDE:-}" != 1 ]; then
   [ -x "$JAIL" ] || [ -f "$JAIL" ] && exec sh "$JAIL" sh "$0" "$@"
 fi
 WORK=$(mktemp -d)
+# Preferences go to a folder of the run, never the user's own.
+export XDG_DATA_HOME="$WORK/data"
 trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$WORK"' EXIT
 # A port of our own, so parallel runs do not collide.
 PORT=$((20000 + $$ % 20000))

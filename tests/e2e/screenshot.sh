@@ -1,6 +1,7 @@
 #!/bin/sh
-# The program opens its window on a single-player match, renders 60 frames and
-# writes them as a PNG; without a display it says so and runs headless instead.
+# The program opens its window on a single-player match (--host 1 skips the menu),
+# renders 60 frames and writes them as a PNG; without a display it says so and runs
+# headless instead.
 # Usage: screenshot.sh path/to/velquor
 set -u
 VELQUOR=$1
@@ -9,6 +10,8 @@ if [ "${NETJAIL_INSIDE:-}" != 1 ]; then
   [ -f "$JAIL" ] && exec sh "$JAIL" sh "$0" "$@"
 fi
 WORK=$(mktemp -d)
+# Preferences go to a folder of the run, never the user's own.
+export XDG_DATA_HOME="$WORK/data"
 trap 'rm -rf "$WORK"' EXIT
 PORT=$((20000 + $$ % 20000))
 fail() { echo "FAIL: $*"; cat "$WORK/run.log"; exit 1; }
@@ -19,7 +22,7 @@ if [ -z "${DISPLAY:-}" ]; then
   echo "ok (no display: checked the headless fallback)"
   exit 0
 fi
-timeout 60 "$VELQUOR" --frames 60 --port $PORT --screenshot "$WORK/shot.png" >"$WORK/run.log" 2>&1 || fail "the windowed run failed"
+timeout 60 "$VELQUOR" --host 1 --frames 60 --port $PORT --screenshot "$WORK/shot.png" >"$WORK/run.log" 2>&1 || fail "the windowed run failed"
 [ -s "$WORK/shot.png" ] || fail "no screenshot written"
 [ "$(head -c 8 "$WORK/shot.png" | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ] || fail "the screenshot is not a PNG"
 # IHDR: the window's size, 1280 x 720.

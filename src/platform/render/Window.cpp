@@ -6,6 +6,7 @@
 #include <spdlog/spdlog.h>
 
 #include <cmath>
+#include <cstdio>
 
 namespace vq {
 namespace {
@@ -145,6 +146,14 @@ void Window::ReadController() {
   gamepad_.rightStick = {StickAxis(controller_, SDL_CONTROLLER_AXIS_RIGHTX),
                          -StickAxis(controller_, SDL_CONTROLLER_AXIS_RIGHTY)};
   gamepad_.rightTrigger = std::fmax(0.0f, StickAxis(controller_, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
+  auto held = [this](SDL_GameControllerButton button) { return SDL_GameControllerGetButton(controller_, button) == 1; };
+  gamepad_.a = held(SDL_CONTROLLER_BUTTON_A);
+  gamepad_.b = held(SDL_CONTROLLER_BUTTON_B);
+  gamepad_.start = held(SDL_CONTROLLER_BUTTON_START);
+  gamepad_.dpadUp = held(SDL_CONTROLLER_BUTTON_DPAD_UP);
+  gamepad_.dpadDown = held(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+  gamepad_.dpadLeft = held(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+  gamepad_.dpadRight = held(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
 }
 
 const std::vector<WindowEvent>& Window::PollEvents() {
@@ -191,6 +200,11 @@ const std::vector<WindowEvent>& Window::PollEvents() {
         if (sdlEvent.type == SDL_KEYDOWN && !event.repeat && sdlEvent.key.keysym.scancode == SDL_SCANCODE_F11) {
           ToggleFullscreen();
         }
+        events_.push_back(event);
+        break;
+      case SDL_TEXTINPUT:
+        event.type = WindowEventType::TextInput;
+        std::snprintf(event.text, sizeof event.text, "%s", sdlEvent.text.text);
         events_.push_back(event);
         break;
       case SDL_MOUSEBUTTONDOWN:

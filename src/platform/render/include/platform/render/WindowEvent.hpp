@@ -12,6 +12,7 @@ enum class WindowEventType {
   PointerUp,
   KeyDown,
   KeyUp,
+  TextInput,   // typed text (UTF-8), for the focused text field
   Background,  // the app lost focus (or the OS sent it to the background)
   Foreground,  // it came back
   Resized,
@@ -31,6 +32,7 @@ struct WindowEvent {
   int scancode = 0;            // key events: SDL_Scancode value
   bool repeat = false;         // key events: auto-repeat
   glm::ivec2 size{0};          // Resized: new drawable size in pixels
+  char text[32] = {};          // TextInput: UTF-8, zero-terminated
 };
 
 // Game controller axes, each in -1..1 (sticks; y up is positive) or 0..1 (trigger).
@@ -39,6 +41,14 @@ struct GamepadState {
   glm::vec2 leftStick{0.0f};
   glm::vec2 rightStick{0.0f};
   float rightTrigger = 0.0f;
+  // Buttons held: A (south), B (east), Start and the D-pad.
+  bool a = false;
+  bool b = false;
+  bool start = false;
+  bool dpadUp = false;
+  bool dpadDown = false;
+  bool dpadLeft = false;
+  bool dpadRight = false;
 };
 
 }  // namespace vq
