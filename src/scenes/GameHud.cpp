@@ -108,17 +108,13 @@ void BuildGameHud(vq::Device& device) {
   refs.enemiesText = MakeText(device, "EnemiesText", hud.gameObject(), {1, 1}, {-24, -56}, {200, 30}, 22,
                               vq::Text::Alignment::MiddleRight);
   vq::RectNode& banner = MakeNode(device, "WaveBanner", hud.gameObject(), {0.5f, 0.5f}, {0, 120}, {420, 70});
-  // Widgets size by their rect's scale (not the object's): hidden until a wave begins.
-  banner.scale = glm::vec2(0.0f);
   vq::Animator& bannerAnimator = banner.gameObject().AddComponent<vq::Animator>();
-  bannerAnimator.AddState("Hidden", vq::Animator::Clip{0.1f, false, [](vq::GameObject& o, float) {
-                                                         if (auto* r = o.GetComponent<vq::RectNode>())
-                                                           r->scale = glm::vec2(0.0f);
-                                                       }});
+  bannerAnimator.AddState("Hidden",
+                          vq::Animator::Clip{0.1f, false, [](vq::GameObject& o, float) { PoseWaveBanner(o, 0.0f); }});
   bannerAnimator.AddState(
       "NewWave", vq::Animator::Clip{2.0f, false, [](vq::GameObject& o, float t) {
                                       const float s = t < 0.15f ? t / 0.15f : (t > 0.85f ? (1.0f - t) / 0.15f : 1.0f);
-                                      if (auto* r = o.GetComponent<vq::RectNode>()) r->scale = glm::vec2(s);
+                                      PoseWaveBanner(o, s);
                                     }});
   bannerAnimator.AddTriggerTransition("", "NewWave", "NewWave");
   refs.wave = bannerAnimator;
