@@ -15,7 +15,9 @@
 #include "progression/LanguageManager.hpp"
 #include "scenes/Arena.hpp"
 #include "scenes/MenuScene.hpp"
+#include "BulletTemplates.hpp"
 #include "GameHud.hpp"
+#include "LostConnectionTemplate.hpp"
 #include "scenes/VehicleTemplate.hpp"
 #include "vehicle/CameraFollow.hpp"
 
@@ -114,11 +116,13 @@ void BuildGameScene(vq::Device& device) {
   BuildCameraRig(device);
   BuildMusic(device);
   BuildLobbyObjects(device);
+  BuildLostConnection(device);
   BuildGamePause(device);
 }
 
 void RegisterGameContent(vq::Device& device) {
   RegisterVehicleTemplate(device);
+  RegisterBulletTemplates(device);
   device.scenes().Register(L::kSceneName, BuildGameScene);
   // The start-up logo and the menu, where a device goes when it leaves a match.
   RegisterMenuContent(device);
