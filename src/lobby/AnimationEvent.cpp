@@ -1,6 +1,6 @@
 #include "lobby/AnimationEvent.hpp"
 
-#include "lobby/Pause.hpp"
+#include "core/Pause.hpp"
 #include "platform/runtime/Device.hpp"
 
 namespace velquor {

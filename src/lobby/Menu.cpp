@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "lobby/LoadManager.hpp"
+#include "core/LoadManager.hpp"
 #include "platform/device/GraphicsDevice.hpp"
 #include "platform/math/MathHelpers.hpp"
 #include "platform/net/NetworkManager.hpp"

@@ -3,7 +3,7 @@
 #include "MenuLayout.hpp"
 #include "MenuWidgets.hpp"
 #include "RunObjects.hpp"
-#include "lobby/LoadManager.hpp"
+#include "core/LoadManager.hpp"
 #include "platform/runtime/Camera.hpp"
 #include "platform/runtime/Device.hpp"
 #include "platform/ui/Canvas.hpp"

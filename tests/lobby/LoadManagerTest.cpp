@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "lobby/LoadManager.hpp"
+#include "core/LoadManager.hpp"
 #include "lobby/Menu.hpp"
-#include "lobby/Pause.hpp"
+#include "core/Pause.hpp"
 #include "platform/device/GraphicsDevice.hpp"
 #include "scenes/MenuScene.hpp"
 #include "support/GameTestbed.hpp"

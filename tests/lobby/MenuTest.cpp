@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "lobby/LoadManager.hpp"
+#include "core/LoadManager.hpp"
 #include "lobby/Menu.hpp"
 #include "lobby/MenuNavigation.hpp"
-#include "lobby/Pause.hpp"
+#include "core/Pause.hpp"
 #include "platform/device/GraphicsDevice.hpp"
 #include "platform/device/SystemLanguage.hpp"
 #include "platform/input/Input.hpp"

@@ -6,7 +6,7 @@
 // one scene finishes in the next.
 #include <string>
 
-#include "lobby/SceneType.hpp"
+#include "core/SceneType.hpp"
 #include "platform/runtime/Component.hpp"
 #include "platform/runtime/Ref.hpp"
 #include "platform/runtime/Routine.hpp"

@@ -1,6 +1,6 @@
-#include "lobby/Pause.hpp"
+#include "core/Pause.hpp"
 
-#include "lobby/Menu.hpp"
+#include "core/MatchCapacity.hpp"
 #include "platform/runtime/Device.hpp"
 
 namespace velquor {
@@ -14,7 +14,8 @@ void Pause::OnApplicationPause(bool) { PauseGame(); }
 void Pause::PauseGame() {
   if (!canPause) return;
   // Other players' games run on: only a match of one can stop time.
-  if (Menu::PlayersAmount() == 1) device().clock().SetTimeScale(0.0f);
+  // (MatchCapacity is Menu::PlayersAmount, 1 in single player.)
+  if (MatchCapacity() == 1) device().clock().SetTimeScale(0.0f);
   if (vq::GameObject* menu = pauseMenu.get()) menu->SetActive(true);
 }
 

@@ -1,8 +1,8 @@
-#include "lobby/LoadManager.hpp"
+#include "core/LoadManager.hpp"
 
 #include <algorithm>
 
-#include "lobby/Pause.hpp"
+#include "core/Pause.hpp"
 #include "platform/math/MathHelpers.hpp"
 #include "platform/runtime/Device.hpp"
 
