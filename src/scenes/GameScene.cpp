@@ -17,6 +17,7 @@
 #include "scenes/MenuScene.hpp"
 #include "BulletTemplates.hpp"
 #include "GameHud.hpp"
+#include "RoundOverScreen.hpp"
 #include "LostConnectionTemplate.hpp"
 #include "scenes/VehicleTemplate.hpp"
 #include "vehicle/CameraFollow.hpp"
@@ -118,6 +119,7 @@ void BuildGameScene(vq::Device& device) {
   BuildLobbyObjects(device);
   BuildLostConnection(device);
   BuildGamePause(device);
+  BuildRoundOverScreen(device);
 }
 
 void RegisterGameContent(vq::Device& device) {

@@ -111,3 +111,30 @@ inline constexpr glm::vec2 kPausePanelSize{440.0f, 260.0f};
 inline constexpr int kWalletStartMoney = 0;  // a device that has never stored any
 
 }  // namespace velquor::menu
+
+namespace velquor::round {
+
+// ---------------------------------------------------------------- the round-over screen
+inline constexpr int kSortingOrder = 40;  // over the heads-up display and the pause button
+inline constexpr glm::vec2 kPanelSize{760.0f, 500.0f};
+inline constexpr glm::vec2 kRoundPosition{0.0f, -30.0f};  // from the panel's top centre
+inline constexpr glm::vec2 kRoundSize{700.0f, 52.0f};
+inline constexpr int kRoundFontSize = 38;
+inline constexpr glm::vec4 kNumberColour{1.0f, 0.8f, 0.2f, 1.0f};  // the numbers; the words are white
+// The board: a header row, then one row per player slot, from the panel's top-left.
+inline constexpr int kRows = 4;
+inline constexpr float kBoardTop = -110.0f;
+inline constexpr float kRowStep = 56.0f;
+inline constexpr glm::vec2 kRowSize{700.0f, 48.0f};
+inline constexpr float kRowLeft = 30.0f;
+inline constexpr int kRowFontSize = 26;
+// Columns: the name, then kills, downs and revives.
+inline constexpr float kNameWidth = 280.0f;
+inline constexpr float kCountWidth = 140.0f;
+inline constexpr glm::vec4 kHighlightColour{1.0f, 1.0f, 1.0f, 0.18f};
+inline constexpr glm::vec2 kRewardPosition{0.0f, 100.0f};  // from the panel's bottom centre
+inline constexpr glm::vec2 kRewardSize{700.0f, 48.0f};
+inline constexpr int kRewardFontSize = 32;
+inline constexpr glm::vec2 kHomePosition{0.0f, 24.0f};  // from the panel's bottom centre
+
+}  // namespace velquor::round
