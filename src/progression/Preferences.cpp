@@ -7,7 +7,10 @@
 namespace velquor {
 
 namespace {
-bool IsNumber(const PreferenceKey& key) { return key.type == PreferenceType::Int || key.type == PreferenceType::YesNo; }
+// Used by the checks of our own calls (compiled out of release builds).
+[[maybe_unused]] bool IsNumber(const PreferenceKey& key) {
+  return key.type == PreferenceType::Int || key.type == PreferenceType::YesNo;
+}
 }  // namespace
 
 std::string prefs::SkinBoughtKey(std::string_view skinName) {

@@ -65,6 +65,7 @@ void BuildGamePause(vq::Device& device) {
   // move between its controls.
   auto& navigation = root.AddComponent<MenuNavigation>();
   navigation.root = shade.gameObject();
+  navigation.highlight = widgets::MakeHighlight(device, root, kHighlightColour, kHighlightThickness);
   const vq::Ref<vq::GameObject> menuRef(&shade.gameObject());
   navigation.onBack.AddListener([ref, menuRef] {
     Pause* p = ref.get();

@@ -265,26 +265,6 @@ void BuildUpgradeAndCustomize(vq::Device& device, vq::GameObject& root, Menu& m,
   m.upgradeAndCustomize = screen.gameObject();
 }
 
-// Four thin bars around the selected control.
-vq::RectNode& BuildHighlight(vq::Device& device, vq::GameObject& root) {
-  vq::RectNode& frame = MakePinned(device, "Highlight", root, kBottomLeft, {0.0f, 0.0f}, {10.0f, 10.0f});
-  const float k = kHighlightThickness;
-  struct Bar {
-    glm::vec2 min, max;
-    glm::vec2 offsetMin, offsetMax;
-  };
-  for (const Bar& b : {Bar{{0, 0}, {1, 0}, {0, 0}, {0, k}}, Bar{{0, 1}, {1, 1}, {0, -k}, {0, 0}},
-                       Bar{{0, 0}, {0, 1}, {0, 0}, {k, 0}}, Bar{{1, 0}, {1, 1}, {-k, 0}, {0, 0}}}) {
-    vq::RectNode& bar = device.CreateObject("Bar", &frame.gameObject()).AddComponent<vq::RectNode>();
-    bar.SetAnchors(b.min, b.max);
-    bar.SetOffsetMin(b.offsetMin);
-    bar.SetOffsetMax(b.offsetMax);
-    AddImage(bar, kHighlightColour, false);
-  }
-  frame.gameObject().SetActive(false);
-  return frame;
-}
-
 void BuildInterface(vq::Device& device, Menu& m, const vq::Ref<Menu>& ref) {
   vq::Canvas& canvas = widgets::MakeScreenCanvas(device, "MenuCanvas", kMenuSortingOrder);
   vq::GameObject& root = canvas.gameObject();
@@ -301,7 +281,7 @@ void BuildInterface(vq::Device& device, Menu& m, const vq::Ref<Menu>& ref) {
 
   auto& navigation = root.AddComponent<MenuNavigation>();
   navigation.root = root;
-  navigation.highlight = BuildHighlight(device, root);
+  navigation.highlight = widgets::MakeHighlight(device, root, kHighlightColour, kHighlightThickness);
   navigation.onBack.AddListener(On(ref, &Menu::GoBack));
 }
 

@@ -100,4 +100,24 @@ vq::InputField& MakeTextField(vq::Device& device, const std::string& name, vq::G
   return field;
 }
 
+// Four thin bars around the selected control.
+vq::RectNode& MakeHighlight(vq::Device& device, vq::GameObject& root, glm::vec4 colour, float thickness) {
+  vq::RectNode& frame = MakePinned(device, "Highlight", root, {0.0f, 0.0f}, {0.0f, 0.0f}, {10.0f, 10.0f});
+  const float k = thickness;
+  struct Bar {
+    glm::vec2 min, max;
+    glm::vec2 offsetMin, offsetMax;
+  };
+  for (const Bar& b : {Bar{{0, 0}, {1, 0}, {0, 0}, {0, k}}, Bar{{0, 1}, {1, 1}, {0, -k}, {0, 0}},
+                       Bar{{0, 0}, {0, 1}, {0, 0}, {k, 0}}, Bar{{1, 0}, {1, 1}, {-k, 0}, {0, 0}}}) {
+    vq::RectNode& bar = device.CreateObject("Bar", &frame.gameObject()).AddComponent<vq::RectNode>();
+    bar.SetAnchors(b.min, b.max);
+    bar.SetOffsetMin(b.offsetMin);
+    bar.SetOffsetMax(b.offsetMax);
+    AddImage(bar, colour, false);
+  }
+  frame.gameObject().SetActive(false);
+  return frame;
+}
+
 }  // namespace velquor::widgets

@@ -46,4 +46,8 @@ vq::Button& MakeButton(vq::Device& device, const std::string& name, vq::GameObje
 vq::InputField& MakeTextField(vq::Device& device, const std::string& name, vq::GameObject& parent, glm::vec2 anchor,
                               glm::vec2 position, glm::vec2 size, int fontSize, int characterLimit);
 
+// The frame MenuNavigation draws around the selected control: four thin bars, on the
+// canvas root `root`, hidden until something is selected.
+vq::RectNode& MakeHighlight(vq::Device& device, vq::GameObject& root, glm::vec4 colour, float thickness);
+
 }  // namespace velquor::widgets

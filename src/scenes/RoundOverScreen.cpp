@@ -2,6 +2,7 @@
 
 #include "MenuLayout.hpp"
 #include "MenuWidgets.hpp"
+#include "lobby/MenuNavigation.hpp"
 #include "platform/net/NetworkIdentity.hpp"
 #include "platform/runtime/Device.hpp"
 #include "platform/ui/Button.hpp"
@@ -86,6 +87,10 @@ void BuildRoundOverScreen(vq::Device& device) {
   widgets::MakeButton(device, "Home", box, menu::kBottomCentre, L::kHomePosition, menu::kBigButton, "menu_home", [ref] {
     if (DeathMenu* m = ref.get()) m->Home();
   });
+  // The keys and a gamepad reach Home once the screen is up (a disabled canvas takes no input).
+  auto& navigation = root.AddComponent<MenuNavigation>();
+  navigation.root = root;
+  navigation.highlight = widgets::MakeHighlight(device, root, menu::kHighlightColour, menu::kHighlightThickness);
 }
 
 }  // namespace velquor

@@ -3,6 +3,7 @@
 #include "core/LoadManager.hpp"
 #include "core/Pause.hpp"
 #include "core/PlayerList.hpp"
+#include "platform/input/Input.hpp"
 #include "platform/device/SystemLanguage.hpp"
 #include "platform/store/PreferencesStore.hpp"
 #include "round/DeathMenu.hpp"
@@ -127,6 +128,25 @@ TEST_F(OnePlayer, ARosterLongerThanTheBoardFillsTheRowsThereAre) {
   bed.StepFrames(100);
   EXPECT_TRUE(Screen(host)->isAllDead.value());
   EXPECT_EQ(Screen(host)->rewardPaid(), 0);
+}
+
+TEST_F(OnePlayer, TheKeysReachHomeOnlyOnceTheScreenIsUp) {
+  auto press = [&](vq::Key key) {
+    vq::Input::Of(host).SetKey(key, true);
+    bed.StepFrames(1);
+    vq::Input::Of(host).SetKey(key, false);
+    bed.StepFrames(1);
+  };
+  press(vq::Key::Tab);
+  press(vq::Key::Enter);
+  bed.StepFrames(60);
+  EXPECT_EQ(host.scenes().activeSceneName(), "Game");  // nothing to press during play
+  Down(host);
+  bed.StepFrames(100);
+  ASSERT_TRUE(Screen(host)->isAllDead.value());
+  press(vq::Key::Tab);
+  press(vq::Key::Enter);
+  ASSERT_TRUE(bed.StepUntil([&] { return host.scenes().activeSceneName() == "Menu"; }, 120));
 }
 
 struct ThreePlayers : ::testing::Test {
