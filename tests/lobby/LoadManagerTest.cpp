@@ -4,6 +4,9 @@
 #include "lobby/Menu.hpp"
 #include "core/Pause.hpp"
 #include "platform/device/GraphicsDevice.hpp"
+#include "platform/input/Input.hpp"
+#include "platform/ui/Button.hpp"
+#include "platform/ui/PointerRouter.hpp"
 #include "scenes/MenuScene.hpp"
 #include "support/GameTestbed.hpp"
 
@@ -130,6 +133,39 @@ TEST(Pause, OnlySinglePlayerStopsTimeAndGoingAwayOrComingBackOpensTheMenu) {
     EXPECT_EQ(menu.activeSelf(), c.menuShown);
     EXPECT_EQ(device.clock().timeScale(), c.timeScale);
   }
+}
+
+TEST(GamePause, TheButtonOrEscapeOpensThePauseMenuAndEscapeClosesIt) {
+  vqtest::NetTestbed bed{vqtest::GameTestbedOptions(0)};
+  ASSERT_TRUE(bed.StartAll());
+  vq::Device& device = bed.host();
+  vq::Device::Scope scope(device);
+  Pause& pause = *Pause::Instance();
+  auto escape = [&] {
+    vq::Input::Of(device).SetKey(vq::Key::Escape, true);
+    bed.StepFrames(1);
+    vq::Input::Of(device).SetKey(vq::Key::Escape, false);
+    bed.StepFrames(1);
+  };
+  escape();
+  EXPECT_FALSE(pause.pauseMenu->activeSelf());  // not before the cover has lifted
+  pause.canPause = true;
+  escape();
+  EXPECT_TRUE(pause.pauseMenu->activeSelf());
+  EXPECT_EQ(device.clock().timeScale(), 0.0f);
+  escape();
+  EXPECT_FALSE(pause.pauseMenu->activeSelf());
+  EXPECT_EQ(device.clock().timeScale(), 1.0f);
+  // The button at the top, by touch.
+  vq::Button* button = nullptr;
+  for (vq::Button* b : pause.gameObject().GetComponentsInChildren<vq::Button>())
+    if (b->gameObject().name() == "PauseButton") button = b;
+  ASSERT_NE(button, nullptr);
+  const auto corners = button->gameObject().GetComponent<vq::RectNode>()->ScreenCorners();
+  const glm::vec2 middle = ((*corners)[0] + (*corners)[2]) * 0.5f;
+  vq::PointerRouter::Of(device).PointerDown(0, middle);
+  vq::PointerRouter::Of(device).PointerUp(0, middle);
+  EXPECT_TRUE(pause.pauseMenu->activeSelf());
 }
 
 // The real scenes, as the program starts them.
