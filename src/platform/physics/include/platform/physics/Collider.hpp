@@ -65,7 +65,6 @@ class Collider : public Component {
 
  private:
   friend class PhysicsWorld;
-  friend struct PhysicsWorldImpl;
   Kind kind_;
   bool isTrigger_;
   glm::vec3 center_;

@@ -64,7 +64,6 @@ class Rigidbody : public Component {
 
  private:
   friend class PhysicsWorld;
-  friend struct PhysicsWorldImpl;
   PhysicsWorld* world() const;
 
   float mass_;
