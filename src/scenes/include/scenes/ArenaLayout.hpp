@@ -116,24 +116,14 @@ inline constexpr const char* kStoneZoneName = "StoneZone";
 // Where enemies may rise: spread round the edge and between the buildings, each well
 // clear (more than the spawn check radius) of walls, buildings and stones.
 inline constexpr float kSpawnCheckRadius = 2.0f;
+// clang-format off
 inline constexpr std::array<glm::vec3, 16> kSpawnPoints{{
-    {-24.0f, 0.0f, -24.0f},
-    {24.0f, 0.0f, -24.0f},
-    {-24.0f, 0.0f, 24.0f},
-    {24.0f, 0.0f, 24.0f},
-    {-25.0f, 0.0f, 0.0f},
-    {25.0f, 0.0f, 0.0f},
-    {0.0f, 0.0f, -25.0f},
-    {0.0f, 0.0f, 25.0f},
-    {-24.0f, 0.0f, -12.0f},
-    {24.0f, 0.0f, -12.0f},
-    {-24.0f, 0.0f, 12.0f},
-    {24.0f, 0.0f, 12.0f},
-    {-14.0f, 0.0f, 0.0f},
-    {14.0f, 0.0f, 0.0f},
-    {0.0f, 0.0f, -14.0f},
-    {0.0f, 0.0f, 14.0f},
+    {-24.0f, 0.0f, -24.0f}, {24.0f, 0.0f, -24.0f}, {-24.0f, 0.0f, 24.0f}, {24.0f, 0.0f, 24.0f},
+    {-25.0f, 0.0f, 0.0f},   {25.0f, 0.0f, 0.0f},   {0.0f, 0.0f, -25.0f},  {0.0f, 0.0f, 25.0f},
+    {-24.0f, 0.0f, -12.0f}, {24.0f, 0.0f, -12.0f}, {-24.0f, 0.0f, 12.0f}, {24.0f, 0.0f, 12.0f},
+    {-14.0f, 0.0f, 0.0f},   {14.0f, 0.0f, 0.0f},   {0.0f, 0.0f, -14.0f},  {0.0f, 0.0f, 14.0f},
 }};
+// clang-format on
 
 // ---------------------------------------------------------------- navigation mesh
 inline constexpr int kNavMaxAgents = 128;  // above the spawner's cap of 100 living enemies

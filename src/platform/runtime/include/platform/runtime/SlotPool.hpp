@@ -92,7 +92,8 @@ class SlotPool {
   }
 
   // Calls f(index, value) for each live slot in index order (the order is part of the
-  // world's determinism). f may free the slot it is given.
+  // worlds' determinism). f may free the slot it is given, or any other; slots it
+  // allocates are visited too, but `value` must not be used after an allocation.
   template <class F>
   void ForEach(F&& f) {
     for (std::size_t i = 0; i < slots_.size(); ++i)
