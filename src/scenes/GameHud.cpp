@@ -3,6 +3,7 @@
 #include <string>
 
 #include "GameHudLayout.hpp"
+#include "HudWidgets.hpp"
 
 #include "core/UIReferences.hpp"
 #include "platform/runtime/Animator.hpp"
@@ -114,15 +115,15 @@ void BuildGameHud(vq::Device& device) {
   vq::RectNode& banner =
       MakeNode(device, "WaveBanner", root, hud::kCentre, hud::kWaveBannerPosition, hud::kWaveBannerSize);
   vq::Animator& bannerAnimator = banner.gameObject().AddComponent<vq::Animator>();
-  bannerAnimator.AddState(
-      "Hidden", vq::Animator::Clip{hud::kWaveBannerHiddenSeconds, false,
-                                   [](vq::GameObject& o, float) { o.transform().SetLocalScale(glm::vec3(0.0f)); }});
+  bannerAnimator.AddState("Hidden", vq::Animator::Clip{hud::kWaveBannerHiddenSeconds, false,
+                                                     [](vq::GameObject& o, float) { PoseWaveBanner(o, 0.0f); }});
   bannerAnimator.AddState("NewWave",
                           vq::Animator::Clip{hud::kWaveBannerShowSeconds, false, [](vq::GameObject& o, float t) {
-                                               o.transform().SetLocalScale(glm::vec3(WaveBannerScale(t)));
+                                               PoseWaveBanner(o, WaveBannerScale(t));
                                              }});
   bannerAnimator.AddTriggerTransition("", "NewWave", "NewWave");
   refs.wave = bannerAnimator;
+  BuildWaveBannerLook(device, banner.gameObject());
   refs.reviveIndicators = device.CreateObject("ReviveIndicators", &root);
 
   vq::Canvas& sticksCanvas = MakeCanvas(device, "Sticks", hud::kSticksSortingOrder);
