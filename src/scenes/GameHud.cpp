@@ -1,5 +1,7 @@
 #include "GameHud.hpp"
 
+#include "HudWidgets.hpp"
+
 #include <string>
 
 #include "core/UIReferences.hpp"
@@ -78,7 +80,8 @@ FloatingJoystick& MakeStick(vq::Device& device, vq::Canvas& canvas, bool rightHa
   FloatingJoystick& stick = area.gameObject().AddComponent<FloatingJoystick>();
   stick.isShootJoystick = rightHalf;
   stick.handleLimit = Layout::kStickHandleLimit;
-  const glm::vec2 rest = {rightHalf ? half - Layout::kStickRestInset : Layout::kStickRestInset, Layout::kStickRestInset};
+  const glm::vec2 rest = {rightHalf ? half - Layout::kStickRestInset : Layout::kStickRestInset,
+                          Layout::kStickRestInset};
   vq::UiImage& base = MakeImage(device, "Background", area.gameObject(), {0, 0}, rest,
                                 glm::vec2(Layout::kStickBaseSize), {1, 1, 1, 0.35f}, "circle");
   base.gameObject().GetComponent<vq::RectNode>()->pivot = {0.5f, 0.5f};
@@ -109,12 +112,14 @@ void BuildGameHud(vq::Device& device) {
   bannerAnimator.AddState("Hidden", vq::Animator::Clip{0.1f, false, [](vq::GameObject& o, float) {
                                                          o.transform().SetLocalScale(glm::vec3(0.0f));
                                                        }});
-  bannerAnimator.AddState("NewWave", vq::Animator::Clip{2.0f, false, [](vq::GameObject& o, float t) {
-                                                          const float s = t < 0.15f ? t / 0.15f : (t > 0.85f ? (1.0f - t) / 0.15f : 1.0f);
-                                                          o.transform().SetLocalScale(glm::vec3(s));
-                                                        }});
+  bannerAnimator.AddState(
+      "NewWave", vq::Animator::Clip{2.0f, false, [](vq::GameObject& o, float t) {
+                                      const float s = t < 0.15f ? t / 0.15f : (t > 0.85f ? (1.0f - t) / 0.15f : 1.0f);
+                                      o.transform().SetLocalScale(glm::vec3(s));
+                                    }});
   bannerAnimator.AddTriggerTransition("", "NewWave", "NewWave");
   refs.wave = bannerAnimator;
+  BuildWaveBannerLook(device, banner.gameObject());
   refs.reviveIndicators = device.CreateObject("ReviveIndicators", &hud.gameObject());
 
   vq::Canvas& sticksCanvas = MakeCanvas(device, "Sticks", 10);

@@ -14,7 +14,9 @@
 #include "platform/ui/CanvasGroup.hpp"
 #include "progression/LanguageManager.hpp"
 #include "scenes/Arena.hpp"
+#include "BulletTemplates.hpp"
 #include "GameHud.hpp"
+#include "LostConnectionTemplate.hpp"
 #include "scenes/VehicleTemplate.hpp"
 #include "vehicle/CameraFollow.hpp"
 
@@ -35,9 +37,10 @@ void ArenaLook(vq::GameObject& look, ArenaPiece piece, int lookIndex, const glm:
       look.AddComponent<vq::Renderable>(vq::Shape::Box, size, "wall", glm::vec4(0.55f, 0.5f, 0.45f, 1.0f));
       break;
     case ArenaPiece::Building: {
-      const glm::vec4 colour = lookIndex == 0 ? glm::vec4(0.82f, 0.78f, 0.7f, 1.0f) : glm::vec4(0.82f, 0.78f, 0.7f, 0.35f);
-      auto& r = look.AddComponent<vq::Renderable>(vq::Shape::Box, size, lookIndex == 0 ? "building" : "building_seethrough",
-                                                  colour);
+      const glm::vec4 colour =
+          lookIndex == 0 ? glm::vec4(0.82f, 0.78f, 0.7f, 1.0f) : glm::vec4(0.82f, 0.78f, 0.7f, 0.35f);
+      auto& r = look.AddComponent<vq::Renderable>(vq::Shape::Box, size,
+                                                  lookIndex == 0 ? "building" : "building_seethrough", colour);
       r.offset = {0.0f, 0.5f, 0.0f};  // the look's origin is on the ground
       r.castShadows = lookIndex == 0;
       break;
@@ -112,10 +115,12 @@ void BuildGameScene(vq::Device& device) {
   BuildCameraRig(device);
   BuildMusic(device);
   BuildLobbyObjects(device);
+  BuildLostConnection(device);
 }
 
 void RegisterGameContent(vq::Device& device) {
   RegisterVehicleTemplate(device);
+  RegisterBulletTemplates(device);
   device.scenes().Register(L::kSceneName, BuildGameScene);
   // Where a device goes when it leaves a match. The menu itself comes later; until
   // then it is an empty scene.
@@ -136,7 +141,8 @@ void ConfigureGameSession(vq::NetworkManager& net) {
       bool taken = false;
       if (PlayerList* roster = PlayerList::Instance().get())
         for (const auto& p : roster->players)
-          if (const Player* v = p.get(); v && vq::SqrDistance(v->transform().position(), place) < kClearance * kClearance)
+          if (const Player* v = p.get();
+              v && vq::SqrDistance(v->transform().position(), place) < kClearance * kClearance)
             taken = true;
       if (!taken) return std::make_pair(place, vq::IdentityRotation());
     }

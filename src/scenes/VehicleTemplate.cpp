@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "GunTemplate.hpp"
+#include "ReviveTemplate.hpp"
 #include "core/SyncTransform.hpp"
 #include "platform/net/NetworkIdentity.hpp"
 #include "platform/physics/Collider.hpp"
@@ -14,6 +16,9 @@
 #include "scenes/ArenaLayout.hpp"
 #include "vehicle/Health.hpp"
 #include "vehicle/Player.hpp"
+#include "vehicle/PlayerStats.hpp"
+#include "vehicle/Revive.hpp"
+#include "vehicle/Shoot.hpp"
 
 namespace velquor {
 
@@ -46,9 +51,8 @@ void BuildVehicle(vq::GameObject& root) {
   body.SetCollisionDetectionMode(vq::CollisionDetectionMode::Continuous);
   root.AddComponent<vq::BoxCollider>(T::kColliderSize, T::kColliderCenter).SetFriction(T::kFriction);
 
-  // Looks: body and guns on the chassis; the wheel assembly turns to face the stick.
+  // Looks: the body on the chassis (the turret comes with the gun); the wheel assembly turns to face the stick.
   Part(device, root, "Body", vq::Shape::Box, {1.0f, 0.45f, 1.5f}, {0, 0.6f, 0}, "body", T::kBodyColour);
-  Part(device, root, "Guns", vq::Shape::Box, {0.3f, 0.25f, 0.9f}, {0, 0.95f, 0.2f}, "guns", T::kGunsColour);
   vq::GameObject& wheelsHolder = device.CreateObject("WheelsHolder", &root);
   wheelsHolder.transform().SetLocalPosition({0, 0.35f, 0});
   Part(device, wheelsHolder, "Axle", vq::Shape::Box, {1.4f, 0.12f, 0.12f}, {0, 0, 0}, "axle", T::kAxleColour);
@@ -98,6 +102,10 @@ void BuildVehicle(vq::GameObject& root) {
   sync.smoothTime = T::kSmoothTime;
   sync.rotationSpeed = T::kRotationSmoothing;
   sync.syncInterval = T::kSyncInterval;
+
+  auto& stats = root.AddComponent<PlayerStats>();
+  BuildGun(root, health, stats).syncInterval = T::kSyncInterval;
+  BuildRevive(root, health, stats).syncInterval = T::kSyncInterval;
 }
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "StickClamp.hpp"
 #include "core/PlayerList.hpp"
 #include "platform/input/Input.hpp"
 #include "platform/math/MathHelpers.hpp"
@@ -52,8 +53,10 @@ bool Player::isDown() const {
 
 void Player::PlayerInput() {
   if (isLocalPlayer()) {
-    if (Joystick* stick = leftJoystick.get()) input = stick->Direction();
-    else input = glm::vec2(0.0f);
+    if (Joystick* stick = leftJoystick.get())
+      input = stick->Direction();
+    else
+      input = glm::vec2(0.0f);
     const vq::Input& keys = vq::Input::Of(device());
     if (keys.GetButton("Horizontal") || keys.GetButton("Vertical"))
       input = glm::vec2(keys.GetAxis("Horizontal"), keys.GetAxis("Vertical"));
@@ -99,11 +102,11 @@ void Player::Move() {
   const glm::vec3 c = vq::ClampLength(v, maxVelocity);
   body->SetVelocity(glm::vec3(c.x, v.y, c.z));
   if (vq::SqrLength(input) > 0.0f && !isDown()) {
-    if (vq::GameObject* holder = wheelsHolder.get())
-      body->AddForce(holder->transform().forward() * forwardSpeed);
+    if (vq::GameObject* holder = wheelsHolder.get()) body->AddForce(holder->transform().forward() * forwardSpeed);
   }
 }
 
-void Player::OnCmdSyncInput(glm::vec2 value) { syncInput.Set(value); }
+// A stick is at most length 1, whatever a device sends.
+void Player::OnCmdSyncInput(glm::vec2 value) { syncInput.Set(ClampStick(value)); }
 
 }  // namespace velquor

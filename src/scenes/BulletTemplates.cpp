@@ -1,0 +1,52 @@
+#include "BulletTemplates.hpp"
+
+#include "platform/audio/SoundSource.hpp"
+#include "platform/physics/Collider.hpp"
+#include "platform/physics/Rigidbody.hpp"
+#include "platform/runtime/Device.hpp"
+#include "platform/runtime/Renderable.hpp"
+#include "scenes/ArenaLayout.hpp"
+#include "scenes/GunLayout.hpp"
+#include "vehicle/Bullet.hpp"
+
+namespace velquor {
+
+namespace {
+
+void BuildBullet(vq::GameObject& root, const gun::BulletLook& look) {
+  root.SetLayer(arena::kLayerBullet);
+  auto& body = root.AddComponent<vq::Rigidbody>();
+  body.SetMass(gun::kBulletMass);
+  body.SetUseGravity(false);  // volleys fly level
+  body.SetConstraints(vq::kFreezeRotation);
+  body.SetCollisionDetectionMode(vq::CollisionDetectionMode::Continuous);
+  auto& collider = root.AddComponent<vq::SphereCollider>(gun::kBulletRadius);
+  auto& renderable = root.AddComponent<vq::Renderable>(vq::Shape::Sphere, glm::vec3(look.size), "bullet", look.colour);
+  renderable.emissive = look.emissive;
+  renderable.castShadows = false;
+  auto& sound = root.AddComponent<vq::SoundSource>();
+  sound.clip = gun::kShotSound;
+  sound.volume = gun::kShotVolume;
+  sound.playOnAwake = true;
+
+  auto& bullet = root.AddComponent<Bullet>();
+  bullet.rb = body;
+  bullet.sphereCollider = collider;
+  bullet.meshRenderer = renderable;
+  bullet.shootSound = sound;
+}
+
+}  // namespace
+
+void RegisterBulletTemplates(vq::Device& device) {
+  for (const gun::BulletLook& look : gun::kBullets)
+    device.templates().Register(look.templateName, [&look](vq::GameObject& root) { BuildBullet(root, look); });
+}
+
+std::vector<std::string> BulletTemplateNames() {
+  std::vector<std::string> names;
+  for (const gun::BulletLook& look : gun::kBullets) names.emplace_back(look.templateName);
+  return names;
+}
+
+}  // namespace velquor

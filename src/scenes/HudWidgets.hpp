@@ -1,0 +1,20 @@
+#pragma once
+// Heads-up widgets drawn beside the ones of GameHud: the wave banner's look.
+namespace vq {
+class Device;
+class GameObject;
+}  // namespace vq
+
+namespace velquor {
+
+struct HudWidgetsLayout {
+  static constexpr float kBannerWidth = 420.0f;
+  static constexpr float kBannerHeight = 70.0f;
+  static constexpr int kBannerFontSize = 40;
+  static constexpr const char* kBannerTextId = "menu_round";
+};
+
+// The panel and label of the wave banner, under its (animated) node.
+void BuildWaveBannerLook(vq::Device& device, vq::GameObject& banner);
+
+}  // namespace velquor

@@ -1,0 +1,16 @@
+#pragma once
+// The heartbeat object of the game scene and its wifi-error icon.
+#include <glm/glm.hpp>
+
+namespace velquor::heartbeat {
+
+inline constexpr const char* kObjectName = "LostConnection";
+// Seconds between two heartbeats on the wire: well under the 2 seconds of silence
+// after which a device counts as disconnected.
+inline constexpr float kSyncInterval = 0.1f;
+inline constexpr int kCanvasOrder = 20;                  // above the heads-up display and the sticks
+inline constexpr glm::vec2 kIconPosition{0.0f, -96.0f};  // below the top centre
+inline constexpr glm::vec2 kIconSize{64.0f, 64.0f};
+inline constexpr const char* kIconSprite = "circle";
+
+}  // namespace velquor::heartbeat

@@ -1,0 +1,113 @@
+#include "vehicle/Revive.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "platform/math/MathHelpers.hpp"
+#include "platform/physics/Collider.hpp"
+#include "platform/runtime/Device.hpp"
+#include "vehicle/Health.hpp"
+#include "vehicle/PlayerStats.hpp"
+
+namespace velquor {
+
+namespace {
+void SetAlpha(vq::Graphic* graphic, float target, float maxDelta) {
+  if (graphic) graphic->colour.a = vq::MoveTowards(graphic->colour.a, target, maxDelta);
+}
+}  // namespace
+
+int RevivePercent(float fill) {
+  if (!(fill > 0.0f)) return 0;
+  if (fill >= 1.0f) return 100;
+  // A hair below the next whole percent still rounds up to it; float noise on a
+  // whole value (0.07 * 100 = 7.0000005) does not.
+  const int percent = static_cast<int>(std::ceil(fill * 100.0f - 1e-3f));
+  return std::clamp(percent, 1, 99);
+}
+
+void Revive::OnTriggerStay(vq::Collider& other) {
+  if (!isLocalPlayer()) return;
+  const Health* own = health.get();
+  if (!own || !own->isDead.value()) return;
+  // A teammate counts by its body: its own revive zone (a trigger) overlapping this
+  // vehicle reports here too, and must not count it a second time.
+  if (other.isTrigger() || !other.CompareTag("Player")) return;
+  vq::GameObject& teammate = other.gameObject();
+  if (&teammate == &gameObject()) return;
+  const Health* theirs = teammate.GetComponent<Health>();
+  if (!theirs || theirs->isDead.value()) return;
+  if (vq::SqrDistance(transform().position(), teammate.transform().position()) > kReviveSqrDistance) return;
+  CmdReviveTime();
+  reviver = vq::Ref<vq::GameObject>(&teammate);
+}
+
+void Revive::Update() {
+  const float dt = device().clock().deltaTime();
+  Health* h = health.get();
+  if (h && h->isDead.value()) {
+    if (!isReviveSetup) {
+      showReviveBar = true;
+      isReviveSetup = true;
+      if (vq::UiImage* fill = healthBar.get()) fill->SetFillAmount(0.0f);
+      if (vq::Text* text = healthText.get()) text->text = "0%";
+      if (vq::ParticleSystem* fx = smoke.get()) fx->Play();
+      if (vq::SoundSource* sound = deadSound.get()) sound->Play();
+    }
+    if (isLocalPlayer() && reviveTime.value() >= kReviveSeconds) {
+      h->Revive();
+      CmdResetReviveTime();
+      CmdRegistreRevive(reviver.get());
+    }
+  } else if (isReviveSetup) {
+    showReviveBar = false;
+    isReviveSetup = false;
+    if (vq::ParticleSystem* fx = smoke.get()) fx->Stop();
+    if (vq::SoundSource* sound = reviveSound.get()) sound->Play();
+  }
+  // Once every vehicle is down the bars hide: this step will read DeathMenu.instance's
+  // isAllDead when the round-over screen exists.
+  if (showReviveBar)
+    ShowBar(dt);
+  else
+    HideBar(dt);
+}
+
+void Revive::ShowBar(float dt) {
+  SetAlpha(bar.get(), kBarBackAlpha, 2.0f * dt);
+  SetAlpha(healthBar.get(), 1.0f, 2.0f * dt);
+  SetAlpha(healthText.get(), 1.0f, 2.0f * dt);
+  vq::UiImage* fill = healthBar.get();
+  if (!fill) return;
+  fill->SetFillAmount(vq::MoveTowards(fill->fillAmount, reviveTime.value() / kReviveSeconds, 6.0f * dt));
+  if (vq::Text* text = healthText.get()) text->text = fmt::format("{}%", RevivePercent(fill->fillAmount));
+}
+
+void Revive::HideBar(float dt) {
+  SetAlpha(bar.get(), 0.0f, 2.0f * dt);
+  SetAlpha(healthBar.get(), 0.0f, 2.0f * dt);
+  SetAlpha(healthText.get(), 0.0f, 2.0f * dt);
+}
+
+void Revive::OnCmdReviveTime() {
+  // The host's frame time at the moment the command is handled.
+  const float dt = device().clock().deltaTime();
+  reviveTime.Set(std::clamp(reviveTime.value() + dt, 0.0f, kReviveSeconds));
+}
+
+void Revive::OnCmdResetReviveTime() { reviveTime.Set(0.0f); }
+
+void Revive::OnCmdRegistreRevive(vq::GameObject* reviverObject) {
+  // A reviver that left, or an object that is no vehicle, earns nobody a credit.
+  if (!reviverObject) return;
+  PlayerStats* stats = reviverObject->GetComponent<PlayerStats>();
+  if (!stats) {
+    device().log().Warning("Revive credit for \"{}\" ignored: it has no player counters", reviverObject->name());
+    return;
+  }
+  stats->revives.Set(stats->revives.value() + 1);
+}
+
+}  // namespace velquor
