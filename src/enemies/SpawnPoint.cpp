@@ -1,0 +1,14 @@
+#include "enemies/SpawnPoint.hpp"
+
+#include "platform/physics/PhysicsWorld.hpp"
+#include "platform/runtime/Device.hpp"
+
+namespace velquor {
+
+void SpawnPoint::Update() { Check(); }
+
+void SpawnPoint::Check() {
+  isAvailable = !device().Get<vq::PhysicsWorld>().CheckSphere(transform().position(), kCheckRadius, layerMask);
+}
+
+}  // namespace velquor
