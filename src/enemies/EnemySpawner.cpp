@@ -26,9 +26,11 @@ void EnemySpawner::Awake() {
 void EnemySpawner::Start() {
   // The waves are the host's; clients see the enemies it spawns.
   if (!isServer()) return;
-  table_ = DifficultyTable::Parse(difficultyCsv, device().log());
+  LoadTable();
   StartRoutine(Lifetime());
 }
+
+void EnemySpawner::LoadTable() { table_ = DifficultyTable::Parse(difficultyCsv, device().log()); }
 
 void EnemySpawner::Update() {
   if (isServer()) UpdateCap();

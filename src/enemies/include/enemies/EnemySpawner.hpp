@@ -61,11 +61,14 @@ class EnemySpawner : public EnemyCounts {
   glm::vec3 NearestPlayer() const;
   glm::vec3 RandomFlip(const glm::vec3& scale);
   void Difficulty(EnemyAI& enemy);
+  // Reads difficultyCsv into the table (at the start of the match).
+  void LoadTable();
+  // The cap on living enemies, tested once per frame.
+  void UpdateCap();
 
  private:
   vq::Routine Lifetime();
   bool AllPlayersJoined() const;
-  void UpdateCap();
 
   DifficultyTable table_;
   int extraEnemies_ = 0;
