@@ -1,6 +1,7 @@
 #pragma once
 // The game on the multi-device testbed with the wave spawner's scene settings chosen
 // by the test: the table, the spawn pace, the pause between waves and the size mix.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ struct WaveSettings {
   std::uint32_t seed = 1;
   // When false the waves bring no enemies (for tests that spawn enemies themselves).
   bool waves = true;
+  // More templates for the test, registered on every device.
+  std::function<void(vq::Device&)> extraSetUp;
 };
 
 inline vq::testing::NetTestbedOptions EnemyTestbedOptions(const WaveSettings& w) {
@@ -37,6 +40,7 @@ inline vq::testing::NetTestbedOptions EnemyTestbedOptions(const WaveSettings& w)
   auto base = o.setUp;
   o.setUp = [base, w](vq::Device& d) {
     base(d);
+    if (w.extraSetUp) w.extraSetUp(d);
     d.scenes().Register(GameSceneLayout::kSceneName, [w](vq::Device& dev) {
       BuildGameScene(dev);
       if (EnemySpawner* s = dev.FindComponent<EnemySpawner>()) {
