@@ -24,8 +24,9 @@ bool ParseNumber(std::string_view text, T& out) {
 
 std::string UsageText() {
   return "usage: velquor [--headless] [--host N | --join ADDRESS[:PORT]] [--port P]\n"
-         "               [--seconds S] [--frames N] [--drive X,Y | --bot] [--language CODE]\n"
-         "               [--screenshot FILE] [--data-dir DIR] [--assets DIR] [--seed S] [--version]\n";
+         "               [--seconds S] [--frames N] [--drive X,Y | --bot] [--aim X,Y] [--fire]\n"
+         "               [--language CODE] [--screenshot FILE] [--data-dir DIR] [--assets DIR]\n"
+         "               [--seed S] [--version]\n";
 }
 
 AppOptions ParseCommandLine(int argc, char** argv) {
@@ -40,6 +41,8 @@ AppOptions ParseCommandLine(int argc, char** argv) {
       }
       return std::string_view(argv[++i]);
     };
+    // One line per flag: the flags read as the table they are.
+    // clang-format off
     auto number = [&](std::string_view flag, auto& target) {
       if (auto v = value(flag)) {
         std::remove_reference_t<decltype(target)> parsed{};
@@ -57,6 +60,8 @@ AppOptions ParseCommandLine(int argc, char** argv) {
     else if (arg == "--join") { if (auto v = value(arg)) o.joinAddress = std::string(*v); }
     else if (arg == "--drive") { if (auto v = value(arg)) o.drive = std::string(*v); }
     else if (arg == "--bot") o.bot = true;
+    else if (arg == "--aim") { if (auto v = value(arg)) o.aim = std::string(*v); }
+    else if (arg == "--fire") o.fire = true;
     else if (arg == "--language") { if (auto v = value(arg)) o.language = std::string(*v); }
     else if (arg == "--screenshot") { if (auto v = value(arg)) o.screenshot = std::string(*v); }
     else if (arg == "--data-dir") { if (auto v = value(arg)) o.dataDir = std::string(*v); }
@@ -64,10 +69,12 @@ AppOptions ParseCommandLine(int argc, char** argv) {
     else if (arg == "--port") number(arg, o.port);
     else if (arg == "--seed") number(arg, o.seed);
     else o.errors.push_back("unknown flag: " + std::string(arg));
+    // clang-format on
   }
   if (o.hostPlayers && (*o.hostPlayers < 1 || *o.hostPlayers > 4)) o.errors.push_back("--host takes 1 to 4 players");
   if (o.hostPlayers && o.joinAddress) o.errors.push_back("--host and --join exclude each other");
-  if (o.seconds && !(*o.seconds >= 0.0 && *o.seconds < 1e9)) o.errors.push_back("--seconds must be a number of seconds");
+  if (o.seconds && !(*o.seconds >= 0.0 && *o.seconds < 1e9))
+    o.errors.push_back("--seconds must be a number of seconds");
   if (o.frames && *o.frames < 0) o.errors.push_back("--frames must not be negative");
   if (o.bot && o.drive) o.errors.push_back("--bot and --drive exclude each other");
   if (o.port < 1 || o.port > 65535) o.errors.push_back("--port must be 1..65535");

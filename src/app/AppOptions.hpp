@@ -8,12 +8,14 @@ namespace velquor::app {
 
 struct AppOptions {
   bool headless = false;
-  std::optional<double> seconds;  // stop after this much game time
-  std::optional<long> frames;     // stop after this many frames
-  float frameTime = 1.0f / 60.0f;  // headless frame length
-  std::optional<int> hostPlayers;  // --host N
+  std::optional<double> seconds;           // stop after this much game time
+  std::optional<long> frames;              // stop after this many frames
+  float frameTime = 1.0f / 60.0f;          // headless frame length
+  std::optional<int> hostPlayers;          // --host N
   std::optional<std::string> joinAddress;  // --join ADDRESS[:PORT]
   std::optional<std::string> drive;        // --drive X,Y
+  std::optional<std::string> aim;          // --aim X,Y: hold the aiming stick
+  bool fire = false;                       // --fire: keep the fire flag up
   bool bot = false;                        // --bot: drive about on its own
   std::optional<std::string> language;     // --language es
   std::optional<std::string> screenshot;   // --screenshot FILE

@@ -20,9 +20,11 @@
 #include "platform/runtime/Device.hpp"
 #include "platform/store/PreferencesStore.hpp"
 #include "scenes/GameScene.hpp"
+#include "vehicle/Health.hpp"
 #include "vehicle/Joystick.hpp"
 #include "vehicle/JoystickInstance.hpp"
 #include "vehicle/Player.hpp"
+#include "vehicle/Shoot.hpp"
 
 namespace velquor::app {
 
@@ -32,7 +34,7 @@ namespace {
 constexpr int kMaxRemoteConnections = 8;
 constexpr float kJoinTimeoutSeconds = 5.0f;
 
-std::optional<glm::vec2> ParseDrive(const std::string& text) {
+std::optional<glm::vec2> ParseStick(const std::string& text) {
   std::istringstream in(text);
   float x = 0, y = 0;
   char comma = 0;
@@ -65,6 +67,12 @@ std::string StatusLine(vq::NetworkManager& net, vq::NetworkManager::Traffic& las
   line += fmt::format(" netobjects={} vehicles={} driving={} joined={} sent={}B/s received={}B/s", net.spawnedCount(),
                       vehicles, driving, roster && roster->allPlayersJoined.value() ? "yes" : "no",
                       now.bytesSent - last.bytesSent, now.bytesReceived - last.bytesReceived);
+  // The local vehicle, so a headless run can be watched and scripted.
+  const Health* health = Health::Instance().get();
+  const Shoot* gun = Shoot::Instance().get();
+  line += health ? fmt::format(" health={} down={}", health->currentHealth, health->isDead.value() ? "yes" : "no")
+                 : std::string(" health=- down=-");
+  line += gun ? fmt::format(" ammo={}", gun->currentBullets) : std::string(" ammo=-");
   if (!positions.empty()) line += " at=[" + positions + "]";
   last = now;
   return line;
@@ -86,9 +94,17 @@ int RunGame(const AppOptions& options) {
 
   std::optional<glm::vec2> drive;
   if (options.drive) {
-    drive = ParseDrive(*options.drive);
+    drive = ParseStick(*options.drive);
     if (!drive) {
       std::fprintf(stderr, "velquor: --drive takes X,Y (for example 0,1)\n");
+      return 2;
+    }
+  }
+  std::optional<glm::vec2> aim;
+  if (options.aim) {
+    aim = ParseStick(*options.aim);
+    if (!aim) {
+      std::fprintf(stderr, "velquor: --aim takes X,Y (for example 1,0)\n");
       return 2;
     }
   }
@@ -127,7 +143,7 @@ int RunGame(const AppOptions& options) {
   vq::NetworkManager::Traffic last;
   auto status = [&] { return StatusLine(net, last); };
   // --drive holds the local driving stick, so two processes can be watched moving
-  // each other's vehicles.
+  // each other's vehicles; --aim and --fire do the same for the gun.
   // --bot picks a new heading (or a short stop) every one to three seconds, so a few
   // bot processes make a lively match to test against.
   double nextTurn = 0.0;
@@ -139,9 +155,14 @@ int RunGame(const AppOptions& options) {
       botStick = random.Range(0, 5) == 0 ? glm::vec2(0.0f) : glm::vec2(std::sin(angle), std::cos(angle));
       nextTurn = device.clock().time() + random.Range(1.0f, 3.0f);
     }
+    JoystickInstance* sticks = JoystickInstance::Instance().get();
+    if (!sticks) return;
+    // --aim holds the aiming stick and --fire the fire flag, so a headless vehicle shoots.
+    if (aim)
+      if (Joystick* stick = sticks->rightJoystick.get()) stick->inputVector = *aim;
+    if (options.fire) sticks->isShootingPress = true;
     if (!drive && !options.bot) return;
-    if (JoystickInstance* sticks = JoystickInstance::Instance().get())
-      if (Joystick* stick = sticks->leftJoystick.get()) stick->inputVector = options.bot ? botStick : *drive;
+    if (Joystick* stick = sticks->leftJoystick.get()) stick->inputVector = options.bot ? botStick : *drive;
   };
 
   int code = 0;
@@ -172,14 +193,15 @@ int RunGame(const AppOptions& options) {
       ++frame;
       holdStick();
       if (sessionEnded) HeadlessRunner::RequestStop();
-      std::this_thread::sleep_until(start + std::chrono::duration<double>(frame * static_cast<double>(options.frameTime)));
+      std::this_thread::sleep_until(start +
+                                    std::chrono::duration<double>(frame * static_cast<double>(options.frameTime)));
     });
     code = runner.Run(options.seconds, options.frames);
   }
 
   if (sessionEnded) {
-    std::printf("velquor: %s\n", everConnected ? "left the match: the connection to the host ended"
-                                               : "couldn't reach the host");
+    std::printf("velquor: %s\n",
+                everConnected ? "left the match: the connection to the host ended" : "couldn't reach the host");
     return everConnected ? 0 : 1;
   }
   net.StopHost();  // says goodbye to the other side

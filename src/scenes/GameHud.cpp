@@ -109,13 +109,12 @@ void BuildGameHud(vq::Device& device) {
                               vq::Text::Alignment::MiddleRight);
   vq::RectNode& banner = MakeNode(device, "WaveBanner", hud.gameObject(), {0.5f, 0.5f}, {0, 120}, {420, 70});
   vq::Animator& bannerAnimator = banner.gameObject().AddComponent<vq::Animator>();
-  bannerAnimator.AddState("Hidden", vq::Animator::Clip{0.1f, false, [](vq::GameObject& o, float) {
-                                                         o.transform().SetLocalScale(glm::vec3(0.0f));
-                                                       }});
+  bannerAnimator.AddState("Hidden",
+                          vq::Animator::Clip{0.1f, false, [](vq::GameObject& o, float) { PoseWaveBanner(o, 0.0f); }});
   bannerAnimator.AddState(
       "NewWave", vq::Animator::Clip{2.0f, false, [](vq::GameObject& o, float t) {
                                       const float s = t < 0.15f ? t / 0.15f : (t > 0.85f ? (1.0f - t) / 0.15f : 1.0f);
-                                      o.transform().SetLocalScale(glm::vec3(s));
+                                      PoseWaveBanner(o, s);
                                     }});
   bannerAnimator.AddTriggerTransition("", "NewWave", "NewWave");
   refs.wave = bannerAnimator;

@@ -14,7 +14,9 @@ struct HudWidgetsLayout {
   static constexpr const char* kBannerTextId = "menu_round";
 };
 
-// The panel and label of the wave banner, under its (animated) node.
+// The panel and label of the wave banner, under its (animated) node; it starts hidden.
 void BuildWaveBannerLook(vq::Device& device, vq::GameObject& banner);
+// The banner at a size (0 hides it), as its animation poses it.
+void PoseWaveBanner(vq::GameObject& banner, float scale);
 
 }  // namespace velquor

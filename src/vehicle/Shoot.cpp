@@ -108,6 +108,7 @@ void Shoot::FireVolley() {
   }
 }
 
+// An aim is at most length 1, whatever a device sends.
 void Shoot::OnCmdSyncInput(glm::vec2 value) { syncInput.Set(ClampStick(value)); }
 
 void Shoot::OnCmdMakeDamage(vq::GameObject* enemy, float damage, vq::NetString effect) {

@@ -16,13 +16,16 @@ AppOptions Parse(std::vector<std::string> args) {
 }
 
 TEST(AppOptions, ReadsTheFlagsOfAMatch) {
-  const AppOptions host = Parse({"--headless", "--host", "3", "--port", "7800", "--seconds", "2.5", "--drive", "0,1"});
+  const AppOptions host = Parse(
+      {"--headless", "--host", "3", "--port", "7800", "--seconds", "2.5", "--drive", "0,1", "--aim", "1,0", "--fire"});
   EXPECT_TRUE(host.errors.empty());
   EXPECT_TRUE(host.headless);
   EXPECT_EQ(host.hostPlayers, 3);
   EXPECT_EQ(host.port, 7800);
   EXPECT_DOUBLE_EQ(*host.seconds, 2.5);
   EXPECT_EQ(host.drive, "0,1");
+  EXPECT_EQ(host.aim, "1,0");
+  EXPECT_TRUE(host.fire);
   const AppOptions join = Parse({"--join", "velquor://127.0.0.1:7801", "--frames", "120", "--language", "es"});
   EXPECT_TRUE(join.errors.empty());
   EXPECT_EQ(join.joinAddress, "velquor://127.0.0.1:7801");
@@ -41,6 +44,7 @@ TEST(AppOptions, RefusesBadFlagsWithAReason) {
       {{"--port", "70000"}, "--port must be 1..65535"},
       {{"--port", "12ab"}, "--port: not a number: 12ab"},
       {{"--frames"}, "--frames needs a value"},
+      {{"--aim"}, "--aim needs a value"},
       {{"--host", "2", "--join", "127.0.0.1"}, "--host and --join exclude each other"},
       {{"--bot", "--drive", "1,0"}, "--bot and --drive exclude each other"},
       {{"--frame-time", "5"}, "--frame-time must be in (0, 1)"},

@@ -12,7 +12,11 @@
 #include "platform/runtime/Camera.hpp"
 #include "scenes/VehicleTemplate.hpp"
 #include "support/GameTestbed.hpp"
+#include "platform/render/Screenshot.hpp"
+#include "platform/ui/RectNode.hpp"
+#include "vehicle/Health.hpp"
 #include "vehicle/Player.hpp"
+#include "vehicle/Revive.hpp"
 
 namespace velquor {
 namespace {
@@ -105,6 +109,37 @@ TEST_F(WindowedGame, DraggingTheDrivingStickDrivesAndItsBaseFollowsTheTouch) {
   Mouse(SDL_MOUSEBUTTONUP, touch + glm::vec2(0.0f, 80.0f));
   Frames(2);
   EXPECT_EQ(Local()->input, glm::vec2(0.0f));
+}
+
+// A downed vehicle shows its revive text ("0%") floating above it, on the world-space
+// canvas that every device draws.
+TEST_F(WindowedGame, ADownedVehicleShowsItsReviveTextAboveIt) {
+  Frames(30);
+  Revive* revive = Local()->gameObject().GetComponent<Revive>();
+  const vq::RectNode* label = revive->healthText->gameObject().GetComponent<vq::RectNode>();
+  auto brightPixels = [&](const vq::Image& image) {
+    const std::optional<glm::vec2> at = label->ScreenPivot();
+    if (!at) return -1;
+    int bright = 0;
+    for (int y = static_cast<int>(at->y) - 12; y < static_cast<int>(at->y) + 12; ++y)
+      for (int x = static_cast<int>(at->x) - 30; x < static_cast<int>(at->x) + 30; ++x) {
+        const glm::u8vec4 p = image.PixelFromBottom(x, y);
+        if (p.r > 230 && p.g > 230 && p.b > 230) ++bright;
+      }
+    return bright;
+  };
+  const int before = brightPixels(Shot());
+  ASSERT_GE(before, 0) << "the label has a place on the screen";
+  {
+    vq::Device::Scope scope(bed.host());
+    Health::Instance()->TakeHealth(1000);
+  }
+  Frames(60);
+  const vq::Image downed = Shot();
+  if (const char* dump = std::getenv("VELQUOR_TEST_SHOTS"))
+    vq::Screenshot::SavePng(downed, std::string(dump) + "/downed.png");
+  EXPECT_GT(label->ScreenPivot()->y, static_cast<float>(downed.height) / 2.0f) << "above the vehicle";
+  EXPECT_GT(brightPixels(downed), before + 20);
 }
 
 TEST_F(WindowedGame, FocusLossIsReportedAsGoingToTheBackground) {

@@ -1,8 +1,9 @@
 #!/bin/sh
 # A host and a client in separate processes over ENet on 127.0.0.1: the client joins,
-# both see both vehicles, the client's driving stick reaches the host, the host's
-# "everybody joined" reaches the client; leaving removes the vehicle; SIGTERM ends
-# both cleanly; a client of a host that goes away leaves; a client with no host gives up.
+# both see both vehicles, the client's driving stick reaches the host and its gun
+# fires, the host's "everybody joined" reaches the client; leaving removes the
+# vehicle; SIGTERM ends both cleanly; a client of a host that goes away leaves; a
+# client with no host gives up.
 # Usage: net_host_join.sh path/to/velquor
 set -u
 VELQUOR=$1
@@ -27,10 +28,14 @@ wait_for() {  # wait_for FILE TEXT SECONDS
 timeout 30 "$VELQUOR" --headless --host 2 --port $PORT --seconds 8 >"$WORK/host.log" 2>&1 &
 HOST=$!
 wait_for "$WORK/host.log" "hosting a match" 10 || fail "the host did not start"
-timeout 30 "$VELQUOR" --headless --join 127.0.0.1:$PORT --seconds 3 --drive 0,1 >"$WORK/client.log" 2>&1 || fail "the client did not end cleanly"
+timeout 30 "$VELQUOR" --headless --join 127.0.0.1:$PORT --seconds 3 --drive 0,1 --aim 1,0 --fire >"$WORK/client.log" 2>&1 || fail "the client did not end cleanly"
 grep -Eq "connected=yes .*vehicles=2" "$WORK/client.log" || fail "the client did not hold both vehicles"
 grep -q "joined=yes" "$WORK/client.log" || fail "the host's roster decision did not reach the client"
 grep -q "session ended" "$WORK/client.log" || fail "the client did not stop cleanly"
+# The client's gun: it fires once everybody joined, spending ammunition, at full health.
+AMMO=$(grep "connected=yes" "$WORK/client.log" | tail -n 1 | sed -n 's/.* ammo=\([0-9]*\).*/\1/p')
+[ -n "$AMMO" ] && [ "$AMMO" -lt 300 ] || fail "the client's --fire spent no ammunition (ammo=$AMMO)"
+grep "connected=yes" "$WORK/client.log" | tail -n 1 | grep -q "health=100 down=no" || fail "the client's health is not in its status"
 wait $HOST || fail "the host did not end cleanly"
 grep "role=host" "$WORK/host.log" | tail -n 1 | grep -q "vehicles=1 " || fail "the leaving client's vehicle stayed on the host"
 grep -Eq "connections=2 .*vehicles=2" "$WORK/host.log" || fail "the host did not see the client's vehicle"

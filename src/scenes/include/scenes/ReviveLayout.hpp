@@ -13,15 +13,15 @@ inline constexpr float kZoneRadius = 6.0f;
 inline constexpr const char* kZoneName = "ReviveZone";
 
 // The world-space canvas above the vehicle, turned to face the game camera.
-inline constexpr glm::vec3 kCanvasPosition{0.0f, 2.3f, 0.0f};
+inline constexpr glm::vec3 kCanvasPosition{0.0f, 2.8f, 0.0f};
 inline constexpr float kCanvasPitchDegrees = 54.0f;
 inline constexpr glm::vec2 kCanvasSize{200.0f, 60.0f};  // canvas units
-inline constexpr float kCanvasScale = 0.01f;            // world units per canvas unit
+inline constexpr float kCanvasScale = 0.016f;           // world units per canvas unit
 inline constexpr glm::vec2 kBarSize{160.0f, 18.0f};
 inline constexpr glm::vec2 kBarPosition{0.0f, -12.0f};
 inline constexpr glm::vec2 kTextSize{120.0f, 28.0f};
 inline constexpr glm::vec2 kTextPosition{0.0f, 14.0f};
-inline constexpr int kTextFontSize = 22;
+inline constexpr int kTextFontSize = 26;
 inline constexpr glm::vec3 kBarBackColour{0.0f, 0.0f, 0.0f};
 inline constexpr glm::vec3 kBarFillColour{0.35f, 0.9f, 0.45f};
 
