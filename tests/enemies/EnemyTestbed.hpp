@@ -1,7 +1,9 @@
 #pragma once
 // The game on the multi-device testbed with the wave spawner's scene settings chosen
 // by the test: the table, the spawn pace, the pause between waves and the size mix.
+#include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "core/PlayerList.hpp"
 #include "enemies/EnemyAI.hpp"
 #include "enemies/EnemySpawner.hpp"
+#include "enemies/SpawnPoint.hpp"
 #include "platform/net/NetworkManager.hpp"
 #include "scenes/GameScene.hpp"
 #include "support/GameTestbed.hpp"
@@ -30,6 +33,8 @@ struct WaveSettings {
   std::uint32_t seed = 1;
   // When false the waves bring no enemies (for tests that spawn enemies themselves).
   bool waves = true;
+  // When set, enemies rise only at the arena's spawn point nearest this place.
+  std::optional<glm::vec3> onlySpawnPointNear;
   // More templates for the test, registered on every device.
   std::function<void(vq::Device&)> extraSetUp;
 };
@@ -49,6 +54,13 @@ inline vq::testing::NetTestbedOptions EnemyTestbedOptions(const WaveSettings& w)
         s->interval = w.interval;
         s->enemies = w.enemies;
         if (!w.waves) s->enemies.clear();  // waves come, but bring no enemies
+        if (w.onlySpawnPointNear) {
+          auto nearest = std::min_element(s->spawnPoints.begin(), s->spawnPoints.end(), [&](auto& a, auto& b) {
+            return glm::distance(a->transform().position(), *w.onlySpawnPointNear) <
+                   glm::distance(b->transform().position(), *w.onlySpawnPointNear);
+          });
+          s->spawnPoints = {*nearest};
+        }
       }
     });
   };
