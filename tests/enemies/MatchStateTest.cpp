@@ -96,3 +96,21 @@ TEST(MatchState, InstantKillLastsTenSecondsDisappearsFromSevenAndASecondPickupRe
 
 }  // namespace
 }  // namespace velquor
+
+namespace velquor {
+namespace {
+
+TEST(MatchState, AGameSceneOpenedWithoutASessionGoesBackToTheMenu) {
+  vq::Device device("alone", 1);
+  vq::Device::Scope scope(device);
+  device.log().SetEcho(false);
+  vq::Assets::Of(device).SetRoot(VELQUOR_SOURCE_DIR "/assets");
+  RegisterGameContent(device);
+  device.scenes().Load(GameSceneLayout::kSceneName);
+  for (int i = 0; i < 3; ++i) device.Step(1.0f / 60.0f);
+  EXPECT_EQ(device.scenes().activeSceneName(), GameSceneLayout::kMenuSceneName);
+  EXPECT_EQ(device.FindComponent<EnemySpawner>(), nullptr);
+}
+
+}  // namespace
+}  // namespace velquor
