@@ -89,10 +89,11 @@ DifficultyTable DifficultyTable::Parse(std::string_view text, vq::Log& log) {
     return table;
   }
   const std::vector<std::string_view> header = SplitCells(lines[0]);
-  if (header.size() == 1 && lines[0].find(',') != std::string_view::npos) {
+  // A spreadsheet in another locale separates cells with commas or tabs.
+  if (header.size() == 1 && lines[0].find_first_of(",\t") != std::string_view::npos) {
     log.Error(
-        "Difficulty table: the header has no \";\"; cells must be separated by semicolons, not commas; the "
-        "match has no enemies");
+        "Difficulty table: the header has no \";\"; cells must be separated by semicolons, not commas or "
+        "tabs; the match has no enemies");
     return table;
   }
 

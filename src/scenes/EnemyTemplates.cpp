@@ -76,10 +76,13 @@ void AddAnimations(vq::Animator& animator, const SizeSpec& spec) {
                                                  o.transform().SetLocalPosition(bob(o));
                                                  o.transform().SetLocalRotation(glm::quat(1, 0, 0, 0));
                                                }});
-  animator.AddState("Attack", vq::Animator::Clip{enemy::kAttackSeconds, false, [bob](vq::GameObject& o, float t) {
+  // The lunge hands back to the walk when it is done, so a longer contact lunges again.
+  animator.AddState("Attack", vq::Animator::Clip{enemy::kAttackSeconds, false, [self, bob](vq::GameObject& o, float t) {
                                                    const float lunge =
                                                        std::sin(t * 3.14159265f) * enemy::kLungeDistance;
                                                    o.transform().SetLocalPosition(bob(o) + glm::vec3(0, 0, lunge));
+                                                   if (vq::Animator* a = self.get(); a && t >= 1.0f)
+                                                     a->SetTrigger("Walk");
                                                  }});
   animator.AddState("Dead",
                     vq::Animator::Clip{enemy::kDeadSeconds, false, [baseY](vq::GameObject& o, float t) {

@@ -87,6 +87,11 @@ std::vector<TableCase> Cases() {
        0,
        {},
        {"semicolons"}},
+      {"TabSeparatedSpreadsheet",
+       "Amount\tBabyHealth\tBabySpeed\tNormalHealth\tNormalSpeed\tGiantHealth\tGiantSpeed\n5\t10\t3\t20\t2\t50\t1\n",
+       0,
+       {},
+       {"semicolons"}},
   };
 }
 
