@@ -119,6 +119,12 @@ void Shoot::OnCmdMakeDamage(vq::GameObject* enemy, float damage, vq::NetString e
     device().log().Warning("Shoot: CmdMakeDamage named \"{}\", which is not an enemy", enemy->name());
     return;
   }
+  // A hit's damage comes from the shooter's device: one that no bullet deals (a heal,
+  // or a blow beyond any weapon) is a forged message.
+  if (damage < 0.0f || damage > kMaxHitDamage) {
+    device().log().Warning("Shoot: CmdMakeDamage with damage {} refused (0 to {})", damage, kMaxHitDamage);
+    return;
+  }
   target->TakeHealth(damage, playerStats.get());
   const std::string_view name = effect ? std::string_view(*effect) : std::string_view();
   if (name == "Poison") {

@@ -80,10 +80,15 @@ TEST(MakeDamage, TheHostDamagesTheNamedEnemyAndSendsTheEffectsPoisonFirst) {
     vq::Device::Scope scope(client);
     gun->CmdMakeDamage(&m.bed.LocalVehicle(client)->gameObject(), 7.0f, vq::NetString("Poison"));
     gun->CmdMakeDamage(nullptr, 7.0f, vq::NetString("Poison"));
+    // Forged damage: a heal, or more than any weapon deals.
+    vq::GameObject& copy = vq::testing::NetTestbed::Find(client, id)->gameObject();
+    gun->CmdMakeDamage(&copy, -50.0f, vq::NetString("Default"));
+    gun->CmdMakeDamage(&copy, 1e9f, vq::NetString("Default"));
   }
   m.bed.StepFrames(3);
   EXPECT_TRUE(recorder->calls.empty());
   EXPECT_TRUE(m.host().log().Contains(vq::LogLevel::Warning, "not an enemy"));
+  EXPECT_TRUE(m.host().log().Contains(vq::LogLevel::Warning, "damage -50 refused"));
 }
 
 struct BulletRange {
