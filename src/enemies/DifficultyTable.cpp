@@ -57,13 +57,17 @@ std::optional<float> ParseSpeed(std::string_view cell) {
 
 }  // namespace
 
-std::vector<std::string_view> DifficultyTable::SplitLines(std::string_view text) {
-  std::vector<std::string_view> lines;
+std::vector<DifficultyTable::TextLine> DifficultyTable::SplitLines(std::string_view text) {
+  std::vector<TextLine> lines;
+  int fileLine = 1;
   std::size_t start = 0;
   while (start <= text.size()) {
     std::size_t end = text.find_first_of("\r\n", start);
     if (end == std::string_view::npos) end = text.size();
-    if (end > start) lines.push_back(text.substr(start, end - start));
+    if (end > start) lines.push_back({text.substr(start, end - start), fileLine});
+    // A CR LF pair ends one line of the file; a lone CR or LF ends one too.
+    if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
+    ++fileLine;
     start = end + 1;
   }
   return lines;
@@ -83,14 +87,14 @@ const DifficultyLine& DifficultyTable::Line(int k) const {
 DifficultyTable DifficultyTable::Parse(std::string_view text, vq::Log& log) {
   DifficultyTable table;
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-  const std::vector<std::string_view> lines = SplitLines(text);
+  const std::vector<TextLine> lines = SplitLines(text);
   if (lines.empty()) {
     log.Error("Difficulty table: the table is empty; the match has no enemies");
     return table;
   }
-  const std::vector<std::string_view> header = SplitCells(lines[0]);
+  const std::vector<std::string_view> header = SplitCells(lines[0].text);
   // A spreadsheet in another locale separates cells with commas or tabs.
-  if (header.size() == 1 && lines[0].find_first_of(",\t") != std::string_view::npos) {
+  if (header.size() == 1 && lines[0].text.find_first_of(",\t") != std::string_view::npos) {
     log.Error(
         "Difficulty table: the header has no \";\"; cells must be separated by semicolons, not commas or "
         "tabs; the match has no enemies");
@@ -112,14 +116,14 @@ DifficultyTable DifficultyTable::Parse(std::string_view text, vq::Log& log) {
   std::vector<DifficultyLine> parsed(waveCount);
   std::vector<bool> good(waveCount, false);
   for (std::size_t k = 1; k < lines.size(); ++k) {
-    const std::vector<std::string_view> cells = SplitCells(lines[k]);
+    const std::vector<std::string_view> cells = SplitCells(lines[k].text);
     DifficultyLine& out = parsed[k - 1];
     bool ok = true;
     for (std::size_t c = 0; c < kColumns.size() && ok; ++c) {
       const std::size_t at = static_cast<std::size_t>(column[c]);
       if (at >= cells.size()) {
-        log.Error("Difficulty table: line {} is short: it has {} cells and no \"{}\" (column {})", k, cells.size(),
-                  kColumns[c], at + 1);
+        log.Error("Difficulty table: line {} (file line {}) is short: it has {} cells and no \"{}\" (column {})", k,
+                  lines[k].fileLine, cells.size(), kColumns[c], at + 1);
         ok = false;
         break;
       }
@@ -135,7 +139,8 @@ DifficultyTable DifficultyTable::Parse(std::string_view text, vq::Log& log) {
         ok = v.has_value();
       }
       if (!ok)
-        log.Error("Difficulty table: line {}, column {} (\"{}\"): \"{}\" is not {}", k, at + 1, kColumns[c], cell,
+        log.Error("Difficulty table: line {} (file line {}), column {} (\"{}\"): \"{}\" is not {}", k,
+                  lines[k].fileLine, at + 1, kColumns[c], cell,
                   isSpeed ? "a speed above 0" : "a whole number of at least 1");
     }
     good[k - 1] = ok;

@@ -4,7 +4,8 @@
 // names; the game reads seven columns by name, in any order, and ignores the rest.
 //
 // The table is read once, when the spawner loads it, and every problem is reported
-// then, each once, with its line and column. A line with a bad cell stands in for
+// then, each once, with its wave line (line k is wave k, blank lines not counted), its
+// line in the file and its column. A line with a bad cell stands in for
 // the nearest good line above it (below it when none is above), so wave numbers never
 // shift and the file's last line stays the last line.
 #include <array>
@@ -44,8 +45,12 @@ class DifficultyTable {
   // Wave line `k` (1 .. waveLines()), bad lines already replaced by their stand-in.
   const DifficultyLine& Line(int k) const;
 
+  struct TextLine {
+    std::string_view text;
+    int fileLine;  // 1-based, counting every line of the file (CR LF is one end)
+  };
   // Splits on line feeds and carriage returns in any mix, dropping empty lines.
-  static std::vector<std::string_view> SplitLines(std::string_view text);
+  static std::vector<TextLine> SplitLines(std::string_view text);
   // Position of `name` in the header's cells; -1 when absent.
   static int WordIndex(const std::vector<std::string_view>& header, std::string_view name);
 
