@@ -27,8 +27,8 @@ inline constexpr float kPathFindingRate = 0.25f;
 inline constexpr float kAgentAcceleration = 12.0f;
 inline constexpr float kAgentAngularSpeed = 480.0f;
 inline constexpr float kAgentStoppingDistance = 0.3f;
-inline constexpr float kSyncInterval = 0.05f;
-inline constexpr float kSmoothTime = 0.1f;
+inline constexpr float kSyncInterval = 0.1f;  // enemies walk: ten poses a second smooth well
+inline constexpr float kSmoothTime = 0.15f;
 inline constexpr float kRotationSmoothing = 10.0f;
 
 // Procedural animation: a bob while walking (per unit of speed), a lunge on an attack
