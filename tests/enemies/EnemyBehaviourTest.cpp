@@ -233,3 +233,25 @@ TEST(EnemyKills, APoisonKillCreditsTheLastHitterAndInstantKillKillsOnAnyHit) {
 
 }  // namespace
 }  // namespace velquor
+
+namespace velquor {
+namespace {
+
+// The host moves the enemy; a client's copy follows the published pose.
+TEST(EnemyPose, AClientsCopyFollowsTheHostsEnemy) {
+  OneEnemy f(1);
+  ASSERT_TRUE(f.m.started);
+  EnemyAI* enemy = f.Spawn({-20, 0, 20}, 1000.0f, 3.0f);
+  ASSERT_NE(enemy, nullptr);
+  EnemyAI* copy = f.m.CopyOf(f.m.bed.client(0), enemy);
+  ASSERT_NE(copy, nullptr);
+  const glm::vec3 start = enemy->transform().position();
+  f.m.bed.StepFrames(120);
+  const glm::vec3 now = enemy->transform().position();
+  EXPECT_GT(glm::distance(now, start), 3.0f) << "the host's enemy walks";
+  EXPECT_LT(glm::distance(copy->transform().position(), now), 1.0f) << "the copy keeps up";
+  EXPECT_FALSE(copy->ai->enabled()) << "only the host's agent moves the enemy";
+}
+
+}  // namespace
+}  // namespace velquor
