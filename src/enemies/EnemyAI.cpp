@@ -22,10 +22,8 @@ bool IsDown(const Player& player) {
 }
 }  // namespace
 
-PlayerStats* EnemyAI::creditedPlayer() const { return playerStats_.get(); }
-
 void EnemyAI::Start() {
-  previous_ = transform().position();
+  previous = transform().position();
   if (!isServer()) {
     // The host moves the enemy; here its pose comes through the SyncTransform.
     if (vq::NavMeshAgent* agent = ai.get()) agent->SetEnabled(false);
@@ -50,8 +48,8 @@ vq::Routine EnemyAI::LifeTime() {
     co_await vq::NextFrame{};
   }
   if (vq::Animator* a = animator.get()) a->SetTrigger("Walk");
-  initialized_ = true;
-  currentDefaultSpeed_ = defaultSpeed;
+  initialized = true;
+  currentDefaultSpeed = defaultSpeed;
 
   while (health.value() > 0.0f) co_await vq::NextFrame{};
   Die();
@@ -59,12 +57,12 @@ vq::Routine EnemyAI::LifeTime() {
   co_await vq::WaitSeconds{kCorpseSeconds};
   if (vq::ParticleSystem* dust = deadDust.get()) dust->Play();
   if (vq::GameObject* model = body.get())
-    desiredDeadPos_ = model->transform().localPosition() + glm::vec3(0, -kSinkDepth, 0);
+    desiredDeadPos = model->transform().localPosition() + glm::vec3(0, -kSinkDepth, 0);
   for (;;) {
     vq::GameObject* model = body.get();
-    if (!model || model->transform().localPosition() == desiredDeadPos_) break;
+    if (!model || model->transform().localPosition() == desiredDeadPos) break;
     vq::Transform& t = model->transform();
-    t.SetLocalPosition(vq::MoveTowards(t.localPosition(), desiredDeadPos_, kSinkSpeed * device().clock().deltaTime()));
+    t.SetLocalPosition(vq::MoveTowards(t.localPosition(), desiredDeadPos, kSinkSpeed * device().clock().deltaTime()));
     co_await vq::NextFrame{};
   }
   // The network destroy removes the copies on every client.
@@ -72,49 +70,49 @@ vq::Routine EnemyAI::LifeTime() {
 }
 
 void EnemyAI::Die() {
-  isDead_ = true;
+  isDead = true;
   if (vq::Animator* a = animator.get()) a->SetTrigger("Dead");
   if (vq::SoundSource* sound = deadSound.get()) sound->Play();
   if (vq::Collider* collider = capsuleCollider.get()) collider->SetTrigger(true);
   if (vq::Rigidbody* physicsBody = rb.get()) physicsBody->SetKinematic(true);
   if (vq::GameObject* arrow = Arrow.get()) arrow->SetActive(false);
   if (vq::NavMeshAgent* agent = ai.get(); agent && agent->isActiveAndEnabled())
-    agent->SetDestination(transform().position() + transform().forward() * (kCorpseSlide * velocity_));
+    agent->SetDestination(transform().position() + transform().forward() * (kCorpseSlide * velocity));
 
   if (!isServer()) return;
   // The power-up drop comes here: PowerUpSpawner.instance.Spawn(position).
   if (EnemySpawner* spawner = EnemySpawner::Instance().get()) spawner->RemoveAlive(*this);
-  if (PlayerStats* killer = playerStats_.get()) killer->kills.Set(killer->kills.value() + 1);
+  if (PlayerStats* killer = playerStats.get()) killer->kills.Set(killer->kills.value() + 1);
 }
 
 void EnemyAI::Update() {
   Ai();
-  contactTime_ += device().clock().deltaTime();
+  contactTime += device().clock().deltaTime();
 }
 
 void EnemyAI::Ai() {
-  if (!initialized_ || isDead_) return;
+  if (!initialized || isDead) return;
   if (isServer()) {
-    currentPathFindingRate_ += device().clock().deltaTime();
-    if (currentPathFindingRate_ > pathFindingRate) {
-      currentPathFindingRate_ = 0.0f;
+    currentPathFindingRate += device().clock().deltaTime();
+    if (currentPathFindingRate > pathFindingRate) {
+      currentPathFindingRate = 0.0f;
       float sqrDistance = 0.0f;
       if (const Player* target = ClosestLivingPlayer(sqrDistance)) {
-        destination_ = target->transform().position();
+        destination = target->transform().position();
         // Far from every vehicle the body only follows the agent; near one it meets it.
         if (vq::Rigidbody* physicsBody = rb.get()) physicsBody->SetKinematic(sqrDistance > kPhysicsRangeSqr);
       }
       if (vq::NavMeshAgent* agent = ai.get()) {
-        agent->SetDestination(destination_);
-        agent->SetSpeed(currentDefaultSpeed_);
+        agent->SetDestination(destination);
+        agent->SetSpeed(currentDefaultSpeed);
       }
     }
   }
   const glm::vec3 now = transform().position();
   const float unscaled = device().clock().unscaledDeltaTime();
-  velocity_ = unscaled > 0.0f ? glm::length(now - previous_) / unscaled : 0.0f;
-  previous_ = now;
-  if (vq::Animator* a = animator.get()) a->SetFloat("WalkSpeed", velocity_);
+  velocity = unscaled > 0.0f ? glm::length(now - previous) / unscaled : 0.0f;
+  previous = now;
+  if (vq::Animator* a = animator.get()) a->SetFloat("WalkSpeed", velocity);
 }
 
 Player* EnemyAI::ClosestLivingPlayer(float& sqrDistance) const {
@@ -136,24 +134,24 @@ Player* EnemyAI::ClosestLivingPlayer(float& sqrDistance) const {
 }
 
 void EnemyAI::OnCollisionStay(const vq::Collision& collision) {
-  if (!initialized_ || !collision.CompareTag("Player")) return;
+  if (!initialized || !collision.CompareTag("Player")) return;
   vq::GameObject& other = collision.gameObject();
   Health* touched = other.GetComponent<Health>();
   if (!touched || touched->isDead.value()) return;
   if (const LostConnection* heartbeat = LostConnection::instance().get(); heartbeat && heartbeat->lostConnection)
     return;
   if (vq::Animator* a = animator.get()) a->SetTrigger("Attack");
-  if (contactTime_ < kContactInterval) return;
+  if (contactTime < kContactInterval) return;
   // Each device hurts only its own vehicle; every device times the attack itself.
   if (touched == Health::Instance().get()) touched->TakeHealth(damage);
-  contactTime_ = 0.0f;
+  contactTime = 0.0f;
   if (vq::SoundSource* sound = attackSound.get()) sound->Play();
 }
 
 void EnemyAI::TakeHealth(float amount, PlayerStats* stats) {
   health.Set(health.value() - amount);
   if (const GameState* state = GameState::Instance().get(); state && state->instantKill.value()) health.Set(0.0f);
-  playerStats_ = stats;
+  playerStats = stats;
 }
 
 void EnemyAI::OnRpcEnemyState(EnemyState enemyState) {
@@ -162,13 +160,13 @@ void EnemyAI::OnRpcEnemyState(EnemyState enemyState) {
       if (!isFrozen.value())
         StartRoutine(Frozen());
       else if (isServer())
-        frozenTime_ = 0.0f;  // a fresh hit restarts the whole freeze
+        frozenTime = 0.0f;  // a fresh hit restarts the whole freeze
       break;
     case EnemyState::Poison:
       if (!isPoison.value())
         StartRoutine(Poison());
       else if (isServer())
-        poisonTime_ = 0.0f;
+        poisonTime = 0.0f;
       break;
     default:
       device().log().Warning("EnemyAI: unknown enemy state {}", static_cast<int>(enemyState));
@@ -180,13 +178,13 @@ vq::Routine EnemyAI::Frozen() {
   if (vq::ParticleSystem* fx = frozenParticle.get()) fx->Play();
   isFrozen.Set(true);
   if (isServer()) {
-    currentDefaultSpeed_ = defaultSpeed * kFrozenSpeedFactor;
-    while (frozenTime_ < kFrozenSeconds) {
-      frozenTime_ += device().clock().deltaTime();
+    currentDefaultSpeed = defaultSpeed * kFrozenSpeedFactor;
+    while (frozenTime < kFrozenSeconds) {
+      frozenTime += device().clock().deltaTime();
       co_await vq::NextFrame{};
     }
-    frozenTime_ = 0.0f;
-    currentDefaultSpeed_ = defaultSpeed;
+    frozenTime = 0.0f;
+    currentDefaultSpeed = defaultSpeed;
     isFrozen.Set(false);
   }
   while (isFrozen.value()) co_await vq::NextFrame{};
@@ -197,18 +195,18 @@ vq::Routine EnemyAI::Poison() {
   if (vq::ParticleSystem* fx = poisonParticle.get()) fx->Play();
   isPoison.Set(true);
   if (isServer()) {
-    while (poisonTime_ < kPoisonSeconds) {
+    while (poisonTime < kPoisonSeconds) {
       const float dt = device().clock().deltaTime();
-      poisonTime_ += dt;
-      currenPoisonRate_ += dt;
-      if (currenPoisonRate_ >= kPoisonTick) {
-        TakeHealth(kPoisonDamage, playerStats_.get());
-        currenPoisonRate_ = 0.0f;
+      poisonTime += dt;
+      currenPoisonRate += dt;
+      if (currenPoisonRate >= kPoisonTick) {
+        TakeHealth(kPoisonDamage, playerStats.get());
+        currenPoisonRate = 0.0f;
       }
       co_await vq::NextFrame{};
     }
-    poisonTime_ = 0.0f;
-    currenPoisonRate_ = 0.0f;
+    poisonTime = 0.0f;
+    currenPoisonRate = 0.0f;
     isPoison.Set(false);
   }
   while (isPoison.value()) co_await vq::NextFrame{};

@@ -40,9 +40,9 @@ void EnemySpawner::UpdateCap() {
   // An enemy removed without dying (a scene tear-down) no longer counts as alive.
   std::erase_if(enemiesAlives, [](const vq::Ref<EnemyAI>& e) { return !e; });
   if (enemiesAlives.size() >= kMaxOnScreen)
-    maxEnemiesOnScreen_ = true;
+    maxEnemiesOnScreen = true;
   else if (enemiesAlives.size() <= kReleaseAt)
-    maxEnemiesOnScreen_ = false;
+    maxEnemiesOnScreen = false;
 }
 
 bool EnemySpawner::AllPlayersJoined() const {
@@ -66,9 +66,9 @@ vq::Routine EnemySpawner::Lifetime() {
     enemiesToSpawn = 0;
     // The wave ends once its first enemy has set the target and that many spawned.
     while (!(enemiesSpawned >= enemiesToSpawn && enemiesToSpawn != 0)) {
-      currentRate_ += device().clock().deltaTime();
-      if (currentRate_ > rate) {
-        currentRate_ = 0.0f;
+      currentRate += device().clock().deltaTime();
+      if (currentRate > rate) {
+        currentRate = 0.0f;
         Spawn();
       }
       co_await vq::NextFrame{};
@@ -77,7 +77,7 @@ vq::Routine EnemySpawner::Lifetime() {
 }
 
 void EnemySpawner::Spawn() {
-  if (maxEnemiesOnScreen_) return;
+  if (maxEnemiesOnScreen) return;
   // A table with no usable line was reported at load: the match has no enemies.
   if (table_.empty() || enemies.empty()) return;
   const glm::vec3 position = RandomSpawnPoint();
@@ -106,7 +106,7 @@ glm::vec3 EnemySpawner::RandomSpawnPoint() {
   const PlayerList* roster = PlayerList::Instance().get();
   if (!roster || roster->players.empty()) return glm::vec3(0.0f);
   const Player* player = roster->players[static_cast<std::size_t>(PlayerIndex())].get();
-  ++playerIndex_;
+  ++playerIndex;
   if (!player) return glm::vec3(0.0f);
   const glm::vec3 from = player->transform().position();
   auto distance = [&](const vq::Ref<SpawnPoint>& p) {
@@ -123,8 +123,8 @@ glm::vec3 EnemySpawner::RandomSpawnPoint() {
 int EnemySpawner::PlayerIndex() {
   const PlayerList* roster = PlayerList::Instance().get();
   const int count = roster ? static_cast<int>(roster->players.size()) : 0;
-  if (playerIndex_ > count - 1) playerIndex_ = 0;
-  return playerIndex_;
+  if (playerIndex > count - 1) playerIndex = 0;
+  return playerIndex;
 }
 
 glm::vec3 EnemySpawner::NearestPlayer() const {
@@ -156,11 +156,11 @@ void EnemySpawner::Difficulty(EnemyAI& enemy) {
   // Waves past the table's end keep growing: each one on the last line aims for
   // kExtraPerLastLineWave more than the one before it.
   if (line == last && extendedWave_ != wave) {
-    extraEnemies_ += kExtraPerLastLineWave;
+    extraEnemies += kExtraPerLastLineWave;
     extendedWave_ = wave;
   }
   const DifficultyLine& row = table_.Line(line);
-  enemiesToSpawn = row.amount + extraEnemies_;
+  enemiesToSpawn = row.amount + extraEnemies;
   switch (enemy.enemyType) {
     case EnemyAI::EnemyType::Giant:
       enemy.health.Set(static_cast<float>(row.giantHealth));

@@ -5,9 +5,7 @@
 
 namespace velquor {
 
-void SpawnPoint::Update() { Check(); }
-
-void SpawnPoint::Check() {
+void SpawnPoint::Update() {
   isAvailable = !device().Get<vq::PhysicsWorld>().CheckSphere(transform().position(), kCheckRadius, layerMask);
 }
 

@@ -119,10 +119,10 @@ TEST(BulletHits, OnlyTheShootersOwnBulletsReportAndEachHitCountsOnce) {
   EnemyAI* enemy = r.m.SpawnEnemy("Normal", {10, 0, 20}, 100.0f, 0.0f);
   ASSERT_NE(enemy, nullptr);
   vq::Ref<EnemyAI> alive(enemy);
-  ASSERT_TRUE(r.m.bed.StepUntil([&] { return alive->initialized(); }, 200));
+  ASSERT_TRUE(r.m.bed.StepUntil([&] { return alive->initialized; }, 200));
   ASSERT_TRUE(r.m.bed.StepUntil([&] {
     EnemyAI* copy = r.m.CopyOf(client, enemy);
-    return copy && copy->initialized();
+    return copy && copy->initialized;
   }));
   const glm::vec3 aim = enemy->transform().position() + glm::vec3(0.0f, 1.0f, -1.5f);
 

@@ -70,7 +70,7 @@ struct OneEnemy {
   EnemyAI* Spawn(glm::vec3 at, float health, float speed) {
     EnemyAI* e = m.SpawnEnemy("Normal", at, health, speed);
     ref = e;
-    EXPECT_TRUE(m.bed.StepUntil([&] { return ref && ref->initialized(); }, 200)) << "the enemy rises";
+    EXPECT_TRUE(m.bed.StepUntil([&] { return ref && ref->initialized; }, 200)) << "the enemy rises";
     return e;
   }
   EnemyMatch m;
@@ -154,12 +154,12 @@ TEST(EnemyStates, AFreshFreezeRestartsTheWholeTwoSecondsAtHalfSpeed) {
     }
     clientSawIt = clientSawIt || copy->isFrozen.value();
     if (frames > 2 && !enemy->isFrozen.value()) break;
-    if (frames > 2) slowThroughout = slowThroughout && enemy->currentDefaultSpeed() == 1.5f;
+    if (frames > 2) slowThroughout = slowThroughout && enemy->currentDefaultSpeed == 1.5f;
   }
   // Frozen from the RPC's arrival (a frame after the call) to 2 s after the second.
   EXPECT_NEAR(frames * kFrame, 1.5f + EnemyAI::kFrozenSeconds, 3.5f * kFrame);
   EXPECT_TRUE(slowThroughout);
-  EXPECT_EQ(enemy->currentDefaultSpeed(), 3.0f);
+  EXPECT_EQ(enemy->currentDefaultSpeed, 3.0f);
   EXPECT_TRUE(clientSawIt);
   EXPECT_TRUE(f.m.bed.StepUntil([&] { return !copy->isFrozen.value(); }, 30)) << "the client thaws too";
   EXPECT_FALSE(copy->frozenParticle->isPlaying());
@@ -204,7 +204,7 @@ TEST(EnemyKills, APoisonKillCreditsTheLastHitterAndInstantKillKillsOnAnyHit) {
     vq::Device::Scope scope(f.m.host());
     poisoned->TakeHealth(1.0f, last);
   }
-  ASSERT_TRUE(f.m.bed.StepUntil([&] { return poisoned->isDead(); }, 120)) << "the poison finishes it";
+  ASSERT_TRUE(f.m.bed.StepUntil([&] { return poisoned->isDead; }, 120)) << "the poison finishes it";
   EXPECT_EQ(last->kills.value(), 1);
   EXPECT_EQ(first->kills.value(), 0);
   PlayerStats* clientsOwn = f.m.Own<PlayerStats>(client);
@@ -227,7 +227,7 @@ TEST(EnemyKills, APoisonKillCreditsTheLastHitterAndInstantKillKillsOnAnyHit) {
   }
   EXPECT_EQ(tough->health.value(), 0.0f);
   f.m.bed.StepFrames(2);
-  EXPECT_TRUE(tough->isDead());
+  EXPECT_TRUE(tough->isDead);
   EXPECT_EQ(first->kills.value(), 1);
 }
 

@@ -16,7 +16,7 @@ TEST(EnemyStep, TheHostsPerFrameStepOfAnEnemyAllocatesNothing) {
   std::vector<vq::Ref<EnemyAI>> enemies;
   for (int i = 0; i < 12; ++i)
     enemies.emplace_back(m.SpawnEnemy(i % 2 ? "Baby" : "Giant", {-15.0f + 2.5f * i, 0.0f, 18.0f}, 100.0f, 2.0f));
-  ASSERT_TRUE(m.bed.StepUntil([&] { return enemies.back() && enemies.back()->initialized(); }, 200));
+  ASSERT_TRUE(m.bed.StepUntil([&] { return enemies.back() && enemies.back()->initialized; }, 200));
   m.bed.StepFrames(30);  // chasing: every enemy has refreshed its path at least once
 
   vq::Device::Scope scope(m.host());

@@ -156,7 +156,7 @@ TEST(SpawnCap, OneHundredAliveStopsSpawningUntilNinety) {
   auto alive = [&](std::size_t n) {
     b.spawner->enemiesAlives.assign(pool.begin(), pool.begin() + static_cast<std::ptrdiff_t>(n));
     b.spawner->UpdateCap();
-    return b.spawner->maxEnemiesOnScreen();
+    return b.spawner->maxEnemiesOnScreen;
   };
   // Rising from below, 95 still spawns; 100 stops it; falling back, 95 and 91 keep it
   // stopped and 90 releases it.

@@ -35,7 +35,7 @@ TEST(EnemyTemplates, EverySizeRisesWalksLungesFallsAndSinks) {
     EXPECT_TRUE(ai->skinnedMesh->enabled());
     EXPECT_NEAR(ai->body->transform().localPosition().y, -EnemyAI::kBirthDepth, 0.1f);
     int frames = 1;
-    while (!ai->initialized() && frames < 200) {
+    while (!ai->initialized && frames < 200) {
       device.Step(kFrame);
       ++frames;
     }
@@ -51,7 +51,7 @@ TEST(EnemyTemplates, EverySizeRisesWalksLungesFallsAndSinks) {
 
     ai->health.Set(0.0f);
     device.Step(kFrame);  // the death begins after the frame's updates...
-    EXPECT_TRUE(ai->isDead());
+    EXPECT_TRUE(ai->isDead);
     device.Step(kFrame);  // ...and the animator takes it up on the next
     EXPECT_TRUE(ai->animator->IsInState("Dead"));
     EXPECT_FALSE(ai->Arrow->activeSelf());

@@ -12,8 +12,6 @@ class EnemyCounts : public vq::NetworkBehaviour {
 
   // Still to spawn in this wave plus alive now.
   virtual int EnemiesLeft() const = 0;
-  // Alive now.
-  virtual int EnemiesAlive() const = 0;
 };
 
 }  // namespace velquor

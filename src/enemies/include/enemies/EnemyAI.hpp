@@ -68,6 +68,21 @@ class EnemyAI : public vq::NetworkBehaviour, public EnemyTarget {
   int damage = 0;
   float pathFindingRate = 0.0f;
 
+  // The enemy's own state; only its code writes it.
+  vq::Ref<PlayerStats> playerStats;  // credited with the kill: the last damage's dealer
+  float currentPathFindingRate = 0.0f;
+  float currentDefaultSpeed = 0.0f;  // defaultSpeed, halved while frozen
+  float frozenTime = 0.0f;
+  float poisonTime = 0.0f;
+  float currenPoisonRate = 0.0f;
+  bool initialized = false;     // fully risen
+  bool isDead = false;          // death has begun
+  glm::vec3 destination{0.0f};  // the last chased position
+  glm::vec3 desiredDeadPos{0.0f};
+  glm::vec3 previous{0.0f};
+  float contactTime = 0.0f;  // since the last contact hit on this device
+  float velocity = 0.0f;     // measured, world units per second
+
   vq::ClientRpc<&EnemyAI::OnRpcEnemyState> RpcEnemyState{*this, "RpcEnemyState"};
 
   // EnemyTarget (host).
@@ -77,13 +92,6 @@ class EnemyAI : public vq::NetworkBehaviour, public EnemyTarget {
   void Start() override;
   void Update() override;
   void OnCollisionStay(const vq::Collision& collision) override;
-
-  bool initialized() const { return initialized_; }
-  bool isDead() const { return isDead_; }
-  float currentDefaultSpeed() const { return currentDefaultSpeed_; }
-  float contactTime() const { return contactTime_; }
-  const glm::vec3& destination() const { return destination_; }
-  PlayerStats* creditedPlayer() const;
 
   // The nearest living vehicle of the roster (ties to the earlier entry) and its
   // squared distance; nullptr and infinity when every vehicle is down.
@@ -95,20 +103,6 @@ class EnemyAI : public vq::NetworkBehaviour, public EnemyTarget {
   vq::Routine Poison();
   void Ai();
   void Die();
-
-  vq::Ref<PlayerStats> playerStats_;
-  float currentPathFindingRate_ = 0.0f;
-  float currentDefaultSpeed_ = 0.0f;
-  float frozenTime_ = 0.0f;
-  float poisonTime_ = 0.0f;
-  float currenPoisonRate_ = 0.0f;
-  bool initialized_ = false;
-  bool isDead_ = false;
-  glm::vec3 destination_{0.0f};
-  glm::vec3 desiredDeadPos_{0.0f};
-  glm::vec3 previous_{0.0f};
-  float contactTime_ = 0.0f;
-  float velocity_ = 0.0f;
 };
 
 }  // namespace velquor

@@ -42,10 +42,14 @@ class EnemySpawner : public EnemyCounts {
   int enemiesToSpawn = 0;
   int enemiesSpawned = 0;
   std::vector<vq::Ref<EnemyAI>> enemiesAlives;
+  // The spawner's own state; only its code writes it.
+  int extraEnemies = 0;             // grows on the table's last line, never reset
+  bool maxEnemiesOnScreen = false;  // too many alive: no spawning
+  int playerIndex = 0;              // whose turn it is to have an enemy near
+  float currentRate = 0.0f;         // game time towards the next spawn attempt
 
   int EnemiesLeft() const override;
-  int EnemiesAlive() const override { return static_cast<int>(enemiesAlives.size()); }
-  bool maxEnemiesOnScreen() const { return maxEnemiesOnScreen_; }
+  int EnemiesAlive() const { return static_cast<int>(enemiesAlives.size()); }
   const DifficultyTable& table() const { return table_; }
 
   void Awake() override;
@@ -71,11 +75,7 @@ class EnemySpawner : public EnemyCounts {
   bool AllPlayersJoined() const;
 
   DifficultyTable table_;
-  int extraEnemies_ = 0;
   int extendedWave_ = 0;  // the last wave that added kExtraPerLastLineWave
-  bool maxEnemiesOnScreen_ = false;
-  int playerIndex_ = 0;
-  float currentRate_ = 0.0f;
 };
 
 }  // namespace velquor

@@ -15,8 +15,6 @@ class SpawnPoint : public vq::Component {
   bool isAvailable = false;
 
   void Update() override;
-  // Recomputes isAvailable now (the spawner's tests call it between frames).
-  void Check();
 };
 
 }  // namespace velquor
