@@ -7,9 +7,11 @@
 #include <sstream>
 #include <thread>
 
+#include "EnemyAim.hpp"
 #include "HeadlessRunner.hpp"
 #include "WindowedRunner.hpp"
 #include "lobby/Menu.hpp"
+#include "core/GameState.hpp"
 #include "core/PlayerList.hpp"
 #include "platform/device/ApplicationInfo.hpp"
 #include "platform/device/Assets.hpp"
@@ -24,6 +26,7 @@
 #include "vehicle/Joystick.hpp"
 #include "vehicle/JoystickInstance.hpp"
 #include "vehicle/Player.hpp"
+#include "vehicle/PlayerStats.hpp"
 #include "vehicle/Shoot.hpp"
 
 namespace velquor::app {
@@ -44,7 +47,7 @@ std::optional<glm::vec2> ParseStick(const std::string& text) {
   return v;
 }
 
-std::string StatusLine(vq::NetworkManager& net, vq::NetworkManager::Traffic& last) {
+std::string StatusLine(vq::Device& device, vq::NetworkManager& net, vq::NetworkManager::Traffic& last) {
   const auto& now = net.traffic();
   PlayerList* roster = PlayerList::Instance().get();
   std::string line;
@@ -73,6 +76,12 @@ std::string StatusLine(vq::NetworkManager& net, vq::NetworkManager::Traffic& las
   line += health ? fmt::format(" health={} down={}", health->currentHealth, health->isDead.value() ? "yes" : "no")
                  : std::string(" health=- down=-");
   line += gun ? fmt::format(" ammo={}", gun->currentBullets) : std::string(" ammo=-");
+  // The match: the wave, the enemies alive on this device and the local vehicle's kills.
+  const GameState* state = GameState::Instance().get();
+  const PlayerStats* stats = PlayerStats::Instance().get();
+  line += state ? fmt::format(" wave={}", state->waves.value()) : std::string(" wave=-");
+  line += fmt::format(" enemies={}", LivingEnemies(device));
+  line += stats ? fmt::format(" kills={}", stats->kills.value()) : std::string(" kills=-");
   if (!positions.empty()) line += " at=[" + positions + "]";
   last = now;
   return line;
@@ -101,10 +110,12 @@ int RunGame(const AppOptions& options) {
     }
   }
   std::optional<glm::vec2> aim;
-  if (options.aim) {
+  // --aim nearest follows the nearest living enemy instead of a fixed direction.
+  const bool aimNearest = options.aim && *options.aim == "nearest";
+  if (options.aim && !aimNearest) {
     aim = ParseStick(*options.aim);
     if (!aim) {
-      std::fprintf(stderr, "velquor: --aim takes X,Y (for example 1,0)\n");
+      std::fprintf(stderr, "velquor: --aim takes X,Y (for example 1,0) or nearest\n");
       return 2;
     }
   }
@@ -141,7 +152,7 @@ int RunGame(const AppOptions& options) {
   std::fflush(stdout);
 
   vq::NetworkManager::Traffic last;
-  auto status = [&] { return StatusLine(net, last); };
+  auto status = [&] { return StatusLine(device, net, last); };
   // --drive holds the local driving stick, so two processes can be watched moving
   // each other's vehicles; --aim and --fire do the same for the gun.
   // --bot picks a new heading (or a short stop) every one to three seconds, so a few
@@ -160,6 +171,9 @@ int RunGame(const AppOptions& options) {
     // --aim holds the aiming stick and --fire the fire flag, so a headless vehicle shoots.
     if (aim)
       if (Joystick* stick = sticks->rightJoystick.get()) stick->inputVector = *aim;
+    if (aimNearest)
+      if (Joystick* stick = sticks->rightJoystick.get())
+        stick->inputVector = AimAtNearestEnemy(device).value_or(glm::vec2(0.0f));
     if (options.fire) sticks->isShootingPress = true;
     if (!drive && !options.bot) return;
     if (Joystick* stick = sticks->leftJoystick.get()) stick->inputVector = options.bot ? botStick : *drive;
