@@ -5,7 +5,10 @@
 # "<dir>/Header.hpp"; only that folder is exported, so a library sees the public
 # headers of the libraries it declares and nothing else. Headers beside the sources
 # are the module's own (and its tests').
-set(VELQUOR_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wno-missing-field-initializers -Werror)
+# GCC 12 at -O3 reports impossible overlaps inside std::string's own copy for ordinary
+# string concatenation (a known false positive of its -Wrestrict), so that one is off.
+set(VELQUOR_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wno-missing-field-initializers -Werror
+    $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
 
 function(velquor_module NAME DIR)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})

@@ -4,7 +4,9 @@
 //     same world with the same control code;
 //   - time per frame of our agents against raw DetourCrowd moving the same agents on
 //     the same mesh.
-// Prints the medians and the ratios (ours / raw).
+// Prints the medians and the ratios (ours / raw). An optional argument sets the number
+// of enemies (default 100); agents beyond the crowd's capacity stand still in both
+// runs, and the figures say how many moved.
 #include <DetourCrowd.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -12,8 +14,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "platform/nav/NavMeshAgent.hpp"
@@ -31,7 +35,7 @@ namespace arena = velquor::arena;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kVehicles = 4;
-constexpr int kEnemies = 100;
+int enemyCount = 100;
 constexpr int kBullets = 300;
 constexpr float kStep = 0.02f;
 constexpr int kWarmup = 50;
@@ -50,7 +54,7 @@ struct Layout {
     std::uniform_real_distribution<float> across(-26.0f, 26.0f), angle(0.0f, 6.2831853f);
     for (int i = 0; i < kVehicles; ++i) vehicles.push_back({-3.0f + 2.0f * static_cast<float>(i), 0.5f, 0.0f});
     const auto spawns = velquor::ArenaSpawnPoints();
-    for (int i = 0; i < kEnemies; ++i) {
+    for (int i = 0; i < enemyCount; ++i) {
       const glm::vec3 s = spawns[static_cast<std::size_t>(i) % spawns.size()];
       enemies.push_back(s + glm::vec3(static_cast<float>(i / 16) * 0.3f, 1.0f, static_cast<float>(i / 16) * 0.3f));
     }
@@ -126,9 +130,10 @@ double OursPhysics(const Layout& layout) {
       const glm::vec3 v = vehicles[static_cast<std::size_t>(i)]->velocity();
       const glm::vec3 c = Cap(v, 10.0f);
       vehicles[static_cast<std::size_t>(i)]->SetVelocity({c.x, v.y, c.z});
-      vehicles[static_cast<std::size_t>(i)]->AddForce(Chase(vehicles[static_cast<std::size_t>(i)]->position(), Target(i, frame), 400.0f));
+      vehicles[static_cast<std::size_t>(i)]->AddForce(
+          Chase(vehicles[static_cast<std::size_t>(i)]->position(), Target(i, frame), 400.0f));
     }
-    for (int i = 0; i < kEnemies; ++i) {
+    for (int i = 0; i < enemyCount; ++i) {
       vq::Rigidbody& rb = *enemies[static_cast<std::size_t>(i)];
       const glm::vec3 v = Chase(rb.position(), Target(i % kVehicles, frame), 3.0f);
       rb.SetVelocity({v.x, rb.velocity().y, v.z});
@@ -171,17 +176,24 @@ double RawPhysics(const Layout& layout) {
   const float outer = arena::kHalfSize + arena::kWallThickness;
   const float wallOffset = arena::kHalfSize + arena::kWallThickness * 0.5f;
   const int all = -1;
-  add(new btBoxShape(btVector3(outer, arena::kGroundThickness * 0.5f, outer)), {0, -arena::kGroundThickness * 0.5f, 0}, 0, 1, all);
+  add(new btBoxShape(btVector3(outer, arena::kGroundThickness * 0.5f, outer)), {0, -arena::kGroundThickness * 0.5f, 0},
+      0, 1, all);
   const glm::vec3 wallHalfNS(outer, arena::kWallHeight * 0.5f, arena::kWallThickness * 0.5f);
   const glm::vec3 wallHalfEW(arena::kWallThickness * 0.5f, arena::kWallHeight * 0.5f, outer);
-  add(new btBoxShape(btVector3(wallHalfNS.x, wallHalfNS.y, wallHalfNS.z)), {0, arena::kWallHeight * 0.5f, wallOffset}, 0, 1, all);
-  add(new btBoxShape(btVector3(wallHalfNS.x, wallHalfNS.y, wallHalfNS.z)), {0, arena::kWallHeight * 0.5f, -wallOffset}, 0, 1, all);
-  add(new btBoxShape(btVector3(wallHalfEW.x, wallHalfEW.y, wallHalfEW.z)), {wallOffset, arena::kWallHeight * 0.5f, 0}, 0, 1, all);
-  add(new btBoxShape(btVector3(wallHalfEW.x, wallHalfEW.y, wallHalfEW.z)), {-wallOffset, arena::kWallHeight * 0.5f, 0}, 0, 1, all);
+  add(new btBoxShape(btVector3(wallHalfNS.x, wallHalfNS.y, wallHalfNS.z)), {0, arena::kWallHeight * 0.5f, wallOffset},
+      0, 1, all);
+  add(new btBoxShape(btVector3(wallHalfNS.x, wallHalfNS.y, wallHalfNS.z)), {0, arena::kWallHeight * 0.5f, -wallOffset},
+      0, 1, all);
+  add(new btBoxShape(btVector3(wallHalfEW.x, wallHalfEW.y, wallHalfEW.z)), {wallOffset, arena::kWallHeight * 0.5f, 0},
+      0, 1, all);
+  add(new btBoxShape(btVector3(wallHalfEW.x, wallHalfEW.y, wallHalfEW.z)), {-wallOffset, arena::kWallHeight * 0.5f, 0},
+      0, 1, all);
   for (const auto& b : arena::kBuildings)
-    add(new btBoxShape(btVector3(b.size.x * 0.5f, b.size.y * 0.5f, b.size.z * 0.5f)), b.center + glm::vec3(0, b.size.y * 0.5f, 0), 0, 1, all);
+    add(new btBoxShape(btVector3(b.size.x * 0.5f, b.size.y * 0.5f, b.size.z * 0.5f)),
+        b.center + glm::vec3(0, b.size.y * 0.5f, 0), 0, 1, all);
   for (const auto& s : arena::kStonePositions) {
-    btRigidBody* stone = add(new btSphereShape(arena::kStoneRadius), s + glm::vec3(0, arena::kStoneRadius, 0), 0, 1, all);
+    btRigidBody* stone =
+        add(new btSphereShape(arena::kStoneRadius), s + glm::vec3(0, arena::kStoneRadius, 0), 0, 1, all);
     stone->setCollisionFlags(stone->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
   }
   std::vector<btRigidBody*> vehicles, enemies, bullets;
@@ -223,7 +235,7 @@ double RawPhysics(const Layout& layout) {
       b->setLinearVelocity(btVector3(c.x, v.y, c.z));
       b->applyCentralForce(bt(Chase(pos(b), Target(i, frame), 400.0f)));
     }
-    for (int i = 0; i < kEnemies; ++i) {
+    for (int i = 0; i < enemyCount; ++i) {
       btRigidBody* b = enemies[static_cast<std::size_t>(i)];
       const glm::vec3 v = Chase(pos(b), Target(i % kVehicles, frame), 3.0f);
       b->setLinearVelocity(btVector3(v.x, b->getLinearVelocity().y(), v.z));
@@ -248,6 +260,8 @@ double RawPhysics(const Layout& layout) {
 struct AgentTimes {
   double ours;
   double raw;
+  int oursMoving;  // agents placed in our crowd
+  int rawMoving;   // agents the raw crowd accepted
 };
 
 dtCrowdAgentParams RawParams() {
@@ -288,16 +302,32 @@ AgentTimes Agents(const Layout& layout) {
   for (int frame = 0; frame < kWarmup + kSamples; ++frame) {
     const auto start = Clock::now();
     if (frame % kRefreshFrames == 0)
-      for (int i = 0; i < kEnemies; ++i) agents[static_cast<std::size_t>(i)]->SetDestination(Target(i % kVehicles, frame));
+      for (int i = 0; i < enemyCount; ++i)
+        agents[static_cast<std::size_t>(i)]->SetDestination(Target(i % kVehicles, frame));
     nav.Update(kFrame);
     const double us = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
     if (frame >= kWarmup) ours.push_back(us);
   }
 
-  // Raw DetourCrowd with the same agents on the same mesh.
-  dtNavMesh* mesh = const_cast<dtNavMesh*>(nav.detourMesh());
+  int oursMoving = 0;
+  for (const vq::NavMeshAgent* a : agents) oursMoving += a->isOnNavMesh() ? 1 : 0;
+
+  // Raw DetourCrowd with the same agents on a copy of the same mesh.
+  std::vector<unsigned char> tile = nav.DetourTileData();
+  if (tile.empty()) {
+    std::fprintf(stderr, "the arena's navigation mesh was not built\n");
+    std::exit(1);
+  }
+  auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(tile.size()), DT_ALLOC_PERM));
+  std::copy(tile.begin(), tile.end(), data);
+  std::unique_ptr<dtNavMesh, void (*)(dtNavMesh*)> mesh(dtAllocNavMesh(), dtFreeNavMesh);
+  if (dtStatusFailed(mesh->init(data, static_cast<int>(tile.size()), DT_TILE_FREE_DATA))) {
+    dtFree(data);
+    std::fprintf(stderr, "the copied navigation mesh did not load\n");
+    std::exit(1);
+  }
   std::unique_ptr<dtCrowd, void (*)(dtCrowd*)> crowd(dtAllocCrowd(), dtFreeCrowd);
-  crowd->init(arena::kNavMaxAgents, nav.settings().maxAgentRadius, mesh);
+  crowd->init(nav.settings().maxAgents, nav.settings().maxAgentRadius, mesh.get());
   dtObstacleAvoidanceParams avoid = *crowd->getObstacleAvoidanceParams(0);
   avoid.velBias = 0.5f;
   avoid.adaptiveDivs = 7;
@@ -307,48 +337,54 @@ AgentTimes Agents(const Layout& layout) {
   const dtNavMeshQuery* query = crowd->getNavMeshQuery();
   const dtQueryFilter* filter = crowd->getFilter(0);
   const float ext[3] = {2, 2, 2};
-  std::vector<int> ids;
+  // Crowd index and enemy index of each agent the crowd took (a full crowd refuses
+  // the rest, as ours does).
+  std::vector<std::pair<int, int>> ids;
   const dtCrowdAgentParams params = RawParams();
-  for (const glm::vec3& p : layout.enemies) {
+  for (int i = 0; i < enemyCount; ++i) {
+    const glm::vec3& p = layout.enemies[static_cast<std::size_t>(i)];
     const float at[3] = {p.x, p.y - 1.0f, p.z};
     float placed[3];
     dtPolyRef ref = 0;
     query->findNearestPoly(at, ext, filter, &ref, placed);
-    ids.push_back(crowd->addAgent(placed, &params));
+    const int id = crowd->addAgent(placed, &params);
+    if (id >= 0) ids.emplace_back(id, i);
   }
   std::vector<double> raw;
   volatile float sink = 0.0f;
   for (int frame = 0; frame < kWarmup + kSamples; ++frame) {
     const auto start = Clock::now();
     if (frame % kRefreshFrames == 0)
-      for (int i = 0; i < kEnemies; ++i) {
+      for (const auto& [id, i] : ids) {
         const glm::vec3 t = Target(i % kVehicles, frame);
         const float tp[3] = {t.x, t.y, t.z};
         float placed[3];
         dtPolyRef ref = 0;
         query->findNearestPoly(tp, ext, filter, &ref, placed);
-        crowd->requestMoveTarget(ids[static_cast<std::size_t>(i)], ref, placed);
+        crowd->requestMoveTarget(id, ref, placed);
       }
     crowd->update(kFrame, nullptr);
-    for (int id : ids) sink = sink + crowd->getAgent(id)->npos[0];
+    for (const auto& entry : ids) sink = sink + crowd->getAgent(entry.first)->npos[0];
     const double us = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
     if (frame >= kWarmup) raw.push_back(us);
   }
-  return {Median(ours), Median(raw)};
+  return {Median(ours), Median(raw), oursMoving, static_cast<int>(ids.size())};
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1) enemyCount = std::max(1, std::atoi(argv[1]));
   vq::Log::SetEchoDefault(false, false);
   const Layout layout(12345);
   const double oursPhysics = OursPhysics(layout);
   const double rawPhysics = RawPhysics(layout);
-  std::printf("physics fixed step (%d vehicles, %d enemies, %d bullets, arena):\n", kVehicles, kEnemies, kBullets);
+  std::printf("physics fixed step (%d vehicles, %d enemies, %d bullets, arena):\n", kVehicles, enemyCount, kBullets);
   std::printf("  ours  median %9.1f us\n  raw Bullet   %9.1f us\n  ratio ours/raw %.2f\n", oursPhysics, rawPhysics,
               oursPhysics / rawPhysics);
   const AgentTimes agents = Agents(layout);
-  std::printf("agents frame (%d agents chasing %d moving targets):\n", kEnemies, kVehicles);
+  std::printf("agents frame (%d agents chasing %d moving targets; moving: ours %d, raw %d):\n", enemyCount, kVehicles,
+              agents.oursMoving, agents.rawMoving);
   std::printf("  ours  median %9.1f us\n  raw DetourCrowd %6.1f us\n  ratio ours/raw %.2f\n", agents.ours, agents.raw,
               agents.ours / agents.raw);
   return 0;

@@ -24,7 +24,7 @@ bool ParseNumber(std::string_view text, T& out) {
 
 std::string UsageText() {
   return "usage: velquor [--headless] [--host N | --join ADDRESS[:PORT]] [--port P]\n"
-         "               [--seconds S] [--frames N] [--drive X,Y | --bot] [--aim X,Y] [--fire]\n"
+         "               [--seconds S] [--frames N] [--drive X,Y | --bot] [--aim X,Y | --aim nearest] [--fire]\n"
          "               [--language CODE] [--screenshot FILE] [--data-dir DIR] [--assets DIR]\n"
          "               [--seed S] [--version]\n";
 }

@@ -7,9 +7,11 @@
 #include <sstream>
 #include <thread>
 
+#include "EnemyAim.hpp"
 #include "HeadlessRunner.hpp"
 #include "WindowedRunner.hpp"
 #include "lobby/Menu.hpp"
+#include "core/GameState.hpp"
 #include "core/PlayerList.hpp"
 #include "platform/device/ApplicationInfo.hpp"
 #include "platform/device/Assets.hpp"
@@ -26,6 +28,7 @@
 #include "vehicle/Joystick.hpp"
 #include "vehicle/JoystickInstance.hpp"
 #include "vehicle/Player.hpp"
+#include "vehicle/PlayerStats.hpp"
 #include "vehicle/Shoot.hpp"
 
 namespace velquor::app {
@@ -78,6 +81,12 @@ std::string StatusLine(vq::Device& device, vq::NetworkManager& net, vq::NetworkM
   line += health ? fmt::format(" health={} down={}", health->currentHealth, health->isDead.value() ? "yes" : "no")
                  : std::string(" health=- down=-");
   line += gun ? fmt::format(" ammo={}", gun->currentBullets) : std::string(" ammo=-");
+  // The match: the wave, the enemies alive on this device and the local vehicle's kills.
+  const GameState* state = GameState::Instance().get();
+  const PlayerStats* stats = PlayerStats::Instance().get();
+  line += state ? fmt::format(" wave={}", state->waves.value()) : std::string(" wave=-");
+  line += fmt::format(" enemies={}", LivingEnemies(device));
+  line += stats ? fmt::format(" kills={}", stats->kills.value()) : std::string(" kills=-");
   if (!positions.empty()) line += " at=[" + positions + "]";
   last = now;
   return line;
@@ -109,10 +118,12 @@ int RunGame(const AppOptions& options) {
     }
   }
   std::optional<glm::vec2> aim;
-  if (options.aim) {
+  // --aim nearest follows the nearest living enemy instead of a fixed direction.
+  const bool aimNearest = options.aim && *options.aim == "nearest";
+  if (options.aim && !aimNearest) {
     aim = ParseStick(*options.aim);
     if (!aim) {
-      std::fprintf(stderr, "velquor: --aim takes X,Y (for example 1,0)\n");
+      std::fprintf(stderr, "velquor: --aim takes X,Y (for example 1,0) or nearest\n");
       return 2;
     }
   }
@@ -172,6 +183,9 @@ int RunGame(const AppOptions& options) {
     // --aim holds the aiming stick and --fire the fire flag, so a headless vehicle shoots.
     if (aim)
       if (Joystick* stick = sticks->rightJoystick.get()) stick->inputVector = *aim;
+    if (aimNearest)
+      if (Joystick* stick = sticks->rightJoystick.get())
+        stick->inputVector = AimAtNearestEnemy(device).value_or(glm::vec2(0.0f));
     if (options.fire) sticks->isShootingPress = true;
     if (!drive && !options.bot) return;
     if (Joystick* stick = sticks->leftJoystick.get()) stick->inputVector = options.bot ? botStick : *drive;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/GameState.hpp"
 #include "core/LoadManager.hpp"
 #include "core/Pause.hpp"
 #include "core/PlayerList.hpp"
@@ -73,8 +74,11 @@ vq::Routine DeathMenu::Lifetime() {
   StopPausing();
   // 3. The leaderboard.
   FillLeaderboard();
-  // 4. The wave reached: GameState.Instance.waves fills the round label here,
-  //    "<color=white>" + the translation of "menu_round" + " </color>" + the number.
+  // 4. The wave reached.
+  if (vq::Text* label = round.get())
+    if (const GameState* state = GameState::Instance().get())
+      label->text = "<color=white>" + LanguageManager::Translate("menu_round") + " </color>" +
+                    std::to_string(state->waves.value());
   // 5 to 7. The reward of the local player's kills, paid once.
   const PlayerStats* stats = PlayerStats::Instance().get();
   const int earned = RoundReward(stats ? stats->kills.value() : 0);

@@ -43,15 +43,13 @@ ArenaObjects BuildArena(vq::Device& device, const ArenaLookMaker& makeLook) {
   vq::GameObject& root = device.CreateObject("Arena");
   out.root = root;
 
-  // Ground: a slab whose top is at y = 0, as wide as the walls' outer edge.
-  const float outer = kHalfSize + kWallThickness;
-  const glm::vec3 groundSize(outer * 2.0f, kGroundThickness, outer * 2.0f);
   vq::GameObject& ground = Piece(device, root, "Ground", kLayerGround, {0.0f, -kGroundThickness * 0.5f, 0.0f});
-  ground.AddComponent<vq::BoxCollider>(groundSize).SetFriction(kGroundFriction);
-  Look(device, ground, "Look", ArenaPiece::Ground, 0, groundSize, makeLook, true);
+  ground.AddComponent<vq::BoxCollider>(kGroundCollider);
+  Look(device, ground, "Look", ArenaPiece::Ground, 0, kGroundCollider.size, makeLook, true);
   out.ground = ground;
 
   // The outer wall: four slabs overlapping at the corners, so the arena is closed.
+  const float outer = kHalfSize + kWallThickness;
   const float wallY = kWallHeight * 0.5f;
   const float wallOffset = kHalfSize + kWallThickness * 0.5f;
   const struct {
@@ -88,15 +86,11 @@ ArenaObjects BuildArena(vq::Device& device, const ArenaLookMaker& makeLook) {
   for (std::size_t i = 0; i < kStonePositions.size(); ++i) {
     vq::GameObject& stone = Piece(device, root, "Stone" + std::to_string(i + 1), kLayerStone,
                                   kStonePositions[i] + glm::vec3(0.0f, kStoneRadius, 0.0f));
-    stone.AddComponent<vq::SphereCollider>(kStoneRadius);
-    auto& rb = stone.AddComponent<vq::Rigidbody>();
-    rb.SetMass(kStoneMass);
-    rb.SetDrag(kStoneDrag);
-    rb.SetAngularDrag(kStoneAngularDrag);
-    rb.SetKinematic(true);
+    stone.AddComponent<vq::SphereCollider>(kStoneCollider);
+    stone.AddComponent<vq::Rigidbody>(kStoneBody);
     vq::GameObject& zone = device.CreateObject(kStoneZoneName, &stone);
     zone.SetLayer(kLayerTrigger);
-    zone.AddComponent<vq::SphereCollider>(kStoneZoneRadius).SetTrigger(true);
+    zone.AddComponent<vq::SphereCollider>(kStoneZone);
     Look(device, stone, "Look", ArenaPiece::Stone, 0, glm::vec3(kStoneRadius * 2.0f), makeLook, true);
     out.stones.emplace_back(stone);
   }
@@ -115,14 +109,7 @@ bool BuildArenaNavMesh(vq::Device& device) {
   vq::PhysicsWorld::CollectStaticTriangles(device, geometry.vertices, geometry.indices, kNavMeshMask);
   // Only the floor that enemies can reach from their spawn points: no roofs or wall tops.
   geometry.seeds.assign(kSpawnPoints.begin(), kSpawnPoints.end());
-  vq::NavBuildSettings settings;
-  settings.cellSize = kNavCellSize;
-  settings.cellHeight = kNavCellHeight;
-  settings.agentRadius = kNavAgentRadius;
-  settings.agentHeight = kNavAgentHeight;
-  settings.agentMaxClimb = kNavAgentMaxClimb;
-  settings.maxAgents = kNavMaxAgents;
-  return device.Get<vq::NavWorld>().Build(geometry, settings);
+  return device.Get<vq::NavWorld>().Build(geometry, kNavBuild);
 }
 
 std::span<const glm::vec3> ArenaSpawnPoints() { return {kSpawnPoints.data(), kSpawnPoints.size()}; }

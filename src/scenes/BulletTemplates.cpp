@@ -1,5 +1,7 @@
 #include "BulletTemplates.hpp"
 
+#include "BulletHitParts.hpp"
+
 #include "platform/audio/SoundSource.hpp"
 #include "platform/physics/Collider.hpp"
 #include "platform/physics/Rigidbody.hpp"
@@ -34,6 +36,7 @@ void BuildBullet(vq::GameObject& root, const gun::BulletLook& look) {
   bullet.sphereCollider = collider;
   bullet.meshRenderer = renderable;
   bullet.shootSound = sound;
+  AddBulletHitParts(root, look.templateName);
 }
 
 }  // namespace

@@ -1,10 +1,9 @@
 #include "GameHud.hpp"
 
-#include "HudWidgets.hpp"
-
 #include <string>
 
 #include "GameHudLayout.hpp"
+#include "HudWidgets.hpp"
 
 #include "core/UIReferences.hpp"
 #include "platform/runtime/Animator.hpp"
@@ -116,13 +115,12 @@ void BuildGameHud(vq::Device& device) {
   vq::RectNode& banner =
       MakeNode(device, "WaveBanner", root, hud::kCentre, hud::kWaveBannerPosition, hud::kWaveBannerSize);
   vq::Animator& bannerAnimator = banner.gameObject().AddComponent<vq::Animator>();
-  // The banner sizes by its rect's scale (widgets draw by it) and its look is switched
-  // off while hidden.
   bannerAnimator.AddState("Hidden", vq::Animator::Clip{hud::kWaveBannerHiddenSeconds, false,
-                                                       [](vq::GameObject& o, float) { PoseWaveBanner(o, 0.0f); }});
-  bannerAnimator.AddState(
-      "NewWave", vq::Animator::Clip{hud::kWaveBannerShowSeconds, false,
-                                    [](vq::GameObject& o, float t) { PoseWaveBanner(o, WaveBannerScale(t)); }});
+                                                     [](vq::GameObject& o, float) { PoseWaveBanner(o, 0.0f); }});
+  bannerAnimator.AddState("NewWave",
+                          vq::Animator::Clip{hud::kWaveBannerShowSeconds, false, [](vq::GameObject& o, float t) {
+                                               PoseWaveBanner(o, WaveBannerScale(t));
+                                             }});
   bannerAnimator.AddTriggerTransition("", "NewWave", "NewWave");
   refs.wave = bannerAnimator;
   BuildWaveBannerLook(device, banner.gameObject());

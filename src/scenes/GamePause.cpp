@@ -1,7 +1,6 @@
 #include "MenuLayout.hpp"
 #include "MenuWidgets.hpp"
 #include "RunObjects.hpp"
-#include "core/LoadManager.hpp"
 #include "lobby/MenuNavigation.hpp"
 #include "core/Pause.hpp"
 #include "platform/runtime/Device.hpp"
@@ -9,34 +8,13 @@
 #include "platform/ui/Canvas.hpp"
 #include "platform/ui/RectNode.hpp"
 #include "scenes/MenuScene.hpp"
-#include "vehicle/Player.hpp"
 
 namespace velquor {
 
 using namespace menu;
 
-namespace {
-
-// Lifts the loading cover once this device's vehicle is in the game. The match
-// state's Loaded routine takes this over when it comes (it waits for the join check);
-// this then goes.
-class CoverLift : public vq::Component {
- public:
-  void Start() override { StartRoutine(Loaded()); }
-
- private:
-  vq::Routine Loaded() {
-    co_await vq::WaitUntil{[] { return static_cast<bool>(Player::Instance()); }};
-    co_await vq::WaitSeconds{0.5f};
-    if (LoadManager* loader = LoadManager::Instance().get()) loader->isLoaded = true;
-  }
-};
-
-}  // namespace
-
 void BuildGamePause(vq::Device& device) {
   BuildWallet(device);
-  device.CreateObject("CoverLift").AddComponent<CoverLift>();
 
   vq::Canvas& canvas = widgets::MakeScreenCanvas(device, "Pause", kPauseSortingOrder);
   vq::GameObject& root = canvas.gameObject();

@@ -1,6 +1,9 @@
 #include "scenes/GameScene.hpp"
 
+#include "core/GameState.hpp"
 #include "core/UIReferences.hpp"
+#include "enemies/EnemySpawner.hpp"
+#include "enemies/SpawnPoint.hpp"
 #include "core/PlayerList.hpp"
 #include "lobby/WaitingPlayers.hpp"
 #include "vehicle/Player.hpp"
@@ -16,10 +19,14 @@
 #include "scenes/Arena.hpp"
 #include "scenes/MenuScene.hpp"
 #include "BulletTemplates.hpp"
+#include "EnemyTemplates.hpp"
 #include "GameHud.hpp"
 #include "RoundOverScreen.hpp"
 #include "LostConnectionTemplate.hpp"
+#include "scenes/ArenaLayout.hpp"
+#include "scenes/EnemyLayout.hpp"
 #include "scenes/VehicleTemplate.hpp"
+#include "WaveHud.hpp"
 #include "vehicle/CameraFollow.hpp"
 
 namespace velquor {
@@ -108,16 +115,41 @@ void BuildLobbyObjects(vq::Device& device) {
   waiting.text = label;
 }
 
+// The match state and the wave spawner with the arena's spawn points.
+void BuildWaveObjects(vq::Device& device, const ArenaObjects& arenaObjects) {
+  const WaveHud hud = BuildWaveHud(device);
+  vq::GameObject& state = device.CreateObject("GameState");
+  state.AddComponent<vq::NetworkIdentity>();
+  auto& gameState = state.AddComponent<GameState>();
+  gameState.instantKillIndicator = hud.instantKillIndicator;
+  gameState.waveSound = hud.waveSound;
+
+  vq::GameObject& spawnerObject = device.CreateObject("EnemySpawner");
+  spawnerObject.AddComponent<vq::NetworkIdentity>();
+  auto& spawner = spawnerObject.AddComponent<EnemySpawner>();
+  spawner.enemies.assign(enemy::kSpawnMix.begin(), enemy::kSpawnMix.end());
+  spawner.interval = enemy::kWaveInterval;
+  spawner.rate = enemy::kSpawnRate;
+  spawner.difficultyCsv = vq::Assets::Of(device).ReadText(enemy::kDifficultyAsset).value_or("");
+  for (const auto& pointRef : arenaObjects.spawnPoints)
+    if (vq::GameObject* point = pointRef.get()) {
+      auto& spawnPoint = point->AddComponent<SpawnPoint>();
+      spawnPoint.layerMask = arena::kSpawnBlockMask;
+      spawner.spawnPoints.emplace_back(&spawnPoint);
+    }
+}
+
 }  // namespace
 
 void BuildGameScene(vq::Device& device) {
   BuildLanguageManager(device);
-  BuildArena(device, ArenaLook);
+  const ArenaObjects arenaObjects = BuildArena(device, ArenaLook);
   BuildGameHud(device);
   BuildCameraRig(device);
   BuildMusic(device);
   BuildLobbyObjects(device);
   BuildLostConnection(device);
+  BuildWaveObjects(device, arenaObjects);
   BuildGamePause(device);
   BuildRoundOverScreen(device);
 }
@@ -125,6 +157,7 @@ void BuildGameScene(vq::Device& device) {
 void RegisterGameContent(vq::Device& device) {
   RegisterVehicleTemplate(device);
   RegisterBulletTemplates(device);
+  RegisterEnemyTemplates(device);
   device.scenes().Register(L::kSceneName, BuildGameScene);
   // The start-up logo and the menu, where a device goes when it leaves a match.
   RegisterMenuContent(device);

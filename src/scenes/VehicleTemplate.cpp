@@ -44,12 +44,8 @@ void BuildVehicle(vq::GameObject& root) {
   root.SetLayer(arena::kLayerPlayer);
   root.AddComponent<vq::NetworkIdentity>();
 
-  auto& body = root.AddComponent<vq::Rigidbody>();
-  body.SetMass(T::kMass);
-  body.SetDrag(T::kDrag);
-  body.SetConstraints(vq::kFreezeRotation);
-  body.SetCollisionDetectionMode(vq::CollisionDetectionMode::Continuous);
-  root.AddComponent<vq::BoxCollider>(T::kColliderSize, T::kColliderCenter).SetFriction(T::kFriction);
+  auto& body = root.AddComponent<vq::Rigidbody>(T::kBody);
+  root.AddComponent<vq::BoxCollider>(T::kCollider);
 
   // Looks: the body on the chassis (the turret comes with the gun); the wheel assembly turns to face the stick.
   Part(device, root, "Body", vq::Shape::Box, {1.0f, 0.45f, 1.5f}, {0, 0.6f, 0}, "body", T::kBodyColour);
@@ -70,13 +66,7 @@ void BuildVehicle(vq::GameObject& root) {
 
   vq::GameObject& dustObject = device.CreateObject("Dust", &root);
   dustObject.transform().SetLocalPosition({0, 0.1f, -0.8f});
-  auto& dust = dustObject.AddComponent<vq::ParticleSystem>();
-  dust.settings.emissionRate = 24.0f;
-  dust.settings.lifetime = 0.6f;
-  dust.settings.startSpeed = 1.2f;
-  dust.settings.startSize = 0.35f;
-  dust.settings.spread = 0.6f;
-  dust.settings.color = {0.76f, 0.68f, 0.55f, 0.7f};
+  auto& dust = dustObject.AddComponent<vq::ParticleSystem>(T::kDust);
 
   vq::GameObject& miniMap = device.CreateObject("MiniMapCamera", &root);
   miniMap.transform().SetLocalPosition({0, 30, 0});

@@ -3,6 +3,7 @@
 #include "platform/math/MathHelpers.hpp"
 #include "platform/physics/Collision.hpp"
 #include "platform/runtime/Device.hpp"
+#include "vehicle/Shoot.hpp"
 
 namespace velquor {
 
@@ -14,25 +15,47 @@ void Bullet::FixedUpdate() {
   body->SetVelocity(vq::ClampLength(body->velocity(), kMaxSpeed));
 }
 
-void Bullet::OnCollisionEnter(const vq::Collision&) {
+const char* Bullet::EffectName(BulletEffect effect) {
+  switch (effect) {
+    case BulletEffect::Poison:
+      return "Poison";
+    case BulletEffect::Ice:
+      return "Ice";
+    case BulletEffect::PoisonIce:
+      return "PoisonIce";
+    case BulletEffect::Default:
+      break;
+  }
+  return "Default";
+}
+
+void Bullet::OnCollisionEnter(const vq::Collision& collision) {
   if (ended_) return;
   ended_ = true;
-  // Reporting a hit on an enemy to the host (Shoot.CmdMakeDamage) joins here with the
-  // enemies; for now every bullet just ends.
+  // Damage is the shooter's device's call: copies of other vehicles' volleys only end.
+  if (isLocalPlayer && collision.CompareTag("Enemy"))
+    if (Shoot* gun = Shoot::Instance().get())
+      gun->CmdMakeDamage(&collision.gameObject(), damage, vq::NetString(EffectName(bulletEffect)));
   StartRoutine(Destroy());
 }
 
 vq::Routine Bullet::Destroy() {
+  if (specialBullet) {
+    if (vq::ParticleSystem* particles = trailParticle.get()) particles->Stop();
+    if (vq::SoundSource* impact = hitSound.get()) impact->Play();
+  } else if (vq::Renderable* streak = trail.get()) {
+    streak->SetEnabled(false);
+  }
   if (vq::SphereCollider* collider = sphereCollider.get()) collider->SetEnabled(false);
   if (vq::Renderable* look = meshRenderer.get()) look->SetEnabled(false);
   if (vq::Rigidbody* body = rb.get()) {
     body->SetCollisionDetectionMode(vq::CollisionDetectionMode::Discrete);
     body->SetKinematic(true);
   }
-  while (const vq::SoundSource* sound = shootSound.get()) {
-    if (!sound->isPlaying()) break;
-    co_await vq::NextFrame{};
-  }
+  if (vq::ParticleSystem* spark = hitSpark.get()) spark->Play();
+  auto playing = [](const auto& ref) { return ref.get() && ref.get()->isPlaying(); };
+  while (playing(shootSound) || playing(hitSpark)) co_await vq::NextFrame{};
+  while (playing(hitSound)) co_await vq::NextFrame{};
   device().Destroy(gameObject());
 }
 

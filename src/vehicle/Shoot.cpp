@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "StickClamp.hpp"
+#include "core/EnemyTarget.hpp"
 #include "core/LostConnection.hpp"
 #include "core/PlayerList.hpp"
 #include "core/UIReferences.hpp"
@@ -110,11 +111,30 @@ void Shoot::FireVolley() {
 // An aim is at most length 1, whatever a device sends.
 void Shoot::OnCmdSyncInput(glm::vec2 value) { syncInput.Set(ClampStick(value)); }
 
-void Shoot::OnCmdMakeDamage(vq::GameObject* enemy, float /*damage*/, vq::NetString /*effect*/) {
-  // The host no longer has that enemy.
+void Shoot::OnCmdMakeDamage(vq::GameObject* enemy, float damage, vq::NetString effect) {
+  // The host no longer has that enemy, or the object named is not one.
   if (!enemy) return;
-  // The damage goes to the enemy's EnemyAI.TakeHealth(damage, playerStats), and the
-  // effect names "Poison", "Ice" and "PoisonIce" to its RpcEnemyState, once enemies exist.
+  EnemyTarget* target = enemy->GetComponent<EnemyTarget>();
+  if (!target) {
+    device().log().Warning("Shoot: CmdMakeDamage named \"{}\", which is not an enemy", enemy->name());
+    return;
+  }
+  // A hit's damage comes from the shooter's device: one that no bullet deals (a heal,
+  // or a blow beyond any weapon) is a forged message.
+  if (damage < 0.0f || damage > kMaxHitDamage) {
+    device().log().Warning("Shoot: CmdMakeDamage with damage {} refused (0 to {})", damage, kMaxHitDamage);
+    return;
+  }
+  target->TakeHealth(damage, playerStats.get());
+  const std::string_view name = effect ? std::string_view(*effect) : std::string_view();
+  if (name == "Poison") {
+    target->SendEnemyState(EnemyTarget::EnemyState::Poison);
+  } else if (name == "Ice") {
+    target->SendEnemyState(EnemyTarget::EnemyState::Frozen);
+  } else if (name == "PoisonIce") {
+    target->SendEnemyState(EnemyTarget::EnemyState::Poison);
+    target->SendEnemyState(EnemyTarget::EnemyState::Frozen);
+  }
 }
 
 }  // namespace velquor

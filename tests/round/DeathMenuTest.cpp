@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/GameState.hpp"
 #include "core/LoadManager.hpp"
 #include "core/Pause.hpp"
 #include "core/PlayerList.hpp"
@@ -81,6 +82,12 @@ TEST_F(OnePlayer, TheRoundEndsOneAndAHalfSecondsAfterThePlayerGoesDownAndPaysOnc
   EXPECT_EQ(Highlights(host), (std::vector<bool>{true, false, false, false}));
   EXPECT_EQ(screen.leaderboardElements[0]->kills->text, "23");
   EXPECT_EQ(screen.leaderboardElements[0]->downs->text, "1");
+  // The wave reached: the word in white, the number in the label's own colour.
+  const int waves = [&] {
+    vq::Device::Scope scope(host);
+    return GameState::Instance()->waves.value();
+  }();
+  EXPECT_EQ(screen.round->text, "<color=white>Round </color>" + std::to_string(waves));
   // The screen comes in over a second while the in-game interface goes.
   bed.StepFrames(70);
   EXPECT_EQ(screen.deathCanvas->alpha, 1.0f);

@@ -14,6 +14,8 @@ using vqtest::NetTestbed;
 // The wave banner pops up when a wave begins and is gone again two seconds later.
 TEST(GameHud, TheWaveBannerShowsOnlyWhileItsAnimationPlays) {
   NetTestbed bed{vqtest::GameTestbedOptions(0)};
+  // Waiting for a second player: no wave of the match itself plays the banner here.
+  vqtest::SetCapacity(bed, 2);
   ASSERT_TRUE(bed.StartAll());
   vq::Device::Scope scope(bed.host());
   vq::Animator* banner = UIReferences::Instance()->wave.get();

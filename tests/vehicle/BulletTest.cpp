@@ -45,7 +45,7 @@ TEST_F(Range, EveryBulletFliesAlongItsDirectionUnderTheSpeedCap) {
 }
 
 // A bullet that hits a wall before its firing sound has ended lingers unseen, no
-// longer colliding and at rest, until the sound ends; then it goes.
+// longer colliding and at rest, until the sound (and its hit spark) end; then it goes.
 TEST_F(Range, ABulletEndsAtTheWallAndGoesWhenItsFiringSoundIsOver) {
   vq::Ref<Bullet> bullet = Fire(gun::kBullets[0].templateName, 0.5f, -5.0f);
   ASSERT_TRUE(bullet);
@@ -56,7 +56,8 @@ TEST_F(Range, ABulletEndsAtTheWallAndGoesWhenItsFiringSoundIsOver) {
   EXPECT_FALSE(bullet->meshRenderer->enabled());
   EXPECT_FALSE(bullet->sphereCollider->enabled());
   EXPECT_TRUE(bullet->rb->isKinematic());
-  while (bullet && bullet->shootSound->isPlaying()) bed.StepFrames(1);
+  // It also waits for its hit spark, which may outlast the sound.
+  while (bullet && (bullet->shootSound->isPlaying() || bullet->hitSpark->isPlaying())) bed.StepFrames(1);
   bed.StepFrames(2);
   EXPECT_FALSE(bullet);
 }

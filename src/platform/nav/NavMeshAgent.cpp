@@ -5,6 +5,16 @@
 
 namespace vq {
 
+NavMeshAgent::NavMeshAgent(const NavAgentDef& def)
+    : updatePosition(def.updatePosition),
+      updateRotation(def.updateRotation),
+      speed_(def.speed < 0.0f ? 0.0f : def.speed),
+      acceleration_(def.acceleration < 0.0f ? 0.0f : def.acceleration),
+      angularSpeed_(def.angularSpeed),
+      radius_(def.radius < 0.01f ? 0.01f : def.radius),
+      height_(def.height < 0.01f ? 0.01f : def.height),
+      stoppingDistance_(def.stoppingDistance < 0.0f ? 0.0f : def.stoppingDistance) {}
+
 NavMeshAgent::~NavMeshAgent() = default;
 
 void NavMeshAgent::OnEnable() { device().Get<NavWorld>().RegisterAgent(*this); }
@@ -50,7 +60,7 @@ void NavMeshAgent::Resume() { stopped_ = false; }
 
 bool NavMeshAgent::Warp(const glm::vec3& position) {
   NavWorld* world = device().Find<NavWorld>();
-  if (!world || slot_ < 0) {
+  if (!world || !slot_.valid()) {
     transform().SetPosition(position);
     return true;
   }
@@ -58,7 +68,7 @@ bool NavMeshAgent::Warp(const glm::vec3& position) {
 }
 
 glm::vec3 NavMeshAgent::velocity() const {
-  NavWorld* world = slot_ >= 0 ? device().Find<NavWorld>() : nullptr;
+  NavWorld* world = slot_.valid() ? device().Find<NavWorld>() : nullptr;
   return world ? world->AgentVelocity(slot_) : glm::vec3(0.0f);
 }
 
@@ -68,7 +78,7 @@ float NavMeshAgent::remainingDistance() const {
 }
 
 bool NavMeshAgent::isOnNavMesh() const {
-  NavWorld* world = slot_ >= 0 ? device().Find<NavWorld>() : nullptr;
+  NavWorld* world = slot_.valid() ? device().Find<NavWorld>() : nullptr;
   return world && world->AgentOnMesh(slot_);
 }
 

@@ -41,8 +41,8 @@ float Distance2D(const float* a, const glm::vec3& b) {
 }
 
 bool Arrived(const NavMeshAgent& agent, const float* position) {
-  return agent.hasDestination() &&
-         Distance2D(position, agent.destination()) <= std::max(agent.stoppingDistance(), NavMeshAgent::kArrivalTolerance);
+  return agent.hasDestination() && Distance2D(position, agent.destination()) <=
+                                       std::max(agent.stoppingDistance(), NavMeshAgent::kArrivalTolerance);
 }
 
 // Switches off the polygons not connected to any seed (flag 0 fails the query filter).
@@ -80,10 +80,10 @@ void KeepReachable(dtNavMesh& mesh, const dtNavMeshQuery& query, const dtQueryFi
 
 }  // namespace
 
-struct NavWorld::Impl {
+struct NavWorldImpl {
   struct AgentSlot {
-    NavMeshAgent* agent = nullptr;  // null while free
-    int crowdIndex = -1;            // -1 while not placed in the crowd
+    NavMeshAgent* agent = nullptr;
+    int crowdIndex = -1;  // -1 while not placed in the crowd
     bool targetActive = false;
     bool warnedUnplaced = false;
     glm::vec3 lastPosition{0.0f};
@@ -93,8 +93,7 @@ struct NavWorld::Impl {
   std::unique_ptr<dtNavMeshQuery, QueryDeleter> query;
   std::unique_ptr<dtCrowd, CrowdDeleter> crowd;
   dtQueryFilter filter;
-  std::vector<AgentSlot> agents;
-  std::vector<int> freeAgents;
+  SlotPool<AgentSlot> agents;
   std::vector<dtPolyRef> pathPolys = std::vector<dtPolyRef>(kMaxPathPolys);
   std::vector<float> pathPoints = std::vector<float>(kMaxPathPolys * 3);
 
@@ -140,19 +139,25 @@ NavWorld::NavWorld(Device& device) : device_(device), impl_(std::make_unique<Imp
 
 NavWorld::~NavWorld() {
   device_.RemoveSystem(*this);
-  for (auto& a : impl_->agents)
-    if (a.agent) a.agent->slot_ = -1;
+  impl_->agents.ForEach([](int, Impl::AgentSlot& a) { a.agent->slot_ = SlotId{}; });
 }
 
 bool NavWorld::built() const { return impl_->mesh != nullptr; }
 
-const dtNavMesh* NavWorld::detourMesh() const { return impl_->mesh.get(); }
+std::vector<unsigned char> NavWorld::DetourTileData() const {
+  if (!impl_->mesh) return {};
+  // One tile (see Build); its data block holds the polygons with their flags.
+  const dtNavMesh& mesh = *impl_->mesh;
+  const dtMeshTile* tile = mesh.getTile(0);
+  if (!tile || !tile->header || !tile->data) return {};
+  return std::vector<unsigned char>(tile->data, tile->data + tile->dataSize);
+}
 
 void NavWorld::Clear() {
-  for (auto& a : impl_->agents) {
+  impl_->agents.ForEach([](int, Impl::AgentSlot& a) {
     a.crowdIndex = -1;
     a.targetActive = false;
-  }
+  });
   impl_->crowd.reset();
   impl_->query.reset();
   impl_->mesh.reset();
@@ -238,8 +243,7 @@ bool NavWorld::Build(const NavGeometry& geometry, const NavBuildSettings& s) {
   rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *o.hf);
   rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *o.hf);
   rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *o.hf);
-  if (!rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *o.hf, *o.chf))
-    return fail("compacting");
+  if (!rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *o.hf, *o.chf)) return fail("compacting");
   if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *o.chf)) return fail("eroding");
   if (!rcBuildDistanceField(&ctx, *o.chf)) return fail("distance field");
   if (!rcBuildRegions(&ctx, *o.chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return fail("regions");
@@ -305,11 +309,10 @@ bool NavWorld::Build(const NavGeometry& geometry, const NavBuildSettings& s) {
   impl_->mesh = std::move(mesh);
   impl_->query = std::move(query);
   impl_->crowd = std::move(crowd);
-  for (auto& a : impl_->agents)
-    if (a.agent) {
-      a.agent->destinationDirty_ = a.agent->hasDestination_;
-      a.agent->paramsDirty_ = true;
-    }
+  impl_->agents.ForEach([](int, Impl::AgentSlot& a) {
+    a.agent->destinationDirty_ = a.agent->hasDestination_;
+    a.agent->paramsDirty_ = true;
+  });
   return true;
 }
 
@@ -326,7 +329,8 @@ bool NavWorld::FindPath(const glm::vec3& start, const glm::vec3& end, std::vecto
   if (!m.Nearest(settings_, start, startRef, s) || !m.Nearest(settings_, end, endRef, e)) return false;
   int npolys = 0;
   const float sp[3] = {s.x, s.y, s.z}, ep[3] = {e.x, e.y, e.z};
-  if (dtStatusFailed(m.query->findPath(startRef, endRef, sp, ep, &m.filter, m.pathPolys.data(), &npolys, kMaxPathPolys)) ||
+  if (dtStatusFailed(
+          m.query->findPath(startRef, endRef, sp, ep, &m.filter, m.pathPolys.data(), &npolys, kMaxPathPolys)) ||
       npolys == 0)
     return false;
   float endPoint[3] = {ep[0], ep[1], ep[2]};
@@ -336,64 +340,52 @@ bool NavWorld::FindPath(const glm::vec3& start, const glm::vec3& end, std::vecto
   m.query->findStraightPath(sp, endPoint, m.pathPolys.data(), npolys, m.pathPoints.data(), nullptr, nullptr, &ncorners,
                             kMaxPathPolys);
   for (int i = 0; i < ncorners; ++i)
-    corners.emplace_back(m.pathPoints[static_cast<std::size_t>(i) * 3], m.pathPoints[static_cast<std::size_t>(i) * 3 + 1],
+    corners.emplace_back(m.pathPoints[static_cast<std::size_t>(i) * 3],
+                         m.pathPoints[static_cast<std::size_t>(i) * 3 + 1],
                          m.pathPoints[static_cast<std::size_t>(i) * 3 + 2]);
   return ncorners > 0;
 }
 
-int NavWorld::agentCount() const {
-  int n = 0;
-  for (const auto& a : impl_->agents) n += a.agent ? 1 : 0;
-  return n;
-}
+int NavWorld::agentCount() const { return impl_->agents.liveCount(); }
 
-int NavWorld::RegisterAgent(NavMeshAgent& agent) {
-  if (agent.slot_ >= 0) return agent.slot_;
+SlotId NavWorld::RegisterAgent(NavMeshAgent& agent) {
+  if (agent.slot_.valid()) return agent.slot_;
   Impl& m = *impl_;
-  int index;
-  if (!m.freeAgents.empty()) {
-    index = m.freeAgents.back();
-    m.freeAgents.pop_back();
-  } else {
-    index = static_cast<int>(m.agents.size());
-    m.agents.emplace_back();
-  }
-  m.agents[static_cast<std::size_t>(index)] = Impl::AgentSlot{};
-  m.agents[static_cast<std::size_t>(index)].agent = &agent;
-  agent.slot_ = index;
+  const SlotId id = m.agents.Allocate();
+  m.agents[id.index].agent = &agent;
+  agent.slot_ = id;
   agent.paramsDirty_ = true;
   agent.destinationDirty_ = agent.hasDestination_;
-  return index;
+  return id;
 }
 
 void NavWorld::UnregisterAgent(NavMeshAgent& agent) {
-  const int index = agent.slot_;
-  if (index < 0) return;
+  if (!agent.slot_.valid()) return;
   Impl& m = *impl_;
-  Impl::AgentSlot& a = m.agents[static_cast<std::size_t>(index)];
+  const Impl::AgentSlot& a = m.agents[agent.slot_.index];
   if (a.crowdIndex >= 0 && m.crowd) m.crowd->removeAgent(a.crowdIndex);
-  a = Impl::AgentSlot{};
-  m.freeAgents.push_back(index);
-  agent.slot_ = -1;
+  m.agents.Free(agent.slot_);
+  agent.slot_ = SlotId{};
 }
 
-glm::vec3 NavWorld::AgentVelocity(int slot) const {
+glm::vec3 NavWorld::AgentVelocity(SlotId slot) const {
   const Impl& m = *impl_;
-  if (slot < 0 || !m.crowd) return glm::vec3(0.0f);
-  const int ci = m.agents[static_cast<std::size_t>(slot)].crowdIndex;
-  if (ci < 0) return glm::vec3(0.0f);
-  const dtCrowdAgent* ag = m.crowd->getAgent(ci);
+  const Impl::AgentSlot* a = m.agents.Find(slot);
+  if (!a || !m.crowd || a->crowdIndex < 0) return glm::vec3(0.0f);
+  const dtCrowdAgent* ag = m.crowd->getAgent(a->crowdIndex);
   return glm::vec3(ag->vel[0], ag->vel[1], ag->vel[2]);
 }
 
-bool NavWorld::AgentOnMesh(int slot) const {
-  return slot >= 0 && impl_->crowd && impl_->agents[static_cast<std::size_t>(slot)].crowdIndex >= 0;
+bool NavWorld::AgentOnMesh(SlotId slot) const {
+  const Impl::AgentSlot* a = impl_->agents.Find(slot);
+  return a && impl_->crowd && a->crowdIndex >= 0;
 }
 
-bool NavWorld::WarpAgent(int slot, const glm::vec3& position) {
+bool NavWorld::WarpAgent(SlotId slot, const glm::vec3& position) {
   Impl& m = *impl_;
-  if (slot < 0) return false;
-  Impl::AgentSlot& a = m.agents[static_cast<std::size_t>(slot)];
+  Impl::AgentSlot* found = m.agents.Find(slot);
+  if (!found) return false;
+  Impl::AgentSlot& a = *found;
   NavMeshAgent& agent = *a.agent;
   glm::vec3 placed = position;
   dtPolyRef ref = 0;
@@ -411,9 +403,9 @@ void NavWorld::Update(float deltaTime) {
   Impl& m = *impl_;
   if (!m.crowd) return;
   dtCrowd& crowd = *m.crowd;
-  for (std::size_t i = 0; i < m.agents.size(); ++i) {
+  for (int i = 0; i < m.agents.size(); ++i) {
+    if (!m.agents.IsLive(i)) continue;
     Impl::AgentSlot& a = m.agents[i];
-    if (!a.agent) continue;
     NavMeshAgent& agent = *a.agent;
     const glm::vec3 here = agent.transform().position();
     // Place it in the crowd on first sight, or again after a long outside move.
@@ -427,8 +419,7 @@ void NavWorld::Update(float deltaTime) {
       glm::vec3 placed;
       if (!m.Nearest(settings_, here, ref, placed)) {
         if (!a.warnedUnplaced)
-          device_.log().Warning("Agent \"{}\" is too far from the navigation mesh to move",
-                                agent.gameObject().name());
+          device_.log().Warning("Agent \"{}\" is too far from the navigation mesh to move", agent.gameObject().name());
         a.warnedUnplaced = true;
         continue;
       }
@@ -483,8 +474,10 @@ void NavWorld::Update(float deltaTime) {
 
   crowd.update(deltaTime, nullptr);
 
-  for (auto& a : m.agents) {
-    if (!a.agent || a.crowdIndex < 0) continue;
+  for (int i = 0; i < m.agents.size(); ++i) {
+    if (!m.agents.IsLive(i)) continue;
+    Impl::AgentSlot& a = m.agents[i];
+    if (a.crowdIndex < 0) continue;
     NavMeshAgent& agent = *a.agent;
     const dtCrowdAgent* ag = crowd.getAgent(a.crowdIndex);
     Transform& t = agent.transform();
@@ -497,8 +490,10 @@ void NavWorld::Update(float deltaTime) {
       const glm::quat have = t.rotation();
       const float angle = glm::degrees(glm::angle(glm::normalize(glm::inverse(have) * want)));
       const float maxStep = agent.angularSpeed() * deltaTime;
-      if (angle <= maxStep || angle < 1e-3f) t.SetRotation(want);
-      else t.SetRotation(glm::slerp(have, want, maxStep / angle));
+      if (angle <= maxStep || angle < 1e-3f)
+        t.SetRotation(want);
+      else
+        t.SetRotation(glm::slerp(have, want, maxStep / angle));
     }
     a.lastPosition = t.position();
     agent.arrived_ = Arrived(agent, ag->npos);

@@ -36,7 +36,7 @@ struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
 };
 
 struct SphereContacts : btCollisionWorld::ContactResultCallback {
-  SphereContacts(const PhysicsWorld::Impl& w, LayerMask m, bool triggers, std::vector<int>* out)
+  SphereContacts(const PhysicsWorldImpl& w, LayerMask m, bool triggers, std::vector<int>* out)
       : impl(w), mask(m), hitTriggers(triggers), slots(out) {}
   bool needsCollision(btBroadphaseProxy* proxy) const override { return Accepts(proxy, mask, hitTriggers); }
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
@@ -50,7 +50,7 @@ struct SphereContacts : btCollisionWorld::ContactResultCallback {
     if (slots) slots->push_back(slot);
     return 0;
   }
-  const PhysicsWorld::Impl& impl;
+  const PhysicsWorldImpl& impl;
   LayerMask mask;
   bool hitTriggers;
   std::vector<int>* slots;
@@ -77,7 +77,7 @@ bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, 
   if (!callback.hasHit()) return false;
   const int slot = impl_->ResolveCollider(callback.m_collisionObject, callback.childIndex);
   if (slot < 0) return false;
-  hit.collider = impl_->colliders[static_cast<std::size_t>(slot)].collider;
+  hit.collider = impl_->colliders[slot].collider;
   hit.point = ToGlm(callback.m_hitPointWorld);
   hit.normal = ToGlm(callback.m_hitNormalWorld);
   hit.distance = callback.m_closestHitFraction * distance;
@@ -117,8 +117,7 @@ int PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius, std::vect
   m.world.contactTest(&m.queryObject, callback);
   std::sort(m.querySlots.begin(), m.querySlots.end());
   m.querySlots.erase(std::unique(m.querySlots.begin(), m.querySlots.end()), m.querySlots.end());
-  for (int slot : m.querySlots)
-    if (Collider* c = m.colliders[static_cast<std::size_t>(slot)].collider) results.push_back(c);
+  for (int slot : m.querySlots) results.push_back(m.colliders[slot].collider);
   return static_cast<int>(results.size());
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "BulletConvert.hpp"
+#include "ColliderShape.hpp"
 #include "platform/physics/Collider.hpp"
 #include "PhysicsWorldImpl.hpp"
 #include "platform/physics/Rigidbody.hpp"
@@ -12,7 +13,8 @@
 namespace vq {
 
 bool PhysicsPairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
-  if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) || !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+  if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+      !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
     return false;
   const auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
   const auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
@@ -24,7 +26,7 @@ bool PhysicsPairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadph
   return ((fa | fb) & kObjectDynamic) != 0;
 }
 
-PhysicsWorld::Impl::Impl(PhysicsWorld& o)
+PhysicsWorldImpl::PhysicsWorldImpl(PhysicsWorld& o)
     : owner(o), dispatcher(&configuration), world(&dispatcher, &broadphase, &solver, &configuration) {
   world.getPairCache()->setOverlapFilterCallback(&filter);
   world.setForceUpdateAllAabbs(false);
@@ -38,11 +40,13 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o)
   queryObject.setCollisionShape(&querySphere);
 }
 
-PhysicsWorld::Impl::~Impl() {
-  for (auto& b : bodies)
+PhysicsWorldImpl::~PhysicsWorldImpl() {
+  bodies.ForEach([&](int, BodySlot& b) {
     if (b.body && b.inWorld) world.removeRigidBody(b.body.get());
-  for (auto& c : colliders)
+  });
+  colliders.ForEach([&](int, ColliderSlot& c) {
     if (c.object) world.removeCollisionObject(c.object.get());
+  });
 }
 
 PhysicsWorld::PhysicsWorld(Device& device) : device_(device), impl_(std::make_unique<Impl>(*this)) {
@@ -55,17 +59,15 @@ PhysicsWorld::~PhysicsWorld() {
   device_.RemoveSystem(*this);
   // Components still registered lose their handles (the device normally destroys its
   // objects before its services, so this is only a safety net).
-  for (auto& c : impl_->colliders)
-    if (c.collider) c.collider->slot_ = -1;
-  for (auto& b : impl_->bodies)
-    if (b.rigidbody) b.rigidbody->slot_ = -1;
+  impl_->colliders.ForEach([](int, Impl::ColliderSlot& c) { c.collider->slot_ = SlotId{}; });
+  impl_->bodies.ForEach([](int, Impl::BodySlot& b) { b.rigidbody->slot_ = SlotId{}; });
 }
 
 void PhysicsWorld::SetGravity(const glm::vec3& gravity) {
   gravity_ = gravity;
   impl_->world.setGravity(ToBt(gravity));
-  for (std::size_t i = 0; i < impl_->bodies.size(); ++i)
-    if (impl_->bodies[i].rigidbody) impl_->ApplyBodySettings(static_cast<int>(i));
+  for (int i = 0; i < impl_->bodies.size(); ++i)
+    if (impl_->bodies.IsLive(i)) impl_->ApplyBodySettings(i);
 }
 
 void PhysicsWorld::SetLayerCollision(int layerA, int layerB, bool collide) {
@@ -81,18 +83,16 @@ void PhysicsWorld::SetLayerCollision(int layerA, int layerB, bool collide) {
     masks_[layerB] &= ~LayerBit(layerA);
   }
   // Re-insert everything so the broadphase filters pairs by the new matrix.
-  for (std::size_t i = 0; i < impl_->colliders.size(); ++i) {
-    auto& c = impl_->colliders[i];
-    if (c.object) {
-      impl_->world.removeCollisionObject(c.object.get());
-      impl_->AddOwnObject(c, static_cast<int>(i));
-    }
-  }
-  for (auto& b : impl_->bodies)
-    if (b.body && b.inWorld) {
-      impl_->RemoveBodyFromWorld(b);
-      impl_->AddBodyToWorld(b);
-    }
+  impl_->colliders.ForEach([&](int i, Impl::ColliderSlot& c) {
+    if (!c.object) return;
+    impl_->world.removeCollisionObject(c.object.get());
+    impl_->AddOwnObject(c, i);
+  });
+  impl_->bodies.ForEach([&](int, Impl::BodySlot& b) {
+    if (!b.inWorld) return;
+    impl_->RemoveBodyFromWorld(b);
+    impl_->AddBodyToWorld(b);
+  });
 }
 
 bool PhysicsWorld::LayersCollide(int layerA, int layerB) const {
@@ -104,17 +104,9 @@ LayerMask PhysicsWorld::CollisionMask(int layer) const {
   return layer >= 0 && layer < kLayerCount ? masks_[layer] : 0u;
 }
 
-int PhysicsWorld::colliderCount() const {
-  int n = 0;
-  for (const auto& c : impl_->colliders) n += c.collider ? 1 : 0;
-  return n;
-}
+int PhysicsWorld::colliderCount() const { return impl_->colliders.liveCount(); }
 
-int PhysicsWorld::bodyCount() const {
-  int n = 0;
-  for (const auto& b : impl_->bodies) n += b.rigidbody ? 1 : 0;
-  return n;
-}
+int PhysicsWorld::bodyCount() const { return impl_->bodies.liveCount(); }
 
 int PhysicsWorld::contactPairCount() const { return static_cast<int>(impl_->pairs.size()); }
 
@@ -126,7 +118,7 @@ int ClampLayer(int layer) { return layer < 0 || layer >= kLayerCount ? 0 : layer
 
 }  // namespace
 
-Rigidbody* PhysicsWorld::Impl::FindBodyFor(const Collider& collider) const {
+Rigidbody* PhysicsWorldImpl::FindBodyFor(const Collider& collider) const {
   for (const Transform* t = &collider.gameObject().transform(); t; t = t->parent()) {
     Rigidbody* rb = t->gameObject().GetComponent<Rigidbody>();
     if (rb && rb != leavingBody && rb->enabled() && rb->gameObject().activeInHierarchy()) return rb;
@@ -134,7 +126,7 @@ Rigidbody* PhysicsWorld::Impl::FindBodyFor(const Collider& collider) const {
   return nullptr;
 }
 
-void PhysicsWorld::Impl::AddOwnObject(ColliderSlot& slot, int index) {
+void PhysicsWorldImpl::AddOwnObject(ColliderSlot& slot, int index) {
   int flags = slot.trigger ? kObjectIsTrigger : 0;
   if (slot.body >= 0) flags |= kObjectMovable;
   btCollisionObject& o = *slot.object;
@@ -142,7 +134,8 @@ void PhysicsWorld::Impl::AddOwnObject(ColliderSlot& slot, int index) {
   o.setUserIndex2(flags);
   o.setUserIndex3(slot.body);
   int cf = o.getCollisionFlags();
-  cf = slot.trigger ? (cf | btCollisionObject::CF_NO_CONTACT_RESPONSE) : (cf & ~btCollisionObject::CF_NO_CONTACT_RESPONSE);
+  cf = slot.trigger ? (cf | btCollisionObject::CF_NO_CONTACT_RESPONSE)
+                    : (cf & ~btCollisionObject::CF_NO_CONTACT_RESPONSE);
   // Triggers moved by a body are kinematic objects to Bullet; everything else static.
   cf = slot.body >= 0 ? (cf | btCollisionObject::CF_KINEMATIC_OBJECT) : (cf | btCollisionObject::CF_STATIC_OBJECT);
   o.setCollisionFlags(cf);
@@ -151,21 +144,22 @@ void PhysicsWorld::Impl::AddOwnObject(ColliderSlot& slot, int index) {
   world.addCollisionObject(&o, static_cast<int>(LayerBit(slot.layer)), static_cast<int>(owner.masks_[slot.layer]));
 }
 
-void PhysicsWorld::Impl::AddBodyToWorld(BodySlot& slot) {
-  world.addRigidBody(slot.body.get(), static_cast<int>(LayerBit(slot.layer)), static_cast<int>(owner.masks_[slot.layer]));
+void PhysicsWorldImpl::AddBodyToWorld(BodySlot& slot) {
+  world.addRigidBody(slot.body.get(), static_cast<int>(LayerBit(slot.layer)),
+                     static_cast<int>(owner.masks_[slot.layer]));
   slot.inWorld = true;
 }
 
-void PhysicsWorld::Impl::RemoveBodyFromWorld(BodySlot& slot) {
+void PhysicsWorldImpl::RemoveBodyFromWorld(BodySlot& slot) {
   if (slot.inWorld) world.removeRigidBody(slot.body.get());
   slot.inWorld = false;
 }
 
-int PhysicsWorld::RegisterCollider(Collider& collider) {
-  if (collider.slot_ >= 0) return collider.slot_;
+SlotId PhysicsWorld::RegisterCollider(Collider& collider) {
+  if (collider.registered()) return collider.slot_;
   Impl& m = *impl_;
   const Transform& t = collider.transform();
-  const bool isMesh = dynamic_cast<const MeshCollider*>(&collider) != nullptr;
+  const bool isMesh = collider.kind() == Collider::Kind::Mesh;
   Rigidbody* rb = m.FindBodyFor(collider);
   if (rb && isMesh) {
     device_.log().Warning("Mesh collider on \"{}\" is static: a body cannot carry a triangle mesh",
@@ -174,27 +168,21 @@ int PhysicsWorld::RegisterCollider(Collider& collider) {
   }
   // The body first: registering it may settle other colliders of the hierarchy.
   int bodySlot = -1;
-  if (rb) bodySlot = rb->registered() ? rb->slot_ : RegisterBody(*rb);
-  int index;
-  if (!m.freeColliders.empty()) {
-    index = m.freeColliders.back();
-    m.freeColliders.pop_back();
-  } else {
-    index = static_cast<int>(m.colliders.size());
-    m.colliders.emplace_back();
-  }
-  collider.slot_ = index;
-  Impl::ColliderSlot& s = m.colliders[static_cast<std::size_t>(index)];
+  if (rb) bodySlot = (rb->registered() ? rb->slot_ : RegisterBody(*rb)).index;
+  const SlotId id = m.colliders.Allocate();
+  const int index = id.index;
+  collider.slot_ = id;
+  Impl::ColliderSlot& s = m.colliders[index];
   s.collider = &collider;
   s.trigger = collider.isTrigger();
   s.layer = ClampLayer(collider.gameObject().layer());
-  s.shape = collider.CreateShape(glm::abs(t.lossyScale()));
+  s.shape = CreateColliderShape(collider, glm::abs(t.lossyScale()));
   s.body = bodySlot;
   s.scaledCenter = collider.center() * t.lossyScale();
   s.lastPosition = t.position();
   s.lastRotation = t.rotation();
   if (bodySlot >= 0 && !s.trigger) {
-    Impl::BodySlot& b = m.bodies[static_cast<std::size_t>(bodySlot)];
+    Impl::BodySlot& b = m.bodies[bodySlot];
     const Transform& bt = b.rigidbody->transform();
     if (&bt == &t) {
       s.offset = btTransform(btQuaternion::getIdentity(), ToBt(s.scaledCenter));
@@ -211,39 +199,35 @@ int PhysicsWorld::RegisterCollider(Collider& collider) {
     s.object->setFriction(collider.friction());
     s.object->setRestitution(collider.bounciness());
     s.object->setWorldTransform(ToBt(s.lastPosition + s.lastRotation * s.scaledCenter, s.lastRotation));
-    if (bodySlot >= 0) m.bodies[static_cast<std::size_t>(bodySlot)].triggers.push_back(index);
+    if (bodySlot >= 0) m.bodies[bodySlot].triggers.push_back(index);
     m.AddOwnObject(s, index);
   }
-  return index;
+  return id;
 }
 
 void PhysicsWorld::UnregisterCollider(Collider& collider) {
-  const int index = collider.slot_;
-  if (index < 0) return;
+  if (!collider.registered()) return;
+  const SlotId id = collider.slot_;
+  const int index = id.index;
   Impl& m = *impl_;
   ++m.unregisterDepth;
-  Impl::ColliderSlot& s = m.colliders[static_cast<std::size_t>(index)];
+  Impl::ColliderSlot& s = m.colliders[index];
   if (s.object) m.world.removeCollisionObject(s.object.get());
   if (s.body >= 0) {
-    Impl::BodySlot& b = m.bodies[static_cast<std::size_t>(s.body)];
+    Impl::BodySlot& b = m.bodies[s.body];
     auto& list = s.trigger ? b.triggers : b.solids;
     list.erase(std::remove(list.begin(), list.end(), index), list.end());
     if (!s.trigger) m.RebuildBodyShape(s.body);
   }
   m.EndPairsOf(index);
-  s.object.reset();
-  s.shape.reset();
-  s.collider = nullptr;
-  s.body = -1;
-  ++s.generation;
-  m.freeColliders.push_back(index);
-  collider.slot_ = -1;
+  m.colliders.Free(id);  // releases the shape and object
+  collider.slot_ = SlotId{};
   --m.unregisterDepth;
   if (m.unregisterDepth == 0 && !m.dispatching) m.FlushPendingExits();
 }
 
 void PhysicsWorld::RefreshCollider(Collider& collider) {
-  if (collider.slot_ < 0) return;
+  if (!collider.registered()) return;
   Impl& m = *impl_;
   ++m.unregisterDepth;
   UnregisterCollider(collider);
@@ -252,19 +236,13 @@ void PhysicsWorld::RefreshCollider(Collider& collider) {
   if (m.unregisterDepth == 0 && !m.dispatching) m.FlushPendingExits();
 }
 
-int PhysicsWorld::RegisterBody(Rigidbody& rb) {
-  if (rb.slot_ >= 0) return rb.slot_;
+SlotId PhysicsWorld::RegisterBody(Rigidbody& rb) {
+  if (rb.registered()) return rb.slot_;
   Impl& m = *impl_;
-  int index;
-  if (!m.freeBodies.empty()) {
-    index = m.freeBodies.back();
-    m.freeBodies.pop_back();
-  } else {
-    index = static_cast<int>(m.bodies.size());
-    m.bodies.emplace_back();
-  }
-  rb.slot_ = index;
-  Impl::BodySlot& b = m.bodies[static_cast<std::size_t>(index)];
+  const SlotId id = m.bodies.Allocate();
+  const int index = id.index;
+  rb.slot_ = id;
+  Impl::BodySlot& b = m.bodies[index];
   b.rigidbody = &rb;
   b.layer = ClampLayer(rb.gameObject().layer());
   b.empty = std::make_unique<btEmptyShape>();
@@ -277,9 +255,6 @@ int PhysicsWorld::RegisterBody(Rigidbody& rb) {
   b.body->setInterpolationWorldTransform(b.body->getWorldTransform());
   b.body->setUserIndex(index);
   b.body->setUserIndex3(index);
-  b.solids.clear();
-  b.triggers.clear();
-  b.usesCompound = false;
   m.ApplyBodySettings(index);
   b.body->setLinearVelocity(ToBt(rb.velocity_));
   b.body->setAngularVelocity(ToBt(rb.angularVelocity_));
@@ -288,71 +263,65 @@ int PhysicsWorld::RegisterBody(Rigidbody& rb) {
   ++m.unregisterDepth;
   for (Collider* c : rb.gameObject().GetComponentsInChildren<Collider>(false)) {
     if (!c->registered()) continue;
-    const int cs = c->slot_;
-    if (m.colliders[static_cast<std::size_t>(cs)].body == index) continue;
+    if (m.colliders[c->slot_.index].body == index) continue;
     if (m.FindBodyFor(*c) != &rb) continue;
     UnregisterCollider(*c);
     RegisterCollider(*c);
   }
   --m.unregisterDepth;
   if (m.unregisterDepth == 0 && !m.dispatching) m.FlushPendingExits();
-  return index;
+  return id;
 }
 
 void PhysicsWorld::UnregisterBody(Rigidbody& rb) {
-  const int index = rb.slot_;
-  if (index < 0) return;
+  if (!rb.registered()) return;
+  const SlotId id = rb.slot_;
+  const int index = id.index;
   Impl& m = *impl_;
   ++m.unregisterDepth;
   {
-    Impl::BodySlot& b = m.bodies[static_cast<std::size_t>(index)];
+    Impl::BodySlot& b = m.bodies[index];
     rb.velocity_ = ToGlm(b.body->getLinearVelocity());
     rb.angularVelocity_ = ToGlm(b.body->getAngularVelocity());
   }
   // Its colliders stay, as static ones (or on a body further up).
-  std::vector<int> attached = m.bodies[static_cast<std::size_t>(index)].solids;
-  const auto& triggers = m.bodies[static_cast<std::size_t>(index)].triggers;
-  attached.insert(attached.end(), triggers.begin(), triggers.end());
+  // Handles, not indices: re-registering one may hand a freed slot to another.
+  std::vector<SlotId> attached;
+  for (int cs : m.bodies[index].solids) attached.push_back(m.colliders.IdOf(cs));
+  for (int cs : m.bodies[index].triggers) attached.push_back(m.colliders.IdOf(cs));
   const Rigidbody* previousLeaving = m.leavingBody;
   m.leavingBody = &rb;
-  for (int cs : attached) {
-    Collider* c = m.colliders[static_cast<std::size_t>(cs)].collider;
-    if (!c) continue;
+  for (SlotId cs : attached) {
+    const Impl::ColliderSlot* slot = m.colliders.Find(cs);
+    if (!slot) continue;
+    Collider* c = slot->collider;
     UnregisterCollider(*c);
     if (!c->destroyed() && c->isActiveAndEnabled()) RegisterCollider(*c);
   }
   m.leavingBody = previousLeaving;
-  Impl::BodySlot& b = m.bodies[static_cast<std::size_t>(index)];
-  m.RemoveBodyFromWorld(b);
-  b.body.reset();
-  b.compound.reset();
-  b.empty.reset();
-  b.solids.clear();
-  b.triggers.clear();
-  b.rigidbody = nullptr;
-  ++b.generation;
-  m.freeBodies.push_back(index);
-  rb.slot_ = -1;
+  m.RemoveBodyFromWorld(m.bodies[index]);
+  m.bodies.Free(id);  // releases the Bullet body and its shapes
+  rb.slot_ = SlotId{};
   --m.unregisterDepth;
   if (m.unregisterDepth == 0 && !m.dispatching) m.FlushPendingExits();
 }
 
 void PhysicsWorld::RefreshBody(Rigidbody& rb) {
-  if (rb.slot_ >= 0) impl_->ApplyBodySettings(rb.slot_);
+  if (rb.registered()) impl_->ApplyBodySettings(rb.slot_.index);
 }
 
-void PhysicsWorld::Impl::RebuildBodyShape(int bodySlot) {
-  BodySlot& b = bodies[static_cast<std::size_t>(bodySlot)];
+void PhysicsWorldImpl::RebuildBodyShape(int bodySlot) {
+  BodySlot& b = bodies[bodySlot];
   RemoveBodyFromWorld(b);
   btCollisionShape* shape = b.empty.get();
   b.usesCompound = false;
-  if (b.solids.size() == 1 && colliders[static_cast<std::size_t>(b.solids[0])].offset == btTransform::getIdentity()) {
-    shape = colliders[static_cast<std::size_t>(b.solids[0])].shape.get();
+  if (b.solids.size() == 1 && colliders[b.solids[0]].offset == btTransform::getIdentity()) {
+    shape = colliders[b.solids[0]].shape.get();
     b.compound.reset();
   } else if (!b.solids.empty()) {
     b.compound = std::make_unique<btCompoundShape>(false, static_cast<int>(b.solids.size()));
     for (int cs : b.solids) {
-      const ColliderSlot& c = colliders[static_cast<std::size_t>(cs)];
+      const ColliderSlot& c = colliders[cs];
       b.compound->addChildShape(c.offset, c.shape.get());
     }
     shape = b.compound.get();
@@ -362,15 +331,15 @@ void PhysicsWorld::Impl::RebuildBodyShape(int bodySlot) {
   }
   b.body->setCollisionShape(shape);
   if (!b.solids.empty()) {
-    const Collider& first = *colliders[static_cast<std::size_t>(b.solids[0])].collider;
+    const Collider& first = *colliders[b.solids[0]].collider;
     b.body->setFriction(first.friction());
     b.body->setRestitution(first.bounciness());
   }
   ApplyBodySettings(bodySlot);
 }
 
-void PhysicsWorld::Impl::ApplyBodySettings(int bodySlot) {
-  BodySlot& b = bodies[static_cast<std::size_t>(bodySlot)];
+void PhysicsWorldImpl::ApplyBodySettings(int bodySlot) {
+  BodySlot& b = bodies[bodySlot];
   const Rigidbody& rb = *b.rigidbody;
   btRigidBody& body = *b.body;
   RemoveBodyFromWorld(b);
@@ -404,10 +373,10 @@ void PhysicsWorld::Impl::ApplyBodySettings(int bodySlot) {
     body.setGravity(btVector3(0, 0, 0));
   }
   const std::uint32_t c = rb.constraints();
-  body.setLinearFactor(btVector3(c & kFreezePositionX ? 0.f : 1.f, c & kFreezePositionY ? 0.f : 1.f,
-                                 c & kFreezePositionZ ? 0.f : 1.f));
-  body.setAngularFactor(btVector3(c & kFreezeRotationX ? 0.f : 1.f, c & kFreezeRotationY ? 0.f : 1.f,
-                                  c & kFreezeRotationZ ? 0.f : 1.f));
+  body.setLinearFactor(
+      btVector3(c & kFreezePositionX ? 0.f : 1.f, c & kFreezePositionY ? 0.f : 1.f, c & kFreezePositionZ ? 0.f : 1.f));
+  body.setAngularFactor(
+      btVector3(c & kFreezeRotationX ? 0.f : 1.f, c & kFreezeRotationY ? 0.f : 1.f, c & kFreezeRotationZ ? 0.f : 1.f));
   if (rb.collisionDetectionMode() == CollisionDetectionMode::Continuous && !b.solids.empty()) {
     btVector3 lo, hi;
     body.getCollisionShape()->getAabb(btTransform::getIdentity(), lo, hi);
@@ -431,25 +400,23 @@ void PhysicsWorld::Impl::ApplyBodySettings(int bodySlot) {
 
 // ---------------------------------------------------------------- slots
 
-int PhysicsWorld::Impl::ResolveCollider(const btCollisionObject* object, int childIndex) const {
+int PhysicsWorldImpl::ResolveCollider(const btCollisionObject* object, int childIndex) const {
   if (object == &queryObject) return -1;
   const int index = object->getUserIndex();
   if (object->getUserIndex2() & kObjectIsBody) {
-    if (index < 0 || static_cast<std::size_t>(index) >= bodies.size()) return -1;
-    const BodySlot& b = bodies[static_cast<std::size_t>(index)];
+    if (!bodies.IsLive(index)) return -1;
+    const BodySlot& b = bodies[index];
     if (b.solids.empty()) return -1;
     if (b.usesCompound && childIndex >= 0 && static_cast<std::size_t>(childIndex) < b.solids.size())
       return b.solids[static_cast<std::size_t>(childIndex)];
     return b.solids[0];
   }
-  if (index < 0 || static_cast<std::size_t>(index) >= colliders.size()) return -1;
-  return index;
+  return colliders.IsLive(index) ? index : -1;
 }
 
-Collider* PhysicsWorld::Impl::LiveCollider(int slot, std::uint32_t generation) const {
-  if (slot < 0 || static_cast<std::size_t>(slot) >= colliders.size()) return nullptr;
-  const ColliderSlot& s = colliders[static_cast<std::size_t>(slot)];
-  return s.generation == generation ? s.collider : nullptr;
+Collider* PhysicsWorldImpl::LiveCollider(SlotId id) const {
+  const ColliderSlot* s = colliders.Find(id);
+  return s ? s->collider : nullptr;
 }
 
 // ---------------------------------------------------------------- stepping
@@ -464,10 +431,10 @@ void PhysicsWorld::FixedStep(float step) {
   m.DispatchEvents();
 }
 
-void PhysicsWorld::Impl::PreStep(float step) {
-  for (std::size_t i = 0; i < bodies.size(); ++i) {
+void PhysicsWorldImpl::PreStep(float step) {
+  for (int i = 0; i < bodies.size(); ++i) {
+    if (!bodies.IsLive(i)) continue;
     BodySlot& b = bodies[i];
-    if (!b.rigidbody) continue;
     Rigidbody& rb = *b.rigidbody;
     const int layer = ClampLayer(rb.gameObject().layer());
     if (layer != b.layer) {
@@ -497,14 +464,15 @@ void PhysicsWorld::Impl::PreStep(float step) {
     if (rb.angularDrag() > 0.0f)
       body.setAngularVelocity(body.getAngularVelocity() * std::max(0.0f, 1.0f - rb.angularDrag() * step));
   }
-  for (std::size_t i = 0; i < colliders.size(); ++i) {
+  for (int i = 0; i < colliders.size(); ++i) {
+    if (!colliders.IsLive(i)) continue;
     ColliderSlot& s = colliders[i];
-    if (!s.collider || !s.object) continue;
+    if (!s.object) continue;
     const int layer = ClampLayer(s.collider->gameObject().layer());
     if (layer != s.layer) {
       s.layer = layer;
       world.removeCollisionObject(s.object.get());
-      AddOwnObject(s, static_cast<int>(i));
+      AddOwnObject(s, i);
     }
     const Transform& t = s.collider->transform();
     const glm::vec3 p = t.position();
@@ -517,18 +485,18 @@ void PhysicsWorld::Impl::PreStep(float step) {
   }
 }
 
-void PhysicsWorld::Impl::PostStep() {
-  for (auto& b : bodies) {
-    if (!b.rigidbody || b.rigidbody->isKinematic()) continue;
+void PhysicsWorldImpl::PostStep() {
+  bodies.ForEach([](int, BodySlot& b) {
+    if (b.rigidbody->isKinematic()) return;
     Transform& t = b.rigidbody->transform();
     const btTransform& w = b.body->getWorldTransform();
     t.SetPositionAndRotation(ToGlm(w.getOrigin()), ToGlm(w.getRotation()));
     b.lastPosition = t.position();
     b.lastRotation = t.rotation();
-  }
+  });
 }
 
-void PhysicsWorld::Impl::GatherPairs() {
+void PhysicsWorldImpl::GatherPairs() {
   next.clear();
   const int manifolds = dispatcher.getNumManifolds();
   for (int i = 0; i < manifolds; ++i) {
@@ -548,11 +516,9 @@ void PhysicsWorld::Impl::GatherPairs() {
     if (s0 < 0 || s1 < 0 || s0 == s1) continue;
     const bool swapped = s0 > s1;
     Pair p;
-    p.a = swapped ? s1 : s0;
-    p.b = swapped ? s0 : s1;
-    p.key = (static_cast<std::uint64_t>(p.a) << 32) | static_cast<std::uint32_t>(p.b);
-    p.generationA = colliders[static_cast<std::size_t>(p.a)].generation;
-    p.generationB = colliders[static_cast<std::size_t>(p.b)].generation;
+    p.a = colliders.IdOf(swapped ? s1 : s0);
+    p.b = colliders.IdOf(swapped ? s0 : s1);
+    p.key = (static_cast<std::uint64_t>(p.a.index) << 32) | static_cast<std::uint32_t>(p.b.index);
     p.trigger = trigger;
     const btRigidBody* r0 = btRigidBody::upcast(o0);
     const btRigidBody* r1 = btRigidBody::upcast(o1);
@@ -576,7 +542,7 @@ void PhysicsWorld::Impl::GatherPairs() {
              next.end());
 }
 
-void PhysicsWorld::Impl::BuildEvents() {
+void PhysicsWorldImpl::BuildEvents() {
   events.clear();
   std::size_t i = 0, j = 0;
   while (i < pairs.size() || j < next.size()) {
@@ -595,16 +561,16 @@ void PhysicsWorld::Impl::BuildEvents() {
   pairs.swap(next);
 }
 
-void PhysicsWorld::Impl::DispatchEvents() {
+void PhysicsWorldImpl::DispatchEvents() {
   dispatching = true;
   for (std::size_t i = 0; i < events.size(); ++i) {
     const Event& e = events[i];
-    Collider* a = LiveCollider(e.pair.a, e.pair.generationA);
-    Collider* b = LiveCollider(e.pair.b, e.pair.generationB);
+    Collider* a = LiveCollider(e.pair.a);
+    Collider* b = LiveCollider(e.pair.b);
     if (!a || !b) continue;  // one side left during this dispatch and has had its exit
     Deliver(e.phase, e.pair, *a, *b, true);
-    a = LiveCollider(e.pair.a, e.pair.generationA);
-    b = LiveCollider(e.pair.b, e.pair.generationB);
+    a = LiveCollider(e.pair.a);
+    b = LiveCollider(e.pair.b);
     if (!a || !b) continue;
     Deliver(e.phase, e.pair, *b, *a, false);
   }
@@ -612,13 +578,13 @@ void PhysicsWorld::Impl::DispatchEvents() {
   FlushPendingExits();
 }
 
-void PhysicsWorld::Impl::EndPairsOf(int colliderSlot) {
+void PhysicsWorldImpl::EndPairsOf(int colliderSlot) {
   std::size_t out = 0;
   for (std::size_t i = 0; i < pairs.size(); ++i) {
     Pair& p = pairs[i];
-    if (p.a == colliderSlot || p.b == colliderSlot) {
-      Collider* a = colliders[static_cast<std::size_t>(p.a)].collider;
-      Collider* b = colliders[static_cast<std::size_t>(p.b)].collider;
+    if (p.a.index == colliderSlot || p.b.index == colliderSlot) {
+      Collider* a = LiveCollider(p.a);
+      Collider* b = LiveCollider(p.b);
       if (a && b) {
         PendingExit exit{a, b, p};
         exit.pair.contactCount = 0;
@@ -632,7 +598,7 @@ void PhysicsWorld::Impl::EndPairsOf(int colliderSlot) {
   pairs.resize(out);
 }
 
-void PhysicsWorld::Impl::FlushPendingExits() {
+void PhysicsWorldImpl::FlushPendingExits() {
   if (dispatching) return;
   dispatching = true;  // exits raised by these callbacks queue up behind them
   while (!pendingExits.empty()) {
@@ -647,7 +613,7 @@ void PhysicsWorld::Impl::FlushPendingExits() {
   dispatching = false;
 }
 
-void PhysicsWorld::Impl::Deliver(Phase phase, const Pair& pair, Collider& self, Collider& other, bool selfIsA) {
+void PhysicsWorldImpl::Deliver(Phase phase, const Pair& pair, Collider& self, Collider& other, bool selfIsA) {
   const float sign = selfIsA ? 1.0f : -1.0f;
   if (!pair.trigger) {
     collision.other = &other;
@@ -664,15 +630,21 @@ void PhysicsWorld::Impl::Deliver(Phase phase, const Pair& pair, Collider& self, 
       Component* c = list[i].get();
       if (!c->isActiveAndEnabled()) continue;
       if (pair.trigger) {
-        if (phase == Phase::Enter) c->OnTriggerEnter(other);
-        else if (phase == Phase::Stay) c->OnTriggerStay(other);
-        else c->OnTriggerExit(other);
+        if (phase == Phase::Enter)
+          c->OnTriggerEnter(other);
+        else if (phase == Phase::Stay)
+          c->OnTriggerStay(other);
+        else
+          c->OnTriggerExit(other);
       } else {
         // A callback may start another contact's delivery: keep our own copy.
         const Collision copy = collision;
-        if (phase == Phase::Enter) c->OnCollisionEnter(copy);
-        else if (phase == Phase::Stay) c->OnCollisionStay(copy);
-        else c->OnCollisionExit(copy);
+        if (phase == Phase::Enter)
+          c->OnCollisionEnter(copy);
+        else if (phase == Phase::Stay)
+          c->OnCollisionStay(copy);
+        else
+          c->OnCollisionExit(copy);
       }
     }
   };

@@ -1,6 +1,7 @@
 #pragma once
 // The Bullet side of PhysicsWorld (internal to the physics module): the Bullet world,
-// the slot tables behind collider and body handles, and the contact pair lists.
+// the slot pools behind collider and body handles, and the contact pair lists. The
+// module's components reach it through PhysicsWorldImpl::Of.
 #include <btBulletDynamicsCommon.h>
 
 #include <glm/gtc/quaternion.hpp>
@@ -12,6 +13,7 @@
 
 #include "platform/physics/Collision.hpp"
 #include "platform/physics/PhysicsWorld.hpp"
+#include "platform/runtime/SlotPool.hpp"
 
 namespace vq {
 
@@ -28,10 +30,9 @@ struct PhysicsPairFilter : btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
 };
 
-struct PhysicsWorld::Impl {
+struct PhysicsWorldImpl {
   struct ColliderSlot {
-    Collider* collider = nullptr;  // null while the slot is free
-    std::uint32_t generation = 0;
+    Collider* collider = nullptr;
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> object;  // own object: static solid or trigger
     int body = -1;                              // body slot it moves with
@@ -44,7 +45,6 @@ struct PhysicsWorld::Impl {
   };
   struct BodySlot {
     Rigidbody* rigidbody = nullptr;
-    std::uint32_t generation = 0;
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btEmptyShape> empty;
@@ -57,9 +57,8 @@ struct PhysicsWorld::Impl {
     glm::quat lastRotation{1, 0, 0, 0};
   };
   struct Pair {
-    std::uint64_t key = 0;  // (a << 32) | b, a < b
-    int a = -1, b = -1;
-    std::uint32_t generationA = 0, generationB = 0;
+    std::uint64_t key = 0;  // (a.index << 32) | b.index, a.index < b.index
+    SlotId a, b;            // collider handles: a freed collider reads as absent
     bool trigger = false;
     glm::vec3 relativeVelocity{0.0f};  // a minus b
     int contactCount = 0;
@@ -78,12 +77,14 @@ struct PhysicsWorld::Impl {
     Pair pair;
   };
 
-  explicit Impl(PhysicsWorld& owner);
-  ~Impl();
+  explicit PhysicsWorldImpl(PhysicsWorld& owner);
+  ~PhysicsWorldImpl();
+
+  static PhysicsWorldImpl& Of(PhysicsWorld& world) { return *world.impl_; }
 
   // Slot resolution.
   int ResolveCollider(const btCollisionObject* object, int childIndex) const;
-  Collider* LiveCollider(int slot, std::uint32_t generation) const;
+  Collider* LiveCollider(SlotId id) const;
   Rigidbody* FindBodyFor(const Collider& collider) const;
 
   void ApplyBodySettings(int bodySlot);
@@ -109,10 +110,8 @@ struct PhysicsWorld::Impl {
   btDiscreteDynamicsWorld world;
   PhysicsPairFilter filter;
 
-  std::vector<ColliderSlot> colliders;
-  std::vector<int> freeColliders;
-  std::vector<BodySlot> bodies;
-  std::vector<int> freeBodies;
+  SlotPool<ColliderSlot> colliders;
+  SlotPool<BodySlot> bodies;
 
   std::vector<Pair> pairs;  // pairs touching after the last step, sorted by key
   std::vector<Pair> next;

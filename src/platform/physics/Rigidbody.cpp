@@ -8,15 +8,28 @@
 namespace vq {
 
 namespace {
-btRigidBody* BodyOf(PhysicsWorld* world, int slot) {
-  if (!world || slot < 0) return nullptr;
-  return world->impl().bodies[static_cast<std::size_t>(slot)].body.get();
+// The simulated body behind a handle; null when not registered (or the handle is stale).
+btRigidBody* BodyOf(PhysicsWorld* world, SlotId slot) {
+  if (!world) return nullptr;
+  const PhysicsWorldImpl::BodySlot* b = PhysicsWorldImpl::Of(*world).bodies.Find(slot);
+  return b ? b->body.get() : nullptr;
 }
 }  // namespace
 
+Rigidbody::Rigidbody(const BodyDef& def)
+    : mass_(def.mass > 1e-4f ? def.mass : 1e-4f),
+      drag_(def.drag < 0.0f ? 0.0f : def.drag),
+      angularDrag_(def.angularDrag < 0.0f ? 0.0f : def.angularDrag),
+      useGravity_(def.useGravity),
+      isKinematic_(def.isKinematic),
+      detection_(def.detection),
+      constraints_(def.constraints),
+      velocity_(def.isKinematic ? glm::vec3(0.0f) : def.velocity),
+      angularVelocity_(def.isKinematic ? glm::vec3(0.0f) : def.angularVelocity) {}
+
 Rigidbody::~Rigidbody() = default;
 
-PhysicsWorld* Rigidbody::world() const { return slot_ >= 0 ? device().Find<PhysicsWorld>() : nullptr; }
+PhysicsWorld* Rigidbody::world() const { return registered() ? device().Find<PhysicsWorld>() : nullptr; }
 
 void Rigidbody::OnEnable() { device().Get<PhysicsWorld>().RegisterBody(*this); }
 
@@ -88,10 +101,18 @@ void Rigidbody::AddForce(const glm::vec3& force, ForceMode mode) {
     return;
   }
   switch (mode) {
-    case ForceMode::Force: b->applyCentralForce(ToBt(force)); break;
-    case ForceMode::Acceleration: b->applyCentralForce(ToBt(force * mass_)); break;
-    case ForceMode::Impulse: b->applyCentralImpulse(ToBt(force)); break;
-    case ForceMode::VelocityChange: b->setLinearVelocity(b->getLinearVelocity() + ToBt(force) * b->getLinearFactor()); break;
+    case ForceMode::Force:
+      b->applyCentralForce(ToBt(force));
+      break;
+    case ForceMode::Acceleration:
+      b->applyCentralForce(ToBt(force * mass_));
+      break;
+    case ForceMode::Impulse:
+      b->applyCentralImpulse(ToBt(force));
+      break;
+    case ForceMode::VelocityChange:
+      b->setLinearVelocity(b->getLinearVelocity() + ToBt(force) * b->getLinearFactor());
+      break;
   }
 }
 

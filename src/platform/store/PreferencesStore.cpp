@@ -1,5 +1,6 @@
 #include "platform/store/PreferencesStore.hpp"
 
+#include <fmt/format.h>
 #include <sqlite3.h>
 
 #include <chrono>
@@ -115,13 +116,13 @@ std::filesystem::path PreferencesStore::AsideName() const {
   const auto stamp =
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
   std::filesystem::path base = path_;
-  base += ".unreadable-" + std::to_string(stamp);
+  base += fmt::format(".unreadable-{}", stamp);
   // Two damaged files within one second each keep their own copy.
   std::filesystem::path aside = base;
   std::error_code ec;
   for (int n = 2; std::filesystem::exists(aside, ec); ++n) {
     aside = base;
-    aside += "-" + std::to_string(n);
+    aside += fmt::format("-{}", n);
   }
   return aside;
 }

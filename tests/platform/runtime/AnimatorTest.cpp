@@ -45,4 +45,44 @@ TEST(ParticleSystem, PlaysEmitsAndStopsWhileParticlesFadeOut) {
   EXPECT_TRUE(fx.particles().empty());
 }
 
+TEST(ParticleSystem, AnEffectFromADefPlaysAsOneSetUpFieldByField) {
+  // A burst that falls and shrinks, played on awake.
+  const auto run = [](bool fromDef) {
+    vq::Device dev("fx", 5);
+    vq::Device::Scope scope(dev);
+    vq::ParticleSystemDef def;
+    def.burstCount = 12;
+    def.emissionRate = 30.0f;
+    def.lifetime = 0.8f;
+    def.startSpeed = 2.0f;
+    def.endSize = 0.1f;
+    def.gravity = {0.0f, -9.8f, 0.0f};
+    def.color = {1.0f, 0.5f, 0.2f, 0.9f};
+    def.maxParticles = 20;
+    def.loop = false;
+    def.duration = 0.3f;
+    def.playOnAwake = true;
+    vq::GameObject& o = dev.CreateObject("sparks");
+    vq::ParticleSystem* fx = nullptr;
+    if (fromDef) {
+      fx = &o.AddComponent<vq::ParticleSystem>(def);
+    } else {
+      // Field by field, before the effect wakes (as a template would).
+      o.SetActive(false);
+      fx = &o.AddComponent<vq::ParticleSystem>();
+      fx->settings = def;
+      o.SetActive(true);
+    }
+    EXPECT_TRUE(fx->isPlaying());
+    EXPECT_EQ(fx->particles().size(), 12u) << "the burst comes out on awake";
+    for (int i = 0; i < 12; ++i) dev.Step(1.0f / 60.0f);
+    std::vector<float> out;
+    for (const auto& p : fx->particles()) out.insert(out.end(), {p.position.x, p.position.y, p.size, p.color.a});
+    EXPECT_FALSE(out.empty());
+    EXPECT_LE(fx->particles().size(), 20u);
+    return out;
+  };
+  EXPECT_EQ(run(true), run(false));
+}
+
 }  // namespace

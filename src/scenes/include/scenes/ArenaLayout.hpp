@@ -2,12 +2,17 @@
 // Every tuning value of the game scene's arena in one place: sizes, positions,
 // masses, physics layers and the masks built from them. World convention: +x right,
 // +y up, +z forward; the ground's top is at y = 0 and the arena is centred on the
-// origin.
+// origin. Pieces made of a body, a collider or a build take their whole setup from
+// one def here (BodyDef, ColliderDef.hpp, NavBuildSettings): what is not named is the
+// engine's default.
 #include <glm/glm.hpp>
 
 #include <array>
 #include <utility>
 
+#include "platform/nav/NavGeometry.hpp"
+#include "platform/physics/BodyDef.hpp"
+#include "platform/physics/ColliderDef.hpp"
 #include "platform/physics/PhysicsTypes.hpp"
 
 namespace velquor::arena {
@@ -53,9 +58,16 @@ inline constexpr const char* kBuildingTag = "Building";
 // ---------------------------------------------------------------- ground and wall
 inline constexpr float kHalfSize = 30.0f;  // the playable floor is 60 x 60
 inline constexpr float kGroundThickness = 1.0f;
-inline constexpr float kGroundFriction = 0.6f;
 inline constexpr float kWallHeight = 3.0f;
 inline constexpr float kWallThickness = 1.0f;
+// The ground: a slab whose top is at y = 0, as wide as the walls' outer edge.
+inline constexpr vq::BoxColliderDef kGroundCollider = [] {
+  vq::BoxColliderDef def;
+  const float outer = kHalfSize + kWallThickness;
+  def.size = {outer * 2.0f, kGroundThickness, outer * 2.0f};
+  def.friction = 0.6f;
+  return def;
+}();
 
 // ---------------------------------------------------------------- buildings
 struct BuildingSpec {
@@ -84,30 +96,44 @@ inline constexpr std::array<glm::vec3, 6> kStonePositions{{
     {-18.0f, 0.0f, -4.0f},
 }};
 inline constexpr float kStoneRadius = 0.7f;
-inline constexpr float kStoneMass = 20.0f;
-inline constexpr float kStoneDrag = 1.5f;
-inline constexpr float kStoneAngularDrag = 2.0f;
-// How near a vehicle must come to free a stone (the stone's trigger zone).
-inline constexpr float kStoneZoneRadius = 3.0f;
+// Fixed (kinematic) until a vehicle comes near; then heavy and quick to settle.
+inline constexpr vq::BodyDef kStoneBody{.mass = 20.0f, .drag = 1.5f, .angularDrag = 2.0f, .isKinematic = true};
+inline constexpr vq::SphereColliderDef kStoneCollider = [] {
+  vq::SphereColliderDef def;
+  def.radius = kStoneRadius;
+  return def;
+}();
+// How near a vehicle must come to free a stone: the stone's trigger zone.
+inline constexpr vq::SphereColliderDef kStoneZone = [] {
+  vq::SphereColliderDef def;
+  def.isTrigger = true;
+  def.radius = 3.0f;
+  return def;
+}();
 inline constexpr const char* kStoneZoneName = "StoneZone";
 
 // ---------------------------------------------------------------- spawn points
 // Where enemies may rise: spread round the edge and between the buildings, each well
 // clear (more than the spawn check radius) of walls, buildings and stones.
 inline constexpr float kSpawnCheckRadius = 2.0f;
+// clang-format off
 inline constexpr std::array<glm::vec3, 16> kSpawnPoints{{
     {-24.0f, 0.0f, -24.0f}, {24.0f, 0.0f, -24.0f}, {-24.0f, 0.0f, 24.0f}, {24.0f, 0.0f, 24.0f},
     {-25.0f, 0.0f, 0.0f},   {25.0f, 0.0f, 0.0f},   {0.0f, 0.0f, -25.0f},  {0.0f, 0.0f, 25.0f},
     {-24.0f, 0.0f, -12.0f}, {24.0f, 0.0f, -12.0f}, {-24.0f, 0.0f, 12.0f}, {24.0f, 0.0f, 12.0f},
     {-14.0f, 0.0f, 0.0f},   {14.0f, 0.0f, 0.0f},   {0.0f, 0.0f, -14.0f},  {0.0f, 0.0f, 14.0f},
 }};
+// clang-format on
 
 // ---------------------------------------------------------------- navigation mesh
-inline constexpr float kNavCellSize = 0.25f;
-inline constexpr float kNavCellHeight = 0.1f;
-inline constexpr float kNavAgentRadius = 0.5f;  // the largest enemy's radius
-inline constexpr float kNavAgentHeight = 2.0f;
-inline constexpr float kNavAgentMaxClimb = 0.4f;
 inline constexpr int kNavMaxAgents = 128;  // above the spawner's cap of 100 living enemies
+inline constexpr vq::NavBuildSettings kNavBuild{
+    .cellSize = 0.25f,
+    .cellHeight = 0.1f,
+    .agentRadius = 0.5f,  // the largest enemy's radius
+    .agentHeight = 2.0f,
+    .agentMaxClimb = 0.4f,
+    .maxAgents = kNavMaxAgents,
+};
 
 }  // namespace velquor::arena

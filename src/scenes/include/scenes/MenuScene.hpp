@@ -18,8 +18,8 @@ struct MenuSceneLayout {
 void RegisterMenuContent(vq::Device& device);
 void BuildLogoScene(vq::Device& device);
 void BuildMenuScene(vq::Device& device);
-// The game scene's pause button and pause menu, with its Pause, and the objects that
-// live across scene loads when the game scene is the first scene of a run.
+// The game scene's pause button and pause menu, with its Pause, and the wallet when
+// the game scene is the first scene of a run.
 void BuildGamePause(vq::Device& device);
 
 }  // namespace velquor

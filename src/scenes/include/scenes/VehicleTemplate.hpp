@@ -3,6 +3,10 @@
 // value of the vehicle is here.
 #include <glm/glm.hpp>
 
+#include "platform/physics/BodyDef.hpp"
+#include "platform/physics/ColliderDef.hpp"
+#include "platform/runtime/ParticleSystemDef.hpp"
+
 namespace vq {
 class Device;
 }
@@ -11,16 +15,34 @@ namespace velquor {
 
 struct VehicleTuning {
   static constexpr const char* kTemplateName = "Vehicle";
-  // Driving: reaches maxVelocity in about a third of a second from rest.
-  static constexpr float kMass = 1.5f;
-  static constexpr float kDrag = 1.5f;
-  static constexpr float kFriction = 0.2f;
+  // Driving: reaches maxVelocity in about a third of a second from rest. Upright
+  // always; swept, so a fast vehicle does not pass through a thin wall.
+  static constexpr vq::BodyDef kBody{
+      .mass = 1.5f,
+      .drag = 1.5f,
+      .detection = vq::CollisionDetectionMode::Continuous,
+      .constraints = vq::kFreezeRotation,
+  };
   static constexpr float kMaxVelocity = 9.0f;
   static constexpr float kForwardSpeed = 45.0f;  // force along the wheel assembly's forward axis
   static constexpr float kRotationSpeed = 8.0f;  // wheel assembly turn rate factor
-  // Body collider (full size) and its centre above the ground.
-  static constexpr glm::vec3 kColliderSize{1.4f, 0.8f, 1.8f};
-  static constexpr glm::vec3 kColliderCenter{0.0f, 0.45f, 0.0f};
+  // Body collider (full size) with its centre above the ground; it slides along walls.
+  static constexpr vq::BoxColliderDef kCollider = [] {
+    vq::BoxColliderDef def;
+    def.size = {1.4f, 0.8f, 1.8f};
+    def.center = {0.0f, 0.45f, 0.0f};
+    def.friction = 0.2f;
+    return def;
+  }();
+  // Dust thrown up behind the vehicle while it drives.
+  static constexpr vq::ParticleSystemDef kDust{
+      .emissionRate = 24.0f,
+      .lifetime = 0.6f,
+      .startSpeed = 1.2f,
+      .startSize = 0.35f,
+      .spread = 0.6f,
+      .color = {0.76f, 0.68f, 0.55f, 0.7f},
+  };
   // Pose smoothing on the other devices.
   static constexpr float kSmoothTime = 0.15f;
   static constexpr float kRotationSmoothing = 10.0f;

@@ -1,14 +1,16 @@
 #pragma once
 // A bullet: a plain local object on every device, never networked. Each physics step
 // it is pushed along `direction` under a speed cap; at its first collision it ends:
-// it turns invisible and stops colliding, lingers while its firing sound plays, then
-// goes.
+// it turns invisible and stops colliding, lingers while its firing sound, its hit
+// spark and (for a special bullet) its impact sound play, then goes. Only the bullets
+// of this device's own vehicle report the enemies they hit to the host.
 #include <glm/glm.hpp>
 
 #include "platform/audio/SoundSource.hpp"
 #include "platform/physics/Collider.hpp"
 #include "platform/physics/Rigidbody.hpp"
 #include "platform/runtime/Component.hpp"
+#include "platform/runtime/ParticleSystem.hpp"
 #include "platform/runtime/Renderable.hpp"
 #include "platform/runtime/Routine.hpp"
 
@@ -16,6 +18,10 @@ namespace velquor {
 
 class Bullet : public vq::Component {
  public:
+  // The status a weapon's hit puts on an enemy; it travels as its name.
+  enum class BulletEffect { Default, Poison, Ice, PoisonIce };
+  static const char* EffectName(BulletEffect effect);
+
   static constexpr float kPush = 100.0f;  // impulse per second of flight
   static constexpr float kMaxSpeed = 8.0f;
 
@@ -28,6 +34,13 @@ class Bullet : public vq::Component {
   vq::Ref<vq::SphereCollider> sphereCollider;
   vq::Ref<vq::Renderable> meshRenderer;
   vq::Ref<vq::SoundSource> shootSound;  // starts with the bullet
+  vq::Ref<vq::Renderable> trail;        // an ordinary bullet's trail
+  vq::Ref<vq::ParticleSystem> hitSpark;
+  vq::Ref<vq::ParticleSystem> trailParticle;  // a special bullet's trail
+  vq::Ref<vq::SoundSource> hitSound;          // a special bullet's impact; may be absent
+  BulletEffect bulletEffect = BulletEffect::Default;
+  float damage = 0.0f;
+  bool specialBullet = false;
 
   bool ended() const { return ended_; }
 

@@ -24,6 +24,9 @@ class Shoot : public vq::NetworkBehaviour {
   void OnCmdMakeDamage(vq::GameObject* enemy, float damage, vq::NetString effect);
 
  public:
+  // No bullet deals more than this in one hit (the host refuses more).
+  static constexpr float kMaxHitDamage = 1000.0f;
+
   std::string_view networkClassName() const override { return "Shoot"; }
   // The local vehicle's gun on this device.
   static vq::Ref<Shoot>& Instance();

@@ -7,9 +7,14 @@
 // It stops within `stoppingDistance` of the destination; a destination off the mesh
 // is replaced by the nearest point on it. Stop() halts it where it is (it slows at its
 // acceleration) and Resume() carries on to the same destination.
+//
+// An agent is made from a NavAgentDef (every setting at its default, fill in what
+// differs); the settings may be changed at any time afterwards.
 #include <glm/glm.hpp>
 
+#include "platform/nav/NavAgentDef.hpp"
 #include "platform/runtime/Component.hpp"
+#include "platform/runtime/SlotPool.hpp"
 
 namespace vq {
 
@@ -19,6 +24,7 @@ class NavMeshAgent : public Component {
  public:
   static constexpr float kArrivalTolerance = 0.1f;
 
+  explicit NavMeshAgent(const NavAgentDef& def = {});
   ~NavMeshAgent() override;
 
   float speed() const { return speed_; }
@@ -34,8 +40,8 @@ class NavMeshAgent : public Component {
   float stoppingDistance() const { return stoppingDistance_; }
   void SetStoppingDistance(float distance) { stoppingDistance_ = distance < 0.0f ? 0.0f : distance; }
   // Whether the agent writes its position / rotation to the object.
-  bool updatePosition = true;
-  bool updateRotation = true;
+  bool updatePosition;
+  bool updateRotation;
 
   // Sets where to go; false when no point of the mesh is near enough (the agent then
   // keeps its previous destination). Before the mesh exists the request waits.
@@ -64,22 +70,21 @@ class NavMeshAgent : public Component {
 
  private:
   friend class NavWorld;
-  friend struct NavWorldAccess;
   void MarkDirty() { paramsDirty_ = true; }
 
-  float speed_ = 3.5f;
-  float acceleration_ = 8.0f;
-  float angularSpeed_ = 360.0f;
-  float radius_ = 0.5f;
-  float height_ = 2.0f;
-  float stoppingDistance_ = 0.0f;
+  float speed_;
+  float acceleration_;
+  float angularSpeed_;
+  float radius_;
+  float height_;
+  float stoppingDistance_;
   glm::vec3 destination_{0.0f};
   bool hasDestination_ = false;
   bool destinationDirty_ = false;
   bool stopped_ = false;
   bool arrived_ = false;
   bool paramsDirty_ = true;
-  int slot_ = -1;  // the nav world's handle for this agent
+  SlotId slot_;  // the nav world's handle for this agent
 };
 
 }  // namespace vq

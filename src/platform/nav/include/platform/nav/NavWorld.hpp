@@ -14,13 +14,13 @@
 
 #include "platform/nav/NavGeometry.hpp"
 #include "platform/runtime/DeviceSystem.hpp"
-
-class dtNavMesh;
+#include "platform/runtime/SlotPool.hpp"
 
 namespace vq {
 
 class Device;
 class NavMeshAgent;
+struct NavWorldImpl;
 
 class NavWorld : public DeviceSystem {
  public:
@@ -48,20 +48,22 @@ class NavWorld : public DeviceSystem {
   void Update(float deltaTime) override;
 
   int agentCount() const;
-  // The Detour mesh (read-only use: tools and benchmarks); null before a build.
-  const dtNavMesh* detourMesh() const;
-
-  // Used by NavMeshAgent.
-  int RegisterAgent(NavMeshAgent& agent);
-  void UnregisterAgent(NavMeshAgent& agent);
-  glm::vec3 AgentVelocity(int slot) const;
-  bool AgentOnMesh(int slot) const;
-  bool WarpAgent(int slot, const glm::vec3& position);
-
-  struct Impl;
-  Impl& impl() { return *impl_; }
+  // A copy of the built mesh in Detour's tile format (what dtNavMesh::init takes,
+  // with the unreachable parts already switched off), for tools and for benchmarks
+  // that drive a raw DetourCrowd on the same mesh; empty before a build.
+  std::vector<unsigned char> DetourTileData() const;
 
  private:
+  friend class NavMeshAgent;
+  using Impl = NavWorldImpl;
+
+  // Used by NavMeshAgent.
+  SlotId RegisterAgent(NavMeshAgent& agent);
+  void UnregisterAgent(NavMeshAgent& agent);
+  glm::vec3 AgentVelocity(SlotId slot) const;
+  bool AgentOnMesh(SlotId slot) const;
+  bool WarpAgent(SlotId slot, const glm::vec3& position);
+
   Device& device_;
   NavBuildSettings settings_;
   std::unique_ptr<Impl> impl_;

@@ -7,17 +7,18 @@
 // is visible here, so callbacks can tell a "Player" from an "Enemy" or a "Building".
 // Shape settings take effect at once; the object's scale is read when the collider is
 // enabled (re-enable it after changing the scale).
+//
+// Each shape is made from its def (ColliderDef.hpp) or from its sizes alone.
 #include <glm/glm.hpp>
 
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/physics/ColliderDef.hpp"
 #include "platform/physics/PhysicsTypes.hpp"
 #include "platform/runtime/Component.hpp"
-
-class btCollisionShape;
+#include "platform/runtime/SlotPool.hpp"
 
 namespace vq {
 
@@ -25,8 +26,11 @@ class PhysicsWorld;
 
 class Collider : public Component {
  public:
+  enum class Kind { Box, Sphere, Capsule, Mesh };
+
   ~Collider() override;
 
+  Kind kind() const { return kind_; }
   bool isTrigger() const { return isTrigger_; }
   void SetTrigger(bool trigger);
   // Offset of the shape from the object's origin, in the object's space.
@@ -44,10 +48,8 @@ class Collider : public Component {
   Rigidbody* attachedRigidbody() const;
 
   // Registered with the world (enabled on an active object).
-  bool registered() const { return slot_ >= 0; }
+  bool registered() const { return slot_.valid(); }
 
-  // Builds the shape at the given scale (the wrapper owns the result).
-  virtual std::unique_ptr<btCollisionShape> CreateShape(const glm::vec3& scale) const = 0;
   // Appends the surface as world-space triangles (for building a navigation mesh).
   virtual void AppendWorldTriangles(std::vector<glm::vec3>& vertices, std::vector<int>& indices) const = 0;
 
@@ -55,6 +57,7 @@ class Collider : public Component {
   void OnDisable() override;
 
  protected:
+  Collider(Kind kind, const ColliderDef& def);
   // Re-creates the shape in the world after a setting changed.
   void Refresh();
   // The object's world pose with the centre offset applied.
@@ -62,72 +65,64 @@ class Collider : public Component {
 
  private:
   friend class PhysicsWorld;
-  bool isTrigger_ = false;
-  glm::vec3 center_{0.0f};
-  float friction_ = 0.6f;
-  float bounciness_ = 0.0f;
-  int slot_ = -1;  // the world's handle for this collider
+  Kind kind_;
+  bool isTrigger_;
+  glm::vec3 center_;
+  float friction_;
+  float bounciness_;
+  SlotId slot_;  // the world's handle for this collider
 };
 
 // Unit cube by default.
 class BoxCollider : public Collider {
  public:
-  BoxCollider() = default;
-  explicit BoxCollider(const glm::vec3& size, const glm::vec3& center = glm::vec3(0.0f)) : size_(size) {
-    SetCenter(center);
-  }
+  explicit BoxCollider(const BoxColliderDef& def = {});
+  explicit BoxCollider(const glm::vec3& size, const glm::vec3& center = glm::vec3(0.0f));
   const glm::vec3& size() const { return size_; }
   void SetSize(const glm::vec3& size);
-  std::unique_ptr<btCollisionShape> CreateShape(const glm::vec3& scale) const override;
   void AppendWorldTriangles(std::vector<glm::vec3>& vertices, std::vector<int>& indices) const override;
 
  private:
-  glm::vec3 size_{1.0f};
+  glm::vec3 size_;
 };
 
 class SphereCollider : public Collider {
  public:
-  SphereCollider() = default;
-  explicit SphereCollider(float radius, const glm::vec3& center = glm::vec3(0.0f)) : radius_(radius) { SetCenter(center); }
+  explicit SphereCollider(const SphereColliderDef& def = {});
+  explicit SphereCollider(float radius, const glm::vec3& center = glm::vec3(0.0f));
   float radius() const { return radius_; }
   void SetRadius(float radius);
-  std::unique_ptr<btCollisionShape> CreateShape(const glm::vec3& scale) const override;
   void AppendWorldTriangles(std::vector<glm::vec3>& vertices, std::vector<int>& indices) const override;
 
  private:
-  float radius_ = 0.5f;
+  float radius_;
 };
 
 // Upright capsule (along the object's y axis): `height` is the full height, caps included.
 class CapsuleCollider : public Collider {
  public:
-  CapsuleCollider() = default;
-  CapsuleCollider(float radius, float height, const glm::vec3& center = glm::vec3(0.0f))
-      : radius_(radius), height_(height) {
-    SetCenter(center);
-  }
+  explicit CapsuleCollider(const CapsuleColliderDef& def = {});
+  CapsuleCollider(float radius, float height, const glm::vec3& center = glm::vec3(0.0f));
   float radius() const { return radius_; }
   float height() const { return height_; }
   void SetRadius(float radius);
   void SetHeight(float height);
-  std::unique_ptr<btCollisionShape> CreateShape(const glm::vec3& scale) const override;
   void AppendWorldTriangles(std::vector<glm::vec3>& vertices, std::vector<int>& indices) const override;
 
  private:
-  float radius_ = 0.5f;
-  float height_ = 2.0f;
+  float radius_;
+  float height_;
 };
 
 // A triangle mesh in the object's space; static only (a mesh under a Rigidbody is
 // treated as static with a warning).
 class MeshCollider : public Collider {
  public:
-  MeshCollider() = default;
+  explicit MeshCollider(MeshColliderDef def = {});
   MeshCollider(std::vector<glm::vec3> vertices, std::vector<int> indices);
   const std::vector<glm::vec3>& vertices() const { return vertices_; }
   const std::vector<int>& indices() const { return indices_; }
   void SetMesh(std::vector<glm::vec3> vertices, std::vector<int> indices);
-  std::unique_ptr<btCollisionShape> CreateShape(const glm::vec3& scale) const override;
   void AppendWorldTriangles(std::vector<glm::vec3>& vertices, std::vector<int>& indices) const override;
 
  private:

@@ -28,10 +28,12 @@
 
 #include "platform/physics/PhysicsTypes.hpp"
 #include "platform/runtime/DeviceSystem.hpp"
+#include "platform/runtime/SlotPool.hpp"
 
 namespace vq {
 
 class Device;
+struct PhysicsWorldImpl;
 
 class PhysicsWorld : public DeviceSystem {
  public:
@@ -72,8 +74,8 @@ class PhysicsWorld : public DeviceSystem {
                    QueryTriggers triggers = QueryTriggers::UseGlobal);
   // The colliders overlapping the sphere, in registration order, into `results`
   // (cleared first; its capacity is reused). Pointers are valid for this frame.
-  int OverlapSphere(const glm::vec3& center, float radius, std::vector<Collider*>& results,
-                    LayerMask mask = kAllLayers, QueryTriggers triggers = QueryTriggers::UseGlobal);
+  int OverlapSphere(const glm::vec3& center, float radius, std::vector<Collider*>& results, LayerMask mask = kAllLayers,
+                    QueryTriggers triggers = QueryTriggers::UseGlobal);
 
   // A ray from a camera through a screen point, from the camera's view-projection
   // matrix (OpenGL clip depth -1..1) and viewport size in pixels; the point is in
@@ -99,18 +101,21 @@ class PhysicsWorld : public DeviceSystem {
   int bodyCount() const;
   int contactPairCount() const;
 
-  // Registration, used by Collider and Rigidbody.
-  int RegisterCollider(Collider& collider);
+ private:
+  // The Bullet side lives in the module's private header (PhysicsWorldImpl.hpp).
+  friend struct PhysicsWorldImpl;
+  friend class Collider;
+  friend class Rigidbody;
+  using Impl = PhysicsWorldImpl;
+
+  // Registration, by Collider and Rigidbody as they wake and sleep.
+  SlotId RegisterCollider(Collider& collider);
   void UnregisterCollider(Collider& collider);
   void RefreshCollider(Collider& collider);
-  int RegisterBody(Rigidbody& body);
+  SlotId RegisterBody(Rigidbody& body);
   void UnregisterBody(Rigidbody& body);
   void RefreshBody(Rigidbody& body);
 
-  struct Impl;
-  Impl& impl() { return *impl_; }
-
- private:
   Device& device_;
   std::unique_ptr<Impl> impl_;
   glm::vec3 gravity_{0.0f, -9.81f, 0.0f};

@@ -5,13 +5,16 @@
 // the transform from game code teleports it. A kinematic body follows its transform
 // and pushes dynamic bodies without being pushed.
 //
-// Settings may be made before the body wakes (in a template) and take effect at once
-// afterwards.
+// A body is made from a BodyDef (BodyDef.hpp: every setting at its default, fill in
+// what differs); settings may also be changed before the body wakes (in a template)
+// and take effect at once afterwards.
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "platform/physics/BodyDef.hpp"
 #include "platform/physics/PhysicsTypes.hpp"
 #include "platform/runtime/Component.hpp"
+#include "platform/runtime/SlotPool.hpp"
 
 namespace vq {
 
@@ -19,6 +22,7 @@ class PhysicsWorld;
 
 class Rigidbody : public Component {
  public:
+  explicit Rigidbody(const BodyDef& def = {});
   ~Rigidbody() override;
 
   float mass() const { return mass_; }
@@ -53,7 +57,7 @@ class Rigidbody : public Component {
   glm::vec3 position() const;
   glm::quat rotation() const;
 
-  bool registered() const { return slot_ >= 0; }
+  bool registered() const { return slot_.valid(); }
 
   void OnEnable() override;
   void OnDisable() override;
@@ -62,17 +66,17 @@ class Rigidbody : public Component {
   friend class PhysicsWorld;
   PhysicsWorld* world() const;
 
-  float mass_ = 1.0f;
-  float drag_ = 0.0f;
-  float angularDrag_ = 0.05f;
-  bool useGravity_ = true;
-  bool isKinematic_ = false;
-  CollisionDetectionMode detection_ = CollisionDetectionMode::Discrete;
-  std::uint32_t constraints_ = kConstraintsNone;
+  float mass_;
+  float drag_;
+  float angularDrag_;
+  bool useGravity_;
+  bool isKinematic_;
+  CollisionDetectionMode detection_;
+  std::uint32_t constraints_;
   // Velocity kept while the body is not in the world; forces wait for the next step.
-  glm::vec3 velocity_{0.0f};
-  glm::vec3 angularVelocity_{0.0f};
-  int slot_ = -1;  // the world's handle for this body
+  glm::vec3 velocity_;
+  glm::vec3 angularVelocity_;
+  SlotId slot_;  // the world's handle for this body
 };
 
 }  // namespace vq

@@ -23,7 +23,11 @@ namespace vq::detail {
     if (!(condition)) ::vq::detail::AssertionFailed(#condition, __FILE__, __LINE__, fmt::format(__VA_ARGS__)); \
   } while (false)
 #else
-#define VQ_ASSERT(condition, ...) \
-  do {                            \
+// Compiled out, but the condition and message still name their variables (unevaluated),
+// so a value used only by a check is not "unused" in release builds.
+#define VQ_ASSERT(condition, ...)             \
+  do {                                        \
+    (void)sizeof(!(condition));               \
+    (void)sizeof(::fmt::format(__VA_ARGS__)); \
   } while (false)
 #endif

@@ -1,0 +1,108 @@
+#include "core/GameState.hpp"
+
+#include <string>
+
+#include "core/EnemyCounts.hpp"
+#include "core/LoadManager.hpp"
+#include "core/UIReferences.hpp"
+#include "platform/math/MathHelpers.hpp"
+#include "platform/net/NetworkIdentity.hpp"
+#include "platform/net/NetworkManager.hpp"
+#include "platform/runtime/Animator.hpp"
+#include "platform/runtime/Device.hpp"
+
+namespace velquor {
+
+namespace {
+constexpr const char* kMenuScene = "Menu";
+
+bool HasLocalVehicle(vq::Device& device) {
+  bool found = false;
+  device.VisitComponents<vq::NetworkIdentity>([&](vq::NetworkIdentity& identity) {
+    found = identity.isLocalPlayer();
+    return !found;
+  });
+  return found;
+}
+}  // namespace
+
+vq::Ref<GameState>& GameState::Instance() { return vq::ClassInstance<GameState>(); }
+
+void GameState::Awake() { Instance() = this; }
+
+void GameState::OnEnable() {
+  // A game scene opened without a session has no match to show: back to the menu.
+  vq::NetworkManager* net = device().Find<vq::NetworkManager>();
+  if (!net || (!net->serverActive() && !net->clientActive())) {
+    if (device().scenes().Contains(kMenuScene)) device().scenes().Load(kMenuScene);
+  }
+}
+
+void GameState::Start() { StartRoutine(Loaded()); }
+
+vq::Routine GameState::Loaded() {
+  // The join check passes this device once its own vehicle is here; a refused device
+  // never gets that far. (The join check itself, PlayerDisconnect.checkCompleted, will
+  // take the vehicle's place here.)
+  while (!HasLocalVehicle(device())) co_await vq::NextFrame{};
+  co_await vq::WaitSeconds{kLoadedDelay};
+  loaded_ = true;
+  // The scene loader's cover lifts.
+  if (LoadManager* loader = LoadManager::Instance().get()) loader->isLoaded = true;
+}
+
+void GameState::Update() {
+  const float dt = device().clock().deltaTime();
+  if (isServer())
+    if (const EnemyCounts* spawner = EnemyCounts::Current().get()) enemies.Set(spawner->EnemiesLeft());
+
+  smoothEnemies = static_cast<int>(
+      vq::MoveTowards(static_cast<float>(smoothEnemies), static_cast<float>(enemies.value()), kCounterRollRate * dt));
+  if (UIReferences* ui = UIReferences::Instance().get())
+    if (vq::Text* text = ui->enemiesText.get()) text->text = ":" + std::to_string(smoothEnemies);
+
+  InstantKill();
+  Indicators();
+}
+
+void GameState::InstantKill() {
+  vq::GameObject* indicator = instantKillIndicator.get();
+  vq::Animator* animator = indicator ? indicator->GetComponent<vq::Animator>() : nullptr;
+  if (instantKill.value()) {
+    if (isServer()) {
+      killTime.Set(killTime.value() + device().clock().deltaTime());
+      if (killTime.value() >= kInstantKillSeconds) instantKill.Set(false);
+    }
+    if (indicator) indicator->SetActive(true);
+    if (animator) {
+      animator->SetBool("Disappear", false);
+      animator->SetBool("InstantKill", true);
+      if (killTime.value() >= kDisappearSeconds) animator->SetBool("Disappear", true);
+    }
+  } else if (indicator && indicator->activeSelf() && animator) {
+    animator->SetBool("InstantKill", false);
+    animator->SetBool("Disappear", false);
+  }
+}
+
+void GameState::Indicators() {
+  // Teammate indicators: each roster entry but the living local vehicle points its
+  // PlayerIndicator (indicators[i].target) at that vehicle; entries beyond the
+  // indicators array are skipped. Nothing to point until PlayerIndicator exists.
+}
+
+void GameState::AddWaves() {
+  waves.Set(waves.value() + 1);
+  // Every third wave unlocks the next weapon drop while there is one:
+  // PowerUpSpawner.instance.UnlockWeapon(waves / 3) when waves <= 3 * weapons - 3.
+}
+
+void GameState::SyncWaves(int /*oldInt*/, int newInt) {
+  if (UIReferences* ui = UIReferences::Instance().get()) {
+    if (vq::Text* text = ui->waveText.get()) text->text = ":" + std::to_string(newInt);
+    if (vq::Animator* banner = ui->wave.get()) banner->SetTrigger("NewWave");
+  }
+  if (vq::SoundSource* sound = waveSound.get()) sound->Play();
+}
+
+}  // namespace velquor

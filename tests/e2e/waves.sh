@@ -1,0 +1,38 @@
+#!/bin/sh
+# A host and a client in separate processes over ENet on 127.0.0.1, both aiming at
+# the nearest enemy and firing: the first wave comes, its enemies reach the client,
+# the players' shots kill them, and the wave number and kills show on both sides.
+# Usage: waves.sh path/to/velquor
+set -u
+VELQUOR=$1
+# Never on a real network: run inside the loopback-only jail when it is at hand.
+if [ "${NETJAIL_INSIDE:-}" != 1 ]; then
+  JAIL="$(cd "$(dirname "$0")/../../.." && pwd)/shared/netjail"
+  [ -x "$JAIL" ] || [ -f "$JAIL" ] && exec sh "$JAIL" sh "$0" "$@"
+fi
+WORK=$(mktemp -d)
+trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$WORK"' EXIT
+PORT=$((20000 + ($$ + 7) % 20000))
+fail() { echo "FAIL: $*"; for f in "$WORK"/*.log; do echo "== $f"; cat "$f"; done; exit 1; }
+wait_for() {  # wait_for FILE TEXT SECONDS
+  i=0
+  while ! grep -q -- "$2" "$1" 2>/dev/null; do
+    i=$((i + 1)); [ $i -gt $(($3 * 10)) ] && return 1; sleep 0.1
+  done
+}
+
+timeout 60 "$VELQUOR" --headless --host 2 --port $PORT --seconds 16 --aim nearest --fire >"$WORK/host.log" 2>&1 &
+HOST=$!
+wait_for "$WORK/host.log" "hosting a match" 10 || fail "the host did not start"
+timeout 60 "$VELQUOR" --headless --join 127.0.0.1:$PORT --seconds 14 --aim nearest --fire >"$WORK/client.log" 2>&1 ||
+  fail "the client did not end cleanly"
+wait $HOST || fail "the host did not end cleanly"
+grep -q "wave=1 " "$WORK/host.log" || fail "the first wave did not begin on the host"
+grep -q "wave=1 " "$WORK/client.log" || fail "the wave number did not reach the client"
+grep -Eq "enemies=[1-9]" "$WORK/client.log" || fail "no enemy reached the client"
+kills() { grep "$2" "$1" | tail -n 1 | sed -n 's/.* kills=\([0-9]*\).*/\1/p'; }
+HOST_KILLS=$(kills "$WORK/host.log" "role=host")
+CLIENT_KILLS=$(kills "$WORK/client.log" "connected=yes")
+[ -n "$HOST_KILLS" ] && [ -n "$CLIENT_KILLS" ] || fail "no kills= in the status lines"
+[ $((HOST_KILLS + CLIENT_KILLS)) -gt 0 ] || fail "nobody killed an enemy (host $HOST_KILLS, client $CLIENT_KILLS)"
+echo "ok: host kills $HOST_KILLS, client kills $CLIENT_KILLS"
