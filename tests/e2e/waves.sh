@@ -11,6 +11,8 @@ if [ "${NETJAIL_INSIDE:-}" != 1 ]; then
   [ -x "$JAIL" ] || [ -f "$JAIL" ] && exec sh "$JAIL" sh "$0" "$@"
 fi
 WORK=$(mktemp -d)
+# Preferences go to a folder of the run, never the user's own.
+export XDG_DATA_HOME="$WORK/data"
 trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$WORK"' EXIT
 PORT=$((20000 + ($$ + 7) % 20000))
 fail() { echo "FAIL: $*"; for f in "$WORK"/*.log; do echo "== $f"; cat "$f"; done; exit 1; }

@@ -105,6 +105,7 @@ TEST(MatchState, AGameSceneOpenedWithoutASessionGoesBackToTheMenu) {
   vq::Device::Scope scope(device);
   device.log().SetEcho(false);
   vq::Assets::Of(device).SetRoot(VELQUOR_SOURCE_DIR "/assets");
+  device.Get<vq::PreferencesStore>().Open(vqtest::FreshPreferencesFolder());  // the menu stores its count
   RegisterGameContent(device);
   device.scenes().Load(GameSceneLayout::kSceneName);
   for (int i = 0; i < 3; ++i) device.Step(1.0f / 60.0f);

@@ -6,6 +6,7 @@
 #include "platform/net/NetWriter.hpp"
 #include "platform/runtime/Device.hpp"
 #include "round/DeathMenu.hpp"
+#include "support/GameTestbed.hpp"
 
 namespace velquor {
 namespace {
@@ -13,6 +14,7 @@ namespace {
 TEST(DeathMenuWire, TwoFlagsInBitOrderAndNoCalls) {
   vq::Device device;
   vq::Device::Scope scope(device);
+  device.Get<vq::PreferencesStore>().Open(vqtest::FreshPreferencesFolder());  // Home reads the cloud switch
   auto& menu = device.CreateObject("DeathMenu").AddComponent<DeathMenu>();
   EXPECT_EQ(menu.networkClassName(), "DeathMenu");
   ASSERT_TRUE(menu.layoutValid());
