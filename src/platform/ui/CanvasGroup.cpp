@@ -1,7 +1,6 @@
 #include "platform/ui/CanvasGroup.hpp"
 
 #include <algorithm>
-#include <vector>
 
 #include "platform/runtime/GameObject.hpp"
 
@@ -11,18 +10,16 @@ namespace {
 
 // Calls `visit` for each enabled group from `object` up, until a group that ignores
 // its parents has been visited.
+// Asked for every widget of every drawn frame, so it walks without allocating.
 template <class F>
 void ForEachGroup(GameObject& object, F&& visit) {
-  std::vector<CanvasGroup*> groups;
   for (Transform* t = &object.transform(); t; t = t->parent()) {
-    groups.clear();
-    t->gameObject().GetComponents(groups);
     bool stop = false;
-    for (CanvasGroup* g : groups) {
-      if (!g->enabled()) continue;
-      visit(*g);
-      stop = stop || g->ignoreParentGroups;
-    }
+    t->gameObject().ForEachComponent<CanvasGroup>([&](CanvasGroup& g) {
+      if (!g.enabled()) return;
+      visit(g);
+      stop = stop || g.ignoreParentGroups;
+    });
     if (stop) return;
   }
 }

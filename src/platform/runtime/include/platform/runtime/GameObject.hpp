@@ -55,8 +55,14 @@ class GameObject {
   }
   template <class T>
   void GetComponents(std::vector<T*>& out) const {
+    ForEachComponent<T>([&](T& t) { out.push_back(&t); });
+  }
+  // Calls `visit` for each live component of type T, in order, without building a
+  // list (for lookups made every drawn frame).
+  template <class T, class F>
+  void ForEachComponent(F&& visit) const {
     for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed()) out.push_back(t);
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed()) visit(*t);
   }
   // This object first, then its children depth-first. Inactive objects are skipped
   // unless `includeInactive`.
