@@ -5,6 +5,7 @@
 
 #include "HeadlessRunner.hpp"
 #include "platform/audio/DeviceAudio.hpp"
+#include "platform/device/Vibration.hpp"
 #include "platform/input/Input.hpp"
 #include "platform/render/KeyMapping.hpp"
 #include "platform/render/Renderer.hpp"
@@ -18,11 +19,15 @@ namespace velquor::app {
 
 namespace {
 using Clock = std::chrono::steady_clock;
+// A bomb's buzz on a game controller.
+constexpr float kRumbleStrength = 0.8f;
+constexpr int kRumbleMilliseconds = 300;
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 }  // namespace
 
 WindowedRunner::WindowedRunner(vq::Device& device) : device_(device) {}
 WindowedRunner::~WindowedRunner() {
+  vq::Vibration::Of(device_).SetMotor(nullptr);
   // The renderer's GL objects go before the window's context.
   drawer_.reset();
   renderer_.reset();
@@ -44,6 +49,9 @@ bool WindowedRunner::Open(std::string& error, bool hidden) {
   vq::Screen::Of(device_).SetSize(glm::vec2(window_->DrawableSize()));
   // A player in front of a window hears the game; headless devices stay silent.
   vq::DeviceAudio::Of(device_).OpenOutput();
+  // The device vibrates through the game controller, when one is connected.
+  vq::Vibration::Of(device_).SetMotor(
+      [window = window_.get()] { return window->Rumble(kRumbleStrength, kRumbleMilliseconds); });
   return true;
 }
 
@@ -53,24 +61,35 @@ void WindowedRunner::Dispatch(const vq::WindowEvent& e) {
   vq::PointerRouter& router = vq::PointerRouter::Of(device_);
   vq::Input& input = vq::Input::Of(device_);
   switch (e.type) {
-    case vq::WindowEventType::PointerDown: router.PointerDown(e.pointerId, e.position); break;
+    case vq::WindowEventType::PointerDown:
+      router.PointerDown(e.pointerId, e.position);
+      break;
     case vq::WindowEventType::PointerMove:
       router.PointerMove(e.pointerId, e.position);
       input.SetMousePosition(e.position);
       break;
-    case vq::WindowEventType::PointerUp: router.PointerUp(e.pointerId, e.position); break;
+    case vq::WindowEventType::PointerUp:
+      router.PointerUp(e.pointerId, e.position);
+      break;
     case vq::WindowEventType::KeyDown:
       if (!e.repeat) input.SetKey(vq::KeyFromScancode(e.scancode), true);
       break;
-    case vq::WindowEventType::KeyUp: input.SetKey(vq::KeyFromScancode(e.scancode), false); break;
+    case vq::WindowEventType::KeyUp:
+      input.SetKey(vq::KeyFromScancode(e.scancode), false);
+      break;
     case vq::WindowEventType::Background:
       router.CancelAll();
       input.ReleaseAllKeys();
       device_.SetApplicationPaused(true);
       break;
-    case vq::WindowEventType::Foreground: device_.SetApplicationPaused(false); break;
-    case vq::WindowEventType::Resized: vq::Screen::Of(device_).SetSize(glm::vec2(e.size)); break;
-    case vq::WindowEventType::Quit: break;
+    case vq::WindowEventType::Foreground:
+      device_.SetApplicationPaused(false);
+      break;
+    case vq::WindowEventType::Resized:
+      vq::Screen::Of(device_).SetSize(glm::vec2(e.size));
+      break;
+    case vq::WindowEventType::Quit:
+      break;
   }
 }
 
@@ -124,9 +143,9 @@ int WindowedRunner::Run(std::optional<double> seconds, std::optional<long> frame
     const auto end = Clock::now();
     if (Seconds(end - statusStart) >= 1.0) {
       const double span = Seconds(end - statusStart);
-      std::string line = fmt::format("fps={:.0f} sim={:.2f}ms draw={:.2f}ms objects={}", statusFrames / span,
-                                     1000.0 * simTime_ / statusFrames, 1000.0 * drawTime_ / statusFrames,
-                                     device_.objectCount());
+      std::string line =
+          fmt::format("fps={:.0f} sim={:.2f}ms draw={:.2f}ms objects={}", statusFrames / span,
+                      1000.0 * simTime_ / statusFrames, 1000.0 * drawTime_ / statusFrames, device_.objectCount());
       {
         vq::Device::Scope scope(device_);
         for (auto& part : parts_) {
