@@ -77,6 +77,29 @@ TEST(DropTable, ATableThatDoesNotFitItsPickupsIsReportedAndDropsNothingForTheMis
   EXPECT_NEAR(shares[""], 0.5, 0.04) << "the weight without a pickup drops nothing";
 }
 
+// The game scene's own table: about five pickups a wave of twenty, bombs rare.
+TEST(DropTable, TheGamesTableLeavesAboutFivePickupsPerTwentyEnemies) {
+  vqtest::WaveSettings w;
+  w.waves = false;
+  vqtest::EnemyMatch m(w);
+  ASSERT_TRUE(m.started);
+  vq::Device::Scope scope(m.host());
+  EXPECT_FALSE(m.host().log().Contains(vq::LogLevel::Error, "PowerUpSpawner"));
+  PowerUpSpawner& spawner = *PowerUpSpawner::instance();
+  constexpr int kWaves = 1000;
+  int pickups = 0, bombs = 0;
+  for (int i = 0; i < 20 * kWaves; ++i) {
+    const std::string* chosen = spawner.DrawTemplate();
+    if (!chosen) continue;
+    ++pickups;
+    if (chosen->find("Bomb") != std::string::npos) ++bombs;
+  }
+  const double perWave = static_cast<double>(pickups) / kWaves;
+  EXPECT_GE(perWave, 4.0);
+  EXPECT_LE(perWave, 6.0);
+  EXPECT_LT(static_cast<double>(bombs) / pickups, 0.15) << "bombs are rare finds";
+}
+
 // The match's spawner with only weapon tickets left, as the match state's waves
 // unlock them.
 TEST(DropTable, WeaponsUnlockEveryThirdWaveAndDropEquallyOften) {

@@ -105,6 +105,21 @@ TEST(Pickup, TwoDevicesThatBothStillSeeItAvailableBothTakeIt) {
   EXPECT_EQ(m.Own<Shoot>(client)->currentBullets, 350);
 }
 
+TEST(Pickup, TheShotgunPickupIsUsedUpAndPlaysItsSoundButChangesNothing) {
+  PowerUpMatch m(0);
+  ASSERT_TRUE(m.started);
+  Shoot* gun = m.Own<Shoot>(m.host());
+  gun->currentBullets = 100;
+  PowerUps* pickup = m.SpawnPickup("PowerUp_Shootgun", kAwayFromVehicles);
+  m.bed.StepFrames(1);
+  m.Touch(m.host(), pickup);
+  EXPECT_FALSE(pickup->isAvailable.value());
+  EXPECT_TRUE(pickup->audioSource->isPlaying());
+  m.bed.StepFrames(5);
+  EXPECT_EQ(gun->currentBullets, 100);
+  EXPECT_EQ(gun->weaponIndex.value(), 0);
+}
+
 TEST(Pickup, ADeviceCutOffFromItsHostTakesNothing) {
   PowerUpMatch m(1);
   ASSERT_TRUE(m.started);
