@@ -12,6 +12,8 @@
 
 namespace velquor::powerup {
 
+// Sounds: a weapon's pickup is heard by its picker only; a bomb's blast and the
+// instant kill, which change the match for everyone, are heard on every device.
 struct PickupSpec {
   const char* templateName;
   int powerUpType;  // PowerUps::PowerUpType
@@ -25,42 +27,30 @@ struct PickupSpec {
 
 inline constexpr vq::Shape kBox = vq::Shape::Box, kCylinder = vq::Shape::Cylinder, kSphere = vq::Shape::Sphere;
 
+// clang-format off
+// The gun's own weapon: never dropped (weapon 0 is what every gun starts with).
 inline constexpr PickupSpec kShotgun{
-    "PowerUp_Shootgun", 0, kBox, {0.95f, 0.85f, 0.4f, 1.0f}, {1.0f, 1.0f, 0.8f, 1.0f}, "PickupChime", false, ""};
+    "PowerUp_Shootgun",    0, kBox,      {0.95f, 0.85f, 0.4f, 1.0f},  {1.0f, 1.0f, 0.8f, 1.0f},   "PickupChime", false, ""};
 // Weapons, in unlock order: the first from the start, one more every third wave.
 inline constexpr std::array<PickupSpec, 6> kWeapons{{
-    {"PowerUp_Poison", 1, kBox, {0.35f, 0.8f, 0.25f, 1.0f}, {0.7f, 1.0f, 0.5f, 1.0f}, "PickupChime", false, ""},
-    {"PowerUp_Ice", 3, kBox, {0.55f, 0.85f, 1.0f, 1.0f}, {0.9f, 1.0f, 1.0f, 1.0f}, "PickupChime", false, ""},
-    {"PowerUp_Lightning", 2, kBox, {0.4f, 0.55f, 1.0f, 1.0f}, {1.0f, 1.0f, 0.5f, 1.0f}, "PickupChime", false, ""},
-    {"PowerUp_Fire", 5, kBox, {1.0f, 0.45f, 0.1f, 1.0f}, {1.0f, 0.85f, 0.3f, 1.0f}, "PickupChime", false, ""},
-    {"PowerUp_PoisonIce", 4, kBox, {0.35f, 0.9f, 0.75f, 1.0f}, {0.8f, 1.0f, 1.0f, 1.0f}, "PickupChime", false, ""},
-    {"PowerUp_VioletFire", 6, kBox, {0.6f, 0.25f, 0.95f, 1.0f}, {1.0f, 0.6f, 1.0f, 1.0f}, "PickupChime", false, ""},
+    {"PowerUp_Poison",     1, kBox,      {0.35f, 0.8f, 0.25f, 1.0f},  {0.7f, 1.0f, 0.5f, 1.0f},   "PowerUp",   false, ""},
+    {"PowerUp_Ice",        3, kBox,      {0.55f, 0.85f, 1.0f, 1.0f},  {0.9f, 1.0f, 1.0f, 1.0f},   "PowerUp",   false, ""},
+    {"PowerUp_Lightning",  2, kBox,      {0.4f, 0.55f, 1.0f, 1.0f},   {1.0f, 1.0f, 0.5f, 1.0f},   "PowerUp",   false, ""},
+    {"PowerUp_Fire",       5, kBox,      {1.0f, 0.45f, 0.1f, 1.0f},   {1.0f, 0.85f, 0.3f, 1.0f},  "PowerUp",   false, ""},
+    {"PowerUp_PoisonIce",  4, kBox,      {0.35f, 0.9f, 0.75f, 1.0f},  {0.8f, 1.0f, 1.0f, 1.0f},   "PowerUp",   false, ""},
+    {"PowerUp_VioletFire", 6, kBox,      {0.6f, 0.25f, 0.95f, 1.0f},  {1.0f, 0.6f, 1.0f, 1.0f},   "PowerUp",   false, ""},
 }};
 // The other pickups, in the drop table's order.
 inline constexpr std::array<PickupSpec, 6> kPowerUps{{
-    {"PowerUp_Ammo", 7, kCylinder, {0.85f, 0.7f, 0.2f, 1.0f}, {0.3f, 0.3f, 0.3f, 1.0f}, "Shot", false, ""},
-    {"PowerUp_Health", 8, kCylinder, {0.95f, 0.95f, 0.95f, 1.0f}, {0.9f, 0.15f, 0.15f, 1.0f}, "PickupChime", false, ""},
-    {"PowerUp_Bomb", 9, kSphere, {0.15f, 0.15f, 0.17f, 1.0f}, {1.0f, 0.4f, 0.1f, 1.0f}, "Hit", true, "BombExplosion"},
-    {"PowerUp_InstantKill", 10, kSphere, {0.9f, 0.15f, 0.15f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, "WaveHorn", true, ""},
-    {"PowerUp_IceBomb",
-     11,
-     kSphere,
-     {0.6f, 0.9f, 1.0f, 1.0f},
-     {1.0f, 1.0f, 1.0f, 1.0f},
-     "Hit",
-     true,
-     "IceBombExplosion"},
-    {"PowerUp_PoisonBomb",
-     12,
-     kSphere,
-     {0.4f, 0.85f, 0.2f, 1.0f},
-     {0.15f, 0.3f, 0.1f, 1.0f},
-     "Hit",
-     true,
-     "PoisonBombExplosion"},
+    {"PowerUp_Ammo",       7, kCylinder, {0.85f, 0.7f, 0.2f, 1.0f},   {0.3f, 0.3f, 0.3f, 1.0f},   "Reload",    false, ""},
+    {"PowerUp_Health",     8, kCylinder, {0.95f, 0.95f, 0.95f, 1.0f}, {0.9f, 0.15f, 0.15f, 1.0f}, "Heal",      false, ""},
+    {"PowerUp_Bomb",       9, kSphere,   {0.15f, 0.15f, 0.17f, 1.0f}, {1.0f, 0.4f, 0.1f, 1.0f},   "Explosion", true,  "BombExplosion"},
+    {"PowerUp_InstantKill",10, kSphere,  {0.9f, 0.15f, 0.15f, 1.0f},  {1.0f, 1.0f, 1.0f, 1.0f},   "PowerUp",   true,  ""},
+    {"PowerUp_IceBomb",    11, kSphere,  {0.6f, 0.9f, 1.0f, 1.0f},    {1.0f, 1.0f, 1.0f, 1.0f},   "Explosion", true,  "IceBombExplosion"},
+    {"PowerUp_PoisonBomb", 12, kSphere,  {0.4f, 0.85f, 0.2f, 1.0f},   {0.15f, 0.3f, 0.1f, 1.0f},  "Explosion", true,  "PoisonBombExplosion"},
 }};
-// Weights (the bombs' pickup sound is their blast, heard by everyone): the six pickups above, then a weapon, then no
-// drop.
+// clang-format on
+// Weights: the six pickups above, then a weapon, then no drop.
 inline constexpr std::array<int, 8> kProbabilities{8, 6, 1, 2, 1, 1, 6, 75};
 inline constexpr glm::vec3 kOffset{0.0f, 0.6f, 0.0f};  // above the ground the enemy stood on
 
