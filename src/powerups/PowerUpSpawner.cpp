@@ -30,6 +30,8 @@ void PowerUpSpawner::BuildTickets() {
   }
   // Without a ticket no enemy can drop anything; say so once rather than at each death.
   if (randomProbabilities.empty()) device().log().Error("PowerUpSpawner: the drop weights sum to 0: nothing will drop");
+  if (n >= 2 && probabilities[n - 2] > 0 && weaponsPrefab.empty())
+    device().log().Error("PowerUpSpawner: weapons have a weight but there is no weapon template: they drop nothing");
 }
 
 void PowerUpSpawner::UnlockWeapon(int index) {

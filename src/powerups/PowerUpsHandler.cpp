@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "core/GameState.hpp"
 #include "enemies/EnemyAI.hpp"
@@ -18,7 +19,15 @@
 namespace velquor {
 
 namespace {
-PowerUps* PickupOf(vq::GameObject* powerUp) { return powerUp ? powerUp->GetComponent<PowerUps>() : nullptr; }
+// The pickup a call names; none when it is already gone here (nothing to say) or when
+// the object named is no pickup (a forged or mistaken call, reported).
+PowerUps* PickupOf(vq::GameObject* powerUp, std::string_view call) {
+  if (!powerUp) return nullptr;
+  PowerUps* pickup = powerUp->GetComponent<PowerUps>();
+  if (!pickup)
+    powerUp->device().log().Warning("PowerUpsHandler: {} named \"{}\", which is not a pickup", call, powerUp->name());
+  return pickup;
+}
 
 // Waits until `seconds` after `start` (game time), so a bomb keeps its schedule
 // whatever the frame rate.
@@ -103,11 +112,11 @@ void PowerUpsHandler::OnCmdInstantKill() {
 }
 
 void PowerUpsHandler::OnCmdSyncBehavior(vq::GameObject* powerUp) {
-  if (PowerUps* pickup = PickupOf(powerUp)) pickup->isAvailable.Set(false);
+  if (PowerUps* pickup = PickupOf(powerUp, "CmdSyncBehavior")) pickup->isAvailable.Set(false);
 }
 
 void PowerUpsHandler::OnCmdPlaySound(vq::GameObject* powerUp) {
-  if (PickupOf(powerUp)) RpcPlaySound(powerUp);
+  if (PickupOf(powerUp, "CmdPlaySound")) RpcPlaySound(powerUp);
 }
 
 // ---------------------------------------------------------------- bombs (host)
@@ -158,7 +167,7 @@ vq::Routine PowerUpsHandler::PoisonAll() {
 // ---------------------------------------------------------------- client RPCs (every device)
 
 void PowerUpsHandler::OnRpcBombParticle(vq::GameObject* powerUp) {
-  const PowerUps* pickup = PickupOf(powerUp);
+  const PowerUps* pickup = PickupOf(powerUp, "RpcBombParticle");
   if (!pickup) return;
   if (!pickup->bombParticle.empty())
     device().Instantiate(pickup->bombParticle, powerUp->transform().position(), glm::quat(1, 0, 0, 0));
@@ -170,7 +179,7 @@ void PowerUpsHandler::OnRpcBombParticle(vq::GameObject* powerUp) {
 }
 
 void PowerUpsHandler::OnRpcPlaySound(vq::GameObject* powerUp) {
-  if (const PowerUps* pickup = PickupOf(powerUp))
+  if (const PowerUps* pickup = PickupOf(powerUp, "RpcPlaySound"))
     if (vq::SoundSource* sound = pickup->audioSource.get()) sound->Play();
 }
 

@@ -47,7 +47,7 @@ TEST(Effects, AWeaponPickupSwitchesTheGunOnEveryDeviceAndFillsUpToTheMaximum) {
   }
 }
 
-TEST(Effects, TheHostRefusesAWeaponForAnotherVehicleOrOneTheGunLacks) {
+TEST(Effects, TheHostRefusesAWeaponForAnotherVehicleOrOneTheGunLacksAndPickupCallsOnOtherThings) {
   PowerUpMatch m(1);
   ASSERT_TRUE(m.started);
   vq::Device& client = m.bed.client(0);
@@ -56,6 +56,8 @@ TEST(Effects, TheHostRefusesAWeaponForAnotherVehicleOrOneTheGunLacks) {
     PowerUpsHandler* handler = m.Own<PowerUpsHandler>(client);
     handler->CmdSyncWeaponIndex(&m.bed.LocalVehicle(m.host())->gameObject(), 3);  // the host's vehicle
     handler->CmdSyncWeaponIndex(&m.bed.LocalVehicle(client)->gameObject(), 99);
+    handler->CmdSyncBehavior(&m.bed.LocalVehicle(m.host())->gameObject());
+    handler->CmdPlaySound(&m.bed.LocalVehicle(m.host())->gameObject());
   }
   m.bed.StepFrames(20);
   EXPECT_EQ(m.Own<Shoot>(m.host())->weaponIndex.value(), 0);
@@ -63,6 +65,8 @@ TEST(Effects, TheHostRefusesAWeaponForAnotherVehicleOrOneTheGunLacks) {
   EXPECT_EQ(m.HostCopyOf<Shoot>(client)->weaponIndex.value(), 0);
   EXPECT_TRUE(m.host().log().Contains(vq::LogLevel::Warning, "refused"));
   EXPECT_TRUE(m.host().log().Contains(vq::LogLevel::Warning, "weapon 99 refused"));
+  EXPECT_TRUE(m.host().log().Contains(vq::LogLevel::Warning, "CmdSyncBehavior named"));
+  EXPECT_TRUE(m.host().log().Contains(vq::LogLevel::Warning, "CmdPlaySound named"));
 }
 
 TEST(Effects, HealingAddsFiftyUpToTheCapAndNothingWhileDown) {
