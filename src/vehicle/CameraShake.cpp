@@ -17,8 +17,9 @@ void CameraShake::Awake() {
 }
 
 void CameraShake::ShakeOnce(float magnitude, float roughness, float fadeInTime, float fadeOutTime) {
-  // Each shake starts at its own place in the noise, so two at once do not move as one.
-  const float tick = device().random().Range(0.0f, 1000.0f);
+  // Each shake starts at its own place in the noise, so two at once do not move as one
+  // (and the game's random draws are left alone).
+  const float tick = kNoiseSpacing * static_cast<float>(++started_);
   shakes_.push_back(Shake{magnitude, roughness, fadeInTime, fadeOutTime, 0.0f, false, tick});
 }
 

@@ -40,12 +40,14 @@ class CameraShake : public vq::Component {
     float tick;  // where in the noise this shake is
   };
   static glm::vec3 Noise(float tick);
+  static constexpr float kNoiseSpacing = 97.3f;
 
   std::vector<Shake> shakes_;
   glm::vec3 restPosition_{0.0f};
   glm::quat restRotation_{1, 0, 0, 0};
   glm::vec3 positionOffset_{0.0f};
   glm::vec3 rotationOffset_{0.0f};
+  int started_ = 0;
 };
 
 }  // namespace velquor
