@@ -58,8 +58,8 @@ inline constexpr glm::vec3 kOffset{0.0f, 0.6f, 0.0f};  // above the ground the e
 inline constexpr float kLifetime = 15.0f;
 inline constexpr float kRotateSpeed = 90.0f;
 inline constexpr glm::vec3 kZoneSize{1.4f, 1.6f, 1.4f};  // the trigger, reaching the vehicle's body
-inline constexpr glm::vec3 kItemSize{0.55f, 0.55f, 0.55f};
-inline constexpr glm::vec3 kBandSize{0.62f, 0.14f, 0.62f};
+inline constexpr glm::vec3 kItemSize{0.7f, 0.7f, 0.7f};
+inline constexpr glm::vec3 kBandSize{1.0f, 0.2f, 1.0f};  // a ring well wide of the body
 inline constexpr float kSoundVolume = 0.8f;
 // The minimap mark: a flat disc high above the item, out of the game camera's view
 // and under the minimap camera's.
