@@ -21,6 +21,8 @@
 #include "platform/net/NetworkManager.hpp"
 #include "platform/runtime/Device.hpp"
 #include "platform/store/PreferencesStore.hpp"
+#include "powerups/PowerUpSpawner.hpp"
+#include "powerups/PowerUps.hpp"
 #include "round/Money.hpp"
 #include "scenes/GameScene.hpp"
 #include "scenes/MenuScene.hpp"
@@ -87,6 +89,15 @@ std::string StatusLine(vq::Device& device, vq::NetworkManager& net, vq::NetworkM
   line += state ? fmt::format(" wave={}", state->waves.value()) : std::string(" wave=-");
   line += fmt::format(" enemies={}", LivingEnemies(device));
   line += stats ? fmt::format(" kills={}", stats->kills.value()) : std::string(" kills=-");
+  // Pickups lying in the arena on this device, and what the host has dropped this round.
+  int pickups = 0;
+  device.VisitComponents<PowerUps>([&](const PowerUps& pickup) {
+    if (pickup.isAvailable.value()) ++pickups;
+    return true;
+  });
+  const PowerUpSpawner* drops = PowerUpSpawner::instance().get();
+  line += fmt::format(" pickups={}", pickups);
+  line += drops && net.serverActive() ? fmt::format(" drops={}", drops->drops) : std::string(" drops=-");
   if (!positions.empty()) line += " at=[" + positions + "]";
   last = now;
   return line;

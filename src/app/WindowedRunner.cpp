@@ -6,6 +6,7 @@
 #include "HeadlessRunner.hpp"
 #include "platform/audio/DeviceAudio.hpp"
 #include "platform/device/GraphicsDevice.hpp"
+#include "platform/device/Vibration.hpp"
 #include "platform/input/Input.hpp"
 #include "platform/render/GraphicsDeviceId.hpp"
 #include "platform/render/KeyMapping.hpp"
@@ -21,11 +22,15 @@ namespace velquor::app {
 
 namespace {
 using Clock = std::chrono::steady_clock;
+// A bomb's buzz on a game controller.
+constexpr float kRumbleStrength = 0.8f;
+constexpr int kRumbleMilliseconds = 300;
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 }  // namespace
 
 WindowedRunner::WindowedRunner(vq::Device& device) : device_(device) {}
 WindowedRunner::~WindowedRunner() {
+  vq::Vibration::Of(device_).SetMotor(nullptr);
   // The renderer's GL objects go before the window's context.
   drawer_.reset();
   renderer_.reset();
@@ -48,6 +53,9 @@ bool WindowedRunner::Open(std::string& error, bool hidden) {
   vq::GraphicsDevice::Of(device_).SetIdentifier(vq::CurrentGraphicsDeviceIdentifier());
   // A player in front of a window hears the game; headless devices stay silent.
   vq::DeviceAudio::Of(device_).OpenOutput();
+  // The device vibrates through the game controller, when one is connected.
+  vq::Vibration::Of(device_).SetMotor(
+      [window = window_.get()] { return window->Rumble(kRumbleStrength, kRumbleMilliseconds); });
   return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/EnemyCounts.hpp"
 #include "core/LoadManager.hpp"
+#include "core/PowerUpDrops.hpp"
 #include "core/UIReferences.hpp"
 #include "platform/math/MathHelpers.hpp"
 #include "platform/net/NetworkIdentity.hpp"
@@ -93,8 +94,10 @@ void GameState::Indicators() {
 
 void GameState::AddWaves() {
   waves.Set(waves.value() + 1);
-  // Every third wave unlocks the next weapon drop while there is one:
-  // PowerUpSpawner.instance.UnlockWeapon(waves / 3) when waves <= 3 * weapons - 3.
+  // Every third wave unlocks the next weapon drop while there is one.
+  PowerUpDrops* drops = PowerUpDrops::Current().get();
+  const int wave = waves.value();
+  if (drops && wave % 3 == 0 && wave <= 3 * drops->WeaponCount() - 3) drops->UnlockWeapon(wave / 3);
 }
 
 void GameState::SyncWaves(int /*oldInt*/, int newInt) {

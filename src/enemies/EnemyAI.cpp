@@ -5,6 +5,7 @@
 #include "core/GameState.hpp"
 #include "core/LostConnection.hpp"
 #include "core/PlayerList.hpp"
+#include "core/PowerUpDrops.hpp"
 #include "enemies/EnemySpawner.hpp"
 #include "platform/math/MathHelpers.hpp"
 #include "platform/physics/Collision.hpp"
@@ -80,7 +81,7 @@ void EnemyAI::Die() {
     agent->SetDestination(transform().position() + transform().forward() * (kCorpseSlide * velocity));
 
   if (!isServer()) return;
-  // The power-up drop comes here: PowerUpSpawner.instance.Spawn(position).
+  if (PowerUpDrops* drops = PowerUpDrops::Current().get()) drops->Spawn(transform().position());
   if (EnemySpawner* spawner = EnemySpawner::Instance().get()) spawner->RemoveAlive(*this);
   if (PlayerStats* killer = playerStats.get()) killer->kills.Set(killer->kills.value() + 1);
 }

@@ -23,11 +23,14 @@
 #include "GameHud.hpp"
 #include "RoundOverScreen.hpp"
 #include "LostConnectionTemplate.hpp"
+#include "PowerUpTemplates.hpp"
 #include "scenes/ArenaLayout.hpp"
 #include "scenes/EnemyLayout.hpp"
 #include "scenes/VehicleTemplate.hpp"
 #include "WaveHud.hpp"
+#include "powerups/PowerUpSpawner.hpp"
 #include "vehicle/CameraFollow.hpp"
+#include "vehicle/CameraShake.hpp"
 
 namespace velquor {
 
@@ -89,6 +92,7 @@ void BuildCameraRig(vq::Device& device) {
   camera.transform().SetLocalPosition(L::kCameraLocalPosition);
   camera.transform().SetLocalRotation(glm::angleAxis(glm::radians(L::kCameraPitchDegrees), glm::vec3(1, 0, 0)));
   camera.AddComponent<vq::Camera>().fieldOfView = L::kCameraFieldOfView;
+  camera.AddComponent<CameraShake>();
   follow.audioListener = device.CreateObject("AudioListener");
 }
 
@@ -115,7 +119,7 @@ void BuildLobbyObjects(vq::Device& device) {
   waiting.text = label;
 }
 
-// The match state and the wave spawner with the arena's spawn points.
+// The match state, the wave spawner with the arena's spawn points and the drops.
 void BuildWaveObjects(vq::Device& device, const ArenaObjects& arenaObjects) {
   const WaveHud hud = BuildWaveHud(device);
   vq::GameObject& state = device.CreateObject("GameState");
@@ -137,6 +141,10 @@ void BuildWaveObjects(vq::Device& device, const ArenaObjects& arenaObjects) {
       spawnPoint.layerMask = arena::kSpawnBlockMask;
       spawner.spawnPoints.emplace_back(&spawnPoint);
     }
+
+  vq::GameObject& drops = device.CreateObject("PowerUpSpawner");
+  drops.AddComponent<vq::NetworkIdentity>();
+  ConfigurePowerUpSpawner(drops.AddComponent<PowerUpSpawner>());
 }
 
 }  // namespace
@@ -158,6 +166,7 @@ void RegisterGameContent(vq::Device& device) {
   RegisterVehicleTemplate(device);
   RegisterBulletTemplates(device);
   RegisterEnemyTemplates(device);
+  RegisterPowerUpTemplates(device);
   device.scenes().Register(L::kSceneName, BuildGameScene);
   // The start-up logo and the menu, where a device goes when it leaves a match.
   RegisterMenuContent(device);

@@ -13,6 +13,7 @@
 #include "platform/runtime/Device.hpp"
 #include "platform/runtime/ParticleSystem.hpp"
 #include "platform/runtime/Renderable.hpp"
+#include "powerups/PowerUpsHandler.hpp"
 #include "scenes/ArenaLayout.hpp"
 #include "vehicle/Health.hpp"
 #include "vehicle/Player.hpp"
@@ -96,6 +97,7 @@ void BuildVehicle(vq::GameObject& root) {
   auto& stats = root.AddComponent<PlayerStats>();
   BuildGun(root, health, stats).syncInterval = T::kSyncInterval;
   BuildRevive(root, health, stats).syncInterval = T::kSyncInterval;
+  root.AddComponent<PowerUpsHandler>();
 }
 }  // namespace
 

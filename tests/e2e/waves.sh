@@ -37,4 +37,7 @@ HOST_KILLS=$(kills "$WORK/host.log" "role=host")
 CLIENT_KILLS=$(kills "$WORK/client.log" "connected=yes")
 [ -n "$HOST_KILLS" ] && [ -n "$CLIENT_KILLS" ] || fail "no kills= in the status lines"
 [ $((HOST_KILLS + CLIENT_KILLS)) -gt 0 ] || fail "nobody killed an enemy (host $HOST_KILLS, client $CLIENT_KILLS)"
-echo "ok: host kills $HOST_KILLS, client kills $CLIENT_KILLS"
+grep -Eq "pickups=[0-9]+ drops=[0-9]+" "$WORK/host.log" || fail "no pickups= and drops= on the host's status line"
+grep -Eq "pickups=[0-9]+ drops=-" "$WORK/client.log" || fail "the client's status line should count pickups only"
+DROPS=$(grep "role=host" "$WORK/host.log" | tail -n 1 | sed -n 's/.* drops=\([0-9]*\).*/\1/p')
+echo "ok: host kills $HOST_KILLS, client kills $CLIENT_KILLS, drops $DROPS"

@@ -132,6 +132,75 @@ AudioClip AudioSynth::PickupChime() {
   return clip;
 }
 
+AudioClip AudioSynth::PowerUp() {
+  AudioClip clip = MakeClip("PowerUp", 0.45f);
+  constexpr int kNotes[] = {72, 76, 79, 84};  // C5 E5 G5 C6
+  constexpr float kStep = 0.07f;
+  float phase = 0.0f;
+  for (std::size_t i = 0; i < clip.samples.size(); ++i) {
+    const float t = Time(clip, i);
+    const int note = std::min(static_cast<int>(t / kStep), 3);
+    phase += MidiToHz(kNotes[note]) / static_cast<float>(clip.sampleRate);
+    const float sinceNote = t - static_cast<float>(note) * kStep;
+    const float decay = note == 3 ? std::exp(-sinceNote * 7.0f) : std::exp(-sinceNote * 10.0f);
+    clip.samples[i] = (0.6f * Square(phase) + 0.4f * std::sin(kTwoPi * phase)) * decay;
+  }
+  FadeEdges(clip, 0.003f);
+  Normalise(clip, 0.6f);
+  return clip;
+}
+
+AudioClip AudioSynth::Reload() {
+  AudioClip clip = MakeClip("Reload", 0.3f);
+  Noise noise;
+  for (std::size_t i = 0; i < clip.samples.size(); ++i) {
+    const float t = Time(clip, i);
+    float sample = 0.0f;
+    for (const float at : {0.0f, 0.14f}) {
+      if (t < at) continue;
+      const float u = t - at;
+      sample += (0.5f * noise.Next() + std::sin(kTwoPi * 2400.0f * u)) * std::exp(-u * 70.0f);
+    }
+    clip.samples[i] = sample;
+  }
+  FadeEdges(clip, 0.002f);
+  Normalise(clip, 0.7f);
+  return clip;
+}
+
+AudioClip AudioSynth::Heal() {
+  AudioClip clip = MakeClip("Heal", 0.7f);
+  float phase = 0.0f;
+  for (std::size_t i = 0; i < clip.samples.size(); ++i) {
+    const float t = Time(clip, i);
+    phase += (MidiToHz(67) + 500.0f * t) / static_cast<float>(clip.sampleRate);  // G4 gliding up
+    const float envelope = std::min(t / 0.08f, 1.0f) * std::exp(-t * 4.0f);
+    const float shimmer = 1.0f + 0.25f * std::sin(kTwoPi * 9.0f * t);
+    clip.samples[i] = (std::sin(kTwoPi * phase) + 0.3f * std::sin(2.0f * kTwoPi * phase)) * envelope * shimmer;
+  }
+  FadeEdges(clip, 0.005f);
+  Normalise(clip, 0.6f);
+  return clip;
+}
+
+AudioClip AudioSynth::Explosion() {
+  AudioClip clip = MakeClip("Explosion", 1.4f);
+  Noise noise;
+  float phase = 0.0f;
+  float rumble = 0.0f;
+  for (std::size_t i = 0; i < clip.samples.size(); ++i) {
+    const float t = Time(clip, i);
+    phase += (35.0f + 90.0f * std::exp(-t * 8.0f)) / static_cast<float>(clip.sampleRate);
+    rumble += 0.05f * (noise.Next() - rumble);  // a deep, dull noise
+    const float boom = std::sin(kTwoPi * phase) * std::exp(-t * 4.0f);
+    const float crack = noise.Next() * std::exp(-t * 30.0f);
+    clip.samples[i] = boom + 3.0f * rumble * std::exp(-t * 2.5f) + 0.4f * crack;
+  }
+  FadeEdges(clip, 0.004f);
+  Normalise(clip, 0.9f);
+  return clip;
+}
+
 AudioClip AudioSynth::EngineHum() {
   // Whole cycles of every partial in one second, so the end meets the start.
   AudioClip clip = MakeClip("EngineHum", 1.0f);

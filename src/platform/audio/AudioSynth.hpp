@@ -14,6 +14,10 @@ class AudioSynth {
   static AudioClip Hit();          // low thump with a short noise burst
   static AudioClip WaveHorn();     // rising two-note horn announcing a wave
   static AudioClip PickupChime();  // two bright bell notes
+  static AudioClip PowerUp();      // a quick rising arpeggio: a new weapon or power
+  static AudioClip Reload();       // two metallic clicks: ammunition
+  static AudioClip Heal();         // a soft rising glide with a shimmer
+  static AudioClip Explosion();    // a deep boom under a long rumble of noise
   static AudioClip EngineHum();    // one second, loops seamlessly
   static AudioClip MusicLoop();    // eight seconds at 120 bpm, loops seamlessly
 };

@@ -31,6 +31,14 @@ std::shared_ptr<const AudioClip> DeviceAudio::Clip(std::string_view name) {
     clip = AudioSynth::WaveHorn();
   else if (name == "PickupChime")
     clip = AudioSynth::PickupChime();
+  else if (name == "PowerUp")
+    clip = AudioSynth::PowerUp();
+  else if (name == "Reload")
+    clip = AudioSynth::Reload();
+  else if (name == "Heal")
+    clip = AudioSynth::Heal();
+  else if (name == "Explosion")
+    clip = AudioSynth::Explosion();
   else if (name == "EngineHum")
     clip = AudioSynth::EngineHum();
   else if (name == "Music")

@@ -1,10 +1,12 @@
 #include "platform/render/Window.hpp"
+
 #include "SystemLibraryPins.hpp"
 
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -127,6 +129,12 @@ void Window::OpenFirstController() {
       }
     }
   }
+}
+
+bool Window::Rumble(float strength, int milliseconds) {
+  if (controller_ == nullptr || SDL_GameControllerGetAttached(controller_) != SDL_TRUE) return false;
+  const auto level = static_cast<Uint16>(std::clamp(strength, 0.0f, 1.0f) * 65535.0f);
+  return SDL_GameControllerRumble(controller_, level, level, static_cast<Uint32>(std::max(0, milliseconds))) == 0;
 }
 
 void Window::CloseController() {

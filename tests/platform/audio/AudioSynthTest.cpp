@@ -25,6 +25,8 @@ TEST(AudioSynthTest, EverySoundIsAudibleBoundedAndAsLongAsIntended) {
     float seconds;
   } cases[] = {{"Shot", AudioSynth::Shot, 0.18f},          {"Hit", AudioSynth::Hit, 0.25f},
                {"WaveHorn", AudioSynth::WaveHorn, 1.6f},   {"PickupChime", AudioSynth::PickupChime, 0.5f},
+               {"PowerUp", AudioSynth::PowerUp, 0.45f},    {"Reload", AudioSynth::Reload, 0.3f},
+               {"Heal", AudioSynth::Heal, 0.7f},           {"Explosion", AudioSynth::Explosion, 1.4f},
                {"EngineHum", AudioSynth::EngineHum, 1.0f}, {"MusicLoop", AudioSynth::MusicLoop, 8.0f}};
   for (const auto& c : cases) {
     const AudioClip clip = c.make();

@@ -1,9 +1,9 @@
 #pragma once
 // A device's sound: one AudioEngine and the game's synthesised clips by name
-// ("Shot", "Hit", "WaveHorn", "PickupChime", "EngineHum", "Music"). The engine starts
-// silent; the windowed game opens the sound card with OpenOutput(), so headless
-// devices and tests keep the same timing without making a sound. The engine follows
-// unscaled time, so sounds run on through a pause.
+// ("Shot", "Hit", "WaveHorn", "PickupChime", "PowerUp", "Reload", "Heal", "Explosion",
+// "EngineHum", "Music"). The engine starts silent; the windowed game opens the sound
+// card with OpenOutput(), so headless devices and tests keep the same timing without
+// making a sound. The engine follows unscaled time, so sounds run on through a pause.
 #include <map>
 #include <memory>
 #include <string>

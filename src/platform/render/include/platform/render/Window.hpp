@@ -45,6 +45,9 @@ class Window {
   // Size of the drawable area in pixels (what the renderer's viewport should be).
   glm::ivec2 DrawableSize() const;
   const GamepadState& Gamepad() const { return gamepad_; }
+  // Rumbles the connected game controller at `strength` (0 to 1) for `milliseconds`;
+  // false when no controller is connected or it cannot rumble.
+  bool Rumble(float strength, int milliseconds);
 
  private:
   Window() = default;

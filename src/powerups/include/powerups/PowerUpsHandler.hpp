@@ -1,0 +1,78 @@
+#pragma once
+// Carries out what a picked-up power-up does; one on every player vehicle, and the one
+// on this device's own vehicle is Instance(). Weapon, ammunition and health change the
+// picker's own vehicle on its device (the weapon also on the host). Bombs and instant
+// kill are commands run on the host's copy of the picker's handler; every device shows
+// the bomb's explosion and hears the sounds the host asks for.
+#include <vector>
+
+#include "platform/net/NetworkBehaviour.hpp"
+#include "platform/runtime/GameObject.hpp"
+#include "platform/runtime/Routine.hpp"
+
+namespace velquor {
+
+class EnemyAI;
+
+class PowerUpsHandler : public vq::NetworkBehaviour {
+  void OnCmdSyncWeaponIndex(vq::GameObject* shoot, int index);
+  void OnCmdBomb(vq::GameObject* powerUp);
+  void OnCmdIceBomb(vq::GameObject* powerUp);
+  void OnCmdPoisonBomb(vq::GameObject* powerUp);
+  void OnCmdInstantKill();
+  void OnCmdSyncBehavior(vq::GameObject* powerUp);
+  void OnCmdPlaySound(vq::GameObject* powerUp);
+  void OnRpcBombParticle(vq::GameObject* powerUp);
+  void OnRpcPlaySound(vq::GameObject* powerUp);
+
+ public:
+  static constexpr int kAmmoPerPickup = 250;
+  static constexpr int kHealthPerPickup = 50;
+  // A bomb waits, then reaches one enemy after another, nearest first.
+  static constexpr float kBombDelay = 0.5f;
+  static constexpr float kBombStep = 0.075f;
+  static constexpr float kKillBombShare = 0.75f;  // of the living enemies, rounded up
+  // The camera's shake when a bomb goes off.
+  static constexpr float kShakeMagnitude = 5.0f;
+  static constexpr float kShakeRoughness = 2.0f;
+  static constexpr float kShakeFadeIn = 0.25f;
+  static constexpr float kShakeFadeOut = 4.0f;
+
+  std::string_view networkClassName() const override { return "PowerUpsHandler"; }
+  // The local vehicle's handler on this device.
+  static vq::Ref<PowerUpsHandler>& Instance();
+
+  vq::Command<&PowerUpsHandler::OnCmdSyncWeaponIndex> CmdSyncWeaponIndex{*this, "CmdSyncWeaponIndex"};
+  vq::Command<&PowerUpsHandler::OnCmdBomb> CmdBomb{*this, "CmdBomb"};
+  vq::Command<&PowerUpsHandler::OnCmdIceBomb> CmdIceBomb{*this, "CmdIceBomb"};
+  vq::Command<&PowerUpsHandler::OnCmdPoisonBomb> CmdPoisonBomb{*this, "CmdPoisonBomb"};
+  vq::Command<&PowerUpsHandler::OnCmdInstantKill> CmdInstantKill{*this, "CmdInstantKill"};
+  vq::Command<&PowerUpsHandler::OnCmdSyncBehavior> CmdSyncBehavior{*this, "CmdSyncBehavior"};
+  vq::Command<&PowerUpsHandler::OnCmdPlaySound> CmdPlaySound{*this, "CmdPlaySound"};
+  vq::ClientRpc<&PowerUpsHandler::OnRpcBombParticle> RpcBombParticle{*this, "RpcBombParticle"};
+  vq::ClientRpc<&PowerUpsHandler::OnRpcPlaySound> RpcPlaySound{*this, "RpcPlaySound"};
+
+  void Start() override;
+
+  // The local vehicle's effects, run on its own device.
+  void PoisonBullet() { SwitchWeapon(1); }
+  void LightningBullet() { SwitchWeapon(2); }
+  void IceBullet() { SwitchWeapon(3); }
+  void PoisonIce() { SwitchWeapon(4); }
+  void FireBullet() { SwitchWeapon(5); }
+  void VioletFireBullet() { SwitchWeapon(6); }
+  void Ammo();
+  void Heal();
+
+ private:
+  void SwitchWeapon(int index);
+  // The living enemies now, nearest to this vehicle first.
+  std::vector<vq::Ref<EnemyAI>> NearestEnemies() const;
+  vq::Routine KillAll();
+  vq::Routine FrozenAll();
+  vq::Routine PoisonAll();
+
+  vq::RoutineHandle killAll_, frozenAll_, poisonAll_;
+};
+
+}  // namespace velquor
