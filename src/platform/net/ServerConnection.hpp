@@ -1,0 +1,20 @@
+#pragma once
+// One client as the server sees it: the host's own (local) or a remote one.
+#include "platform/net/NetWriter.hpp"
+#include "platform/net/NetworkIdentity.hpp"
+#include "platform/net/NetworkTypes.hpp"
+#include "platform/net/Transport.hpp"
+#include "platform/runtime/Ref.hpp"
+
+namespace vq {
+
+struct ServerConnection {
+  ConnectionId id = kNoConnection;
+  TransportConnection transportId = 0;
+  bool local = false;
+  bool ready = false;  // the online scene is loaded: it receives objects and state
+  NetWriter out;       // this frame's messages to the connection
+  Ref<NetworkIdentity> player;
+};
+
+}  // namespace vq
