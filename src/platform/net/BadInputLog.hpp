@@ -1,12 +1,18 @@
 #pragma once
-// Where messages dropped as bad input are counted and reported: one warning per
-// dropped message naming the reason and the sender.
+// Where messages dropped as bad input are counted and reported, with a budget per
+// sending connection: warnings are rate-limited (the next written line says how many
+// were left out), and a connection whose malformed messages keep coming faster than
+// they fade is marked for disconnection. Honest peers never get near either limit.
 #include <fmt/format.h>
 
 #include <cstdint>
+#include <string>
 #include <utility>
+#include <vector>
 
+#include "LogBudget.hpp"
 #include "platform/net/NetworkTypes.hpp"
+#include "platform/runtime/Clock.hpp"
 #include "platform/runtime/Log.hpp"
 
 namespace vq {
@@ -18,22 +24,80 @@ struct Sender {
 
 class BadInputLog {
  public:
-  BadInputLog(Log& log, std::uint64_t& droppedCount) : log_(log), droppedCount_(droppedCount) {}
+  // Warnings: a burst of this many per connection, then this many a second.
+  static constexpr double kLineBurst = 20.0;
+  static constexpr double kLinesPerSecond = 2.0;
+  // Strikes: each malformed message adds one, this many fade each second; past the
+  // limit the connection is cut.
+  static constexpr double kStrikeLimit = 100.0;
+  static constexpr double kStrikesFadingPerSecond = 5.0;
 
-  // A dropped message already reported some other way.
-  void Count() { ++droppedCount_; }
+  BadInputLog(Log& log, const Clock& clock, std::uint64_t& droppedCount)
+      : log_(log), clock_(clock), droppedCount_(droppedCount) {}
 
   // `from`: the connection that sent the message (kNoConnection: the host).
   template <class... A>
   void Drop(ConnectionId from, fmt::format_string<A...> format, A&&... args) {
-    (void)from;
-    ++droppedCount_;
-    log_.Warning(format, std::forward<A>(args)...);
+    Source& source = Strike(from);
+    if (!source.lines.Take(clock_.unscaledTime())) return;
+    Write(source, LogLevel::Warning, fmt::format(format, std::forward<A>(args)...));
+  }
+  // A malformed message reported some other way (as an error naming the call).
+  template <class... A>
+  void DropAsError(ConnectionId from, fmt::format_string<A...> format, A&&... args) {
+    Source& source = Strike(from);
+    if (!source.lines.Take(clock_.unscaledTime())) return;
+    Write(source, LogLevel::Error, fmt::format(format, std::forward<A>(args)...));
+  }
+  // A message refused without being malformed (over a per-frame bound): counted, and
+  // reported within the connection's line budget, but no strike.
+  template <class... A>
+  void Refuse(ConnectionId from, std::uint64_t messages, fmt::format_string<A...> format, A&&... args) {
+    droppedCount_ += messages;
+    Source& source = SourceOf(from);
+    if (!source.lines.Take(clock_.unscaledTime())) return;
+    Write(source, LogLevel::Warning, fmt::format(format, std::forward<A>(args)...));
   }
 
+  // Something the transport or the session refused that is not a message (a half-open
+  // connection dropped, a joiner that never got ready): one shared budget.
+  template <class... A>
+  void Notice(fmt::format_string<A...> format, A&&... args) {
+    if (!notices_.Take(clock_.unscaledTime())) return;
+    std::string line = "Dropped " + fmt::format(format, std::forward<A>(args)...);
+    if (const std::uint64_t leftOut = notices_.TakeSuppressed(); leftOut > 0)
+      line += fmt::format(" ({} more such lines were left out)", leftOut);
+    log_.Write(LogLevel::Warning, std::move(line));
+  }
+
+  // Set by every drop since the last Unmark(): the receive loop stops reading a packet
+  // after its first malformed message.
+  bool marked() const { return marked_; }
+  void Unmark() { marked_ = false; }
+
+  // The connection's malformed messages are past the limit.
+  bool OverLimit(ConnectionId from) const;
+  void Forget(ConnectionId from);
+  void ForgetAll() { sources_.clear(); }
+
  private:
+  struct Source {
+    ConnectionId id = kNoConnection;
+    LogBudget lines{kLineBurst, kLinesPerSecond};
+    double strikes = 0.0;
+    double lastStrike = 0.0;
+  };
+
+  Source& SourceOf(ConnectionId from);
+  Source& Strike(ConnectionId from);
+  void Write(Source& source, LogLevel level, const std::string& text);
+
   Log& log_;
+  const Clock& clock_;
   std::uint64_t& droppedCount_;
+  std::vector<Source> sources_;  // a few connections: searched in order
+  LogBudget notices_{kLineBurst, kLinesPerSecond};
+  bool marked_ = false;
 };
 
 }  // namespace vq

@@ -16,9 +16,9 @@ namespace vq {
 
 NetworkManager::NetworkManager(Device& device)
     : device_(device),
-      badInput_(std::make_unique<BadInputLog>(device.log(), traffic_.messagesDropped)),
+      badInput_(std::make_unique<BadInputLog>(device.log(), device.clock(), traffic_.messagesDropped)),
       replication_(std::make_unique<Replication>(*this, device, *badInput_)),
-      calls_(std::make_unique<RemoteCallResolver>(*this, *badInput_, device.log())) {
+      calls_(std::make_unique<RemoteCallResolver>(*this, *badInput_)) {
   device_.AddSystem(*this);
 }
 
@@ -43,7 +43,7 @@ bool NetworkManager::OpenServer() {
     return false;
   }
   std::string error;
-  server_ = transport_->Listen(settings.port, settings.maxConnections, error);
+  server_ = transport_->Listen(settings.port, settings.maxConnections + std::max(0, settings.spareConnections), error);
   if (!server_) {
     device_.log().Error("The server can't start on port {}: {}", settings.port, error);
     return false;
@@ -134,6 +134,7 @@ void NetworkManager::StopClient() {
 void NetworkManager::EndClientSession(const char* reason) {
   client_.reset();  // says goodbye when the link is still up
   mode_ = Mode::Off;
+  badInput_->ForgetAll();
   clientOut_.Clear();
   expectedScene_.clear();
   replication_->ClearObjects();
@@ -151,6 +152,7 @@ void NetworkManager::StopServer() {
   // Off first: objects destroyed from here on are not announced to anybody.
   mode_ = Mode::Off;
   localToServer_.Clear();
+  badInput_->ForgetAll();
   server_.reset();  // disconnects every remote client
   connections_.clear();
   replication_->ClearObjects();
@@ -216,7 +218,8 @@ ServerConnection* NetworkManager::FindByTransport(TransportConnection id) {
 }
 
 void NetworkManager::AcceptConnection(TransportConnection id) {
-  if (static_cast<int>(connections_.size()) >= settings.maxConnections + (isHost() ? 1 : 0)) {
+  const int remote = static_cast<int>(connections_.size()) - (isHost() ? 1 : 0);
+  if (remote >= settings.maxConnections + std::max(0, settings.spareConnections)) {
     device_.log().Warning("A client was turned away: the server has no free connection");
     server_->Disconnect(id);
     return;
@@ -224,6 +227,7 @@ void NetworkManager::AcceptConnection(TransportConnection id) {
   auto c = std::make_unique<ServerConnection>();
   c->id = id;
   c->transportId = id;
+  c->joinedAt = device_.clock().unscaledTime();
   ServerConnection& connection = *c;
   connections_.push_back(std::move(c));
   device_.log().Info("Connection {} joined", connection.id);
@@ -237,10 +241,43 @@ void NetworkManager::AcceptConnection(TransportConnection id) {
 void NetworkManager::RemoveConnection(ConnectionId id) {
   // The leaving device's objects (its vehicle) are destroyed everywhere.
   replication_->DestroyOwnedBy(id);
+  badInput_->Forget(id);
   connections_.erase(
       std::remove_if(connections_.begin(), connections_.end(), [&](const auto& c) { return c->id == id; }),
       connections_.end());
   if (onServerDisconnect) onServerDisconnect(id);
+}
+
+void NetworkManager::CutOff(ConnectionId id, std::string_view reason) {
+  ServerConnection* c = FindConnection(id);
+  if (!c || c->local) return;
+  device_.log().Warning("Connection {} is cut off: {}", id, reason);
+  if (server_) server_->Disconnect(c->transportId);
+  RemoveConnection(id);
+}
+
+void NetworkManager::DropConnectionsNotReadyInTime() {
+  const double now = device_.clock().unscaledTime();
+  auto late = [&](const auto& c) {
+    return !c->local && !c->ready && now - c->joinedAt > static_cast<double>(settings.readyTimeout);
+  };
+  for (auto it = std::find_if(connections_.begin(), connections_.end(), late); it != connections_.end();
+       it = std::find_if(connections_.begin(), connections_.end(), late)) {
+    const ConnectionId id = (*it)->id;
+    badInput_->Notice("connection {}: it joined but was not ready within {} s", id, settings.readyTimeout);
+    if (server_) server_->Disconnect((*it)->transportId);
+    RemoveConnection(id);
+  }
+}
+
+void NetworkManager::ReportRefusedCommands() {
+  for (auto& c : connections_) {
+    if (c->commandsRefused > 0)
+      badInput_->Refuse(c->id, c->commandsRefused, "{} commands from connection {}: over {} in one frame",
+                        c->commandsRefused, c->id, settings.maxCommandsPerFrame);
+    c->commandsRefused = 0;
+    c->commandsThisFrame = 0;
+  }
 }
 
 TransportStats NetworkManager::transportStats() const {
@@ -385,6 +422,7 @@ void NetworkManager::BeginFrame() {
 }
 
 void NetworkManager::ServerPoll() {
+  ReportRefusedCommands();
   events_.clear();
   if (server_) server_->Poll(events_);
   for (TransportEvent& e : events_) {
@@ -403,8 +441,12 @@ void NetworkManager::ServerPoll() {
         traffic_.bytesReceived += e.data.size();
         if (ServerConnection* c = FindByTransport(e.connection)) ReceivePacket(Side::Server, c->id, e.data);
         break;
+      case TransportEvent::Kind::Refused:
+        badInput_->Notice("{}", std::string_view(reinterpret_cast<const char*>(e.data.data()), e.data.size()));
+        break;
     }
   }
+  if (serverActive()) DropConnectionsNotReadyInTime();
   // The host's own client's messages of the last frame, through the same decoder.
   if (serverActive() && localToServer_.size() > 0) {
     PooledWriter packet = NetWriterPool::Local().Take();
@@ -445,6 +487,8 @@ void NetworkManager::ClientPoll() {
         traffic_.bytesReceived += e.data.size();
         ReceivePacket(Side::Client, kNoConnection, e.data);
         break;
+      case TransportEvent::Kind::Refused:
+        break;
     }
   }
   if (mode_ == Mode::Connecting && device_.clock().unscaledTime() - connectStartedAt_ > settings.connectTimeout)
@@ -481,6 +525,7 @@ bool NetworkManager::StillReceiving(Side side, ConnectionId from) {
 void NetworkManager::ReceivePacket(Side side, ConnectionId from, std::span<const std::uint8_t> packet) {
   MessageSplitter messages(packet);
   MessageSplitter::Message message;
+  badInput_->Unmark();
   while (messages.Next(message)) {
     ++traffic_.messagesReceived;
     NetReader reader(message.payload, this);
@@ -491,8 +536,14 @@ void NetworkManager::ReceivePacket(Side side, ConnectionId from, std::span<const
       HandleOnClient(id, reader);
     // A message may end the session or the connection; the rest of the packet then has no receiver.
     if (!StillReceiving(side, from)) return;
+    // After a malformed message the rest of the packet is not read: one bad packet costs
+    // one line and little time, however many messages it holds.
+    if (badInput_->marked()) break;
   }
-  if (messages.cutShort()) badInput_->Drop(from, "the rest of a packet from {}: a message is cut short", Sender{from});
+  if (messages.cutShort() && !badInput_->marked())
+    badInput_->Drop(from, "the rest of a packet from {}: a message is cut short", Sender{from});
+  if (side == Side::Server && from != kLocalConnection && badInput_->OverLimit(from))
+    CutOff(from, "it keeps sending malformed messages");
 }
 
 void NetworkManager::HandleOnServer(ConnectionId from, MessageId id, NetReader& reader) {
@@ -506,6 +557,12 @@ void NetworkManager::HandleOnServer(ConnectionId from, MessageId id, NetReader& 
       }
       break;
     case MessageId::Command:
+      if (ServerConnection* c = FindConnection(from); c && ++c->commandsThisFrame > settings.maxCommandsPerFrame) {
+        ++c->commandsRefused;  // reported, counted, at the next frame's start
+        break;
+      }
+      calls_->Receive(id, true, from, reader);
+      break;
     case MessageId::Rpc:
       calls_->Receive(id, true, from, reader);
       break;
@@ -551,7 +608,17 @@ void NetworkManager::HandleOnClient(MessageId id, NetReader& reader) {
   }
 }
 
-void NetworkManager::OnReady(ServerConnection& connection) { replication_->WelcomeReadyConnection(connection); }
+void NetworkManager::OnReady(ServerConnection& connection) {
+  int playing = 0;
+  for (const auto& c : connections_) playing += c->ready && !c->local ? 1 : 0;
+  if (!connection.local && playing >= settings.maxConnections) {
+    device_.log().Warning("A client was turned away: the server has no free connection");
+    if (server_) server_->Disconnect(connection.transportId);
+    RemoveConnection(connection.id);
+    return;
+  }
+  replication_->WelcomeReadyConnection(connection);
+}
 
 void NetworkManager::OnClientScene(NetReader& reader) {
   NetString scene;

@@ -25,11 +25,10 @@ void RemoteCallResolver::Receive(MessageId message, bool onServer, ConnectionId 
   // mistake (or a forged one): said plainly, as an error.
   const RemoteCallKind runsHere = onServer ? RemoteCallKind::Command : RemoteCallKind::ClientRpc;
   if (call->kind != runsHere) {
-    badInput_.Count();
     if (onServer)
-      log_.Error("RPC {} called on server.", call->name);
+      badInput_.DropAsError(from, "RPC {} called on server.", call->name);
     else
-      log_.Error("Command {} called on client.", call->name);
+      badInput_.DropAsError(from, "Command {} called on client.", call->name);
     return;
   }
   const MessageId framedAs = onServer ? MessageId::Command : MessageId::Rpc;

@@ -10,13 +10,11 @@
 namespace vq {
 
 class BadInputLog;
-class Log;
 class NetIdResolver;
 
 class RemoteCallResolver {
  public:
-  RemoteCallResolver(const NetIdResolver& objects, BadInputLog& badInput, Log& log)
-      : objects_(objects), badInput_(badInput), log_(log) {}
+  RemoteCallResolver(const NetIdResolver& objects, BadInputLog& badInput) : objects_(objects), badInput_(badInput) {}
 
   // `message`: Command or Rpc, as framed. `onServer`: this side is the server, and
   // `from` the connection the message came from (kNoConnection on a client).
@@ -25,7 +23,6 @@ class RemoteCallResolver {
  private:
   const NetIdResolver& objects_;
   BadInputLog& badInput_;
-  Log& log_;
 };
 
 }  // namespace vq

@@ -15,6 +15,10 @@ struct ServerConnection {
   bool ready = false;  // the online scene is loaded: it receives objects and state
   NetWriter out;       // this frame's messages to the connection
   Ref<NetworkIdentity> player;
+  double joinedAt = 0.0;  // unscaled seconds; a connection not ready soon after is dropped
+  // Commands taken this frame, and those refused for being over the frame's bound.
+  int commandsThisFrame = 0;
+  std::uint64_t commandsRefused = 0;
 };
 
 }  // namespace vq

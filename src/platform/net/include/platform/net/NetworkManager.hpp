@@ -62,7 +62,14 @@ class NetworkManager final : public DeviceSystem, public NetIdResolver {
     std::string offlineScene;    // the menu; empty: stay where the device is
     std::string playerTemplate;  // one per connection; empty: no vehicles
     std::uint16_t port = kDefaultGamePort;
-    int maxConnections = 16;
+    int maxConnections = 16;  // remote players in the match at once
+    // Transport slots beyond maxConnections, for joiners still being checked: connections
+    // that never finish joining cannot keep a real player out while they time out.
+    int spareConnections = 24;
+    float readyTimeout = 6.0f;  // seconds a joined connection has to load the scene and say Ready
+    // Commands taken from one connection per frame; honest play sends a few. The excess
+    // is dropped with one counted warning.
+    int maxCommandsPerFrame = 1024;
     float connectTimeout = 5.0f;         // seconds a client waits for the host to answer
     std::size_t maxObjects = 4096;       // copies a client accepts from the host
     std::size_t flushBytes = 16 * 1024;  // a frame's messages are packed up to this size
@@ -167,6 +174,10 @@ class NetworkManager final : public DeviceSystem, public NetIdResolver {
   ServerConnection* FindByTransport(TransportConnection id);
   void AcceptConnection(TransportConnection id);
   void RemoveConnection(ConnectionId id);
+  // Closes a remote connection from this side, with a line saying why.
+  void CutOff(ConnectionId id, std::string_view reason);
+  void DropConnectionsNotReadyInTime();
+  void ReportRefusedCommands();
 
   void AppendMessage(NetWriter& out, MessageId id, std::span<const std::uint8_t> payload);
   // The device's own client's messages to its server (the host's in-process, or over the link).

@@ -17,14 +17,16 @@ namespace vq {
 using TransportConnection = std::uint32_t;
 
 struct TransportEvent {
-  enum class Kind { Connected, Disconnected, Data };
+  // Refused: the transport dropped a would-be connection before it became one (a
+  // handshake that never finished); `data` holds a line saying who and why.
+  enum class Kind { Connected, Disconnected, Data, Refused };
   Kind kind = Kind::Data;
   TransportConnection connection = 0;
   std::vector<std::uint8_t> data;
 };
 
 struct TransportStats {
-  std::uint64_t bytesSent = 0;      // on the wire, with the transport's own headers
+  std::uint64_t bytesSent = 0;  // on the wire, with the transport's own headers
   std::uint64_t bytesReceived = 0;
   std::uint64_t packetsSent = 0;
   std::uint64_t packetsReceived = 0;
@@ -57,7 +59,8 @@ class ClientTransport {
 class Transport {
  public:
   virtual ~Transport() = default;
-  // nullptr with `error` set when the port cannot be opened.
+  // nullptr with `error` set when the port cannot be opened. `maxConnections` counts
+  // every connection the server holds at once, joiners not yet checked included.
   virtual std::unique_ptr<ServerTransport> Listen(std::uint16_t port, int maxConnections, std::string& error) = 0;
   virtual std::unique_ptr<ClientTransport> Connect(std::string_view host, std::uint16_t port, std::string& error) = 0;
 };
