@@ -316,7 +316,8 @@ class EnetClient final : public ClientTransport {
           break;
       }
     }
-    if (connected_ && !closed_) CapResendWaits(peer_, limits_);
+    // Also while connecting: a joiner turned away by a full server retries steadily.
+    if (!closed_) CapResendWaits(peer_, limits_);
     CollectStats(host_, stats_);
   }
 
