@@ -2,13 +2,14 @@
 # make test   - install what is missing, build the sanitizer tree and run every test
 # make fuzz   - build the fuzz targets with clang's libFuzzer
 # make bench  - build and run the benchmarks (release tree)
+# make abuse  - build the release tree and measure the host under hostile traffic (in the network jail)
 JOBS ?= $(shell nproc)
 NETJAIL ?= $(abspath ../shared/netjail)
 PLAY_ARGS ?=
 # Tests run inside the loopback-only network jail (when it is there) with a virtual display.
 TEST_WRAPPER ?= $(if $(wildcard $(NETJAIL)),sh scripts/jailed-display.sh $(NETJAIL),xvfb-run -a -s "-screen 0 1280x720x24")
 
-.PHONY: deps play test build-release build-debug fuzz bench clean
+.PHONY: deps play test build-release build-debug fuzz bench abuse clean
 
 deps:
 	@sh scripts/install-deps.sh
@@ -33,6 +34,9 @@ fuzz: deps
 
 bench: build-release
 	$(TEST_WRAPPER) sh scripts/bench.sh
+
+abuse: build-release
+	sh scripts/abuse.sh $(NETJAIL)
 
 clean:
 	rm -rf build

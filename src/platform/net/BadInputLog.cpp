@@ -21,10 +21,17 @@ BadInputLog::Source& BadInputLog::Strike(ConnectionId from) {
   return source;
 }
 
-void BadInputLog::Write(Source& source, LogLevel level, const std::string& text) {
-  const std::uint64_t leftOut = source.lines.TakeSuppressed();
-  std::string line = level == LogLevel::Warning ? "Dropped " + text : text;
-  if (leftOut > 0) line += fmt::format(" ({} more such lines were left out)", leftOut);
+bool BadInputLog::Allowed(LogBudget& own) {
+  const double now = clock_.unscaledTime();
+  if (!own.Take(now)) return false;
+  if (all_.Take(now)) return true;
+  own.LeaveOut();
+  return false;
+}
+
+void BadInputLog::Write(LogBudget& own, LogLevel level, std::string line) {
+  if (const std::uint64_t leftOut = own.TakeSuppressed(); leftOut > 0)
+    line += fmt::format(" ({} more such lines were left out)", leftOut);
   log_.Write(level, std::move(line));
 }
 

@@ -2,7 +2,9 @@
 // Where messages dropped as bad input are counted and reported, with a budget per
 // sending connection: warnings are rate-limited (the next written line says how many
 // were left out), and a connection whose malformed messages keep coming faster than
-// they fade is marked for disconnection. Honest peers never get near either limit.
+// they fade is marked for disconnection. One more budget covers every line together,
+// so an attacker who reconnects over and over cannot flood the log either. Honest
+// peers never get near any of the limits.
 #include <fmt/format.h>
 
 #include <cstdint>
@@ -31,6 +33,9 @@ class BadInputLog {
   // limit the connection is cut.
   static constexpr double kStrikeLimit = 100.0;
   static constexpr double kStrikesFadingPerSecond = 5.0;
+  // Every line about bad input together.
+  static constexpr double kAllLinesBurst = 40.0;
+  static constexpr double kAllLinesPerSecond = 5.0;
 
   BadInputLog(Log& log, const Clock& clock, std::uint64_t& droppedCount)
       : log_(log), clock_(clock), droppedCount_(droppedCount) {}
@@ -39,15 +44,15 @@ class BadInputLog {
   template <class... A>
   void Drop(ConnectionId from, fmt::format_string<A...> format, A&&... args) {
     Source& source = Strike(from);
-    if (!source.lines.Take(clock_.unscaledTime())) return;
-    Write(source, LogLevel::Warning, fmt::format(format, std::forward<A>(args)...));
+    if (!Allowed(source.lines)) return;
+    Write(source.lines, LogLevel::Warning, "Dropped " + fmt::format(format, std::forward<A>(args)...));
   }
   // A malformed message reported some other way (as an error naming the call).
   template <class... A>
   void DropAsError(ConnectionId from, fmt::format_string<A...> format, A&&... args) {
     Source& source = Strike(from);
-    if (!source.lines.Take(clock_.unscaledTime())) return;
-    Write(source, LogLevel::Error, fmt::format(format, std::forward<A>(args)...));
+    if (!Allowed(source.lines)) return;
+    Write(source.lines, LogLevel::Error, fmt::format(format, std::forward<A>(args)...));
   }
   // A message refused without being malformed (over a per-frame bound): counted, and
   // reported within the connection's line budget, but no strike.
@@ -55,19 +60,16 @@ class BadInputLog {
   void Refuse(ConnectionId from, std::uint64_t messages, fmt::format_string<A...> format, A&&... args) {
     droppedCount_ += messages;
     Source& source = SourceOf(from);
-    if (!source.lines.Take(clock_.unscaledTime())) return;
-    Write(source, LogLevel::Warning, fmt::format(format, std::forward<A>(args)...));
+    if (!Allowed(source.lines)) return;
+    Write(source.lines, LogLevel::Warning, "Dropped " + fmt::format(format, std::forward<A>(args)...));
   }
 
-  // Something the transport or the session refused that is not a message (a half-open
-  // connection dropped, a joiner that never got ready): one shared budget.
+  // A warning about a connection rather than a message (a half-open connection dropped,
+  // a joiner that never got ready, a connection cut off): one shared budget.
   template <class... A>
   void Notice(fmt::format_string<A...> format, A&&... args) {
-    if (!notices_.Take(clock_.unscaledTime())) return;
-    std::string line = "Dropped " + fmt::format(format, std::forward<A>(args)...);
-    if (const std::uint64_t leftOut = notices_.TakeSuppressed(); leftOut > 0)
-      line += fmt::format(" ({} more such lines were left out)", leftOut);
-    log_.Write(LogLevel::Warning, std::move(line));
+    if (!Allowed(notices_)) return;
+    Write(notices_, LogLevel::Warning, fmt::format(format, std::forward<A>(args)...));
   }
 
   // Set by every drop since the last Unmark(): the receive loop stops reading a packet
@@ -90,13 +92,15 @@ class BadInputLog {
 
   Source& SourceOf(ConnectionId from);
   Source& Strike(ConnectionId from);
-  void Write(Source& source, LogLevel level, const std::string& text);
+  bool Allowed(LogBudget& own);
+  void Write(LogBudget& own, LogLevel level, std::string line);
 
   Log& log_;
   const Clock& clock_;
   std::uint64_t& droppedCount_;
   std::vector<Source> sources_;  // a few connections: searched in order
   LogBudget notices_{kLineBurst, kLinesPerSecond};
+  LogBudget all_{kAllLinesBurst, kAllLinesPerSecond};
   bool marked_ = false;
 };
 

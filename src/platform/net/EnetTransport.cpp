@@ -56,10 +56,11 @@ void SetPeerTimeouts(ENetPeer* peer, const EnetLimits& limits) {
 
 // ENet doubles a reliable command's resend wait each time it is lost, so a handful of
 // losses in a row (common at 20 % loss each way) push the next try past the peer
-// timeout and drop a link that works. Waits are capped at `maxResendMs` (or twice the
-// measured round trip, when that is longer).
+// timeout and drop a link that works. Waits are capped at `maxResendMs`, or at ENet's
+// own first wait (round trip plus four deviations) when that is longer.
 void CapResendWaits(ENetPeer* peer, const EnetLimits& limits) {
-  const enet_uint32 cap = std::max<enet_uint32>(limits.maxResendMs, 2 * peer->roundTripTime);
+  const enet_uint32 cap =
+      std::max<enet_uint32>(limits.maxResendMs, peer->roundTripTime + 4 * peer->roundTripTimeVariance);
   for (ENetList* list : {&peer->sentReliableCommands, &peer->outgoingCommands})
     for (ENetListIterator it = enet_list_begin(list); it != enet_list_end(list); it = enet_list_next(it)) {
       auto* command = reinterpret_cast<ENetOutgoingCommand*>(it);
@@ -153,7 +154,8 @@ class EnetServer final : public ServerTransport {
     }
     for (std::size_t i = 0; i < host_->peerCount; ++i) {
       ENetPeer* peer = &host_->peers[i];
-      if (peer->state == ENET_PEER_STATE_CONNECTED) CapResendWaits(peer, limits_);
+      // The handshake's answer too: on a lossy link it must keep trying until the timeout.
+      if (peer->state != ENET_PEER_STATE_DISCONNECTED) CapResendWaits(peer, limits_);
       CheckHandshake(i, peer, events);
     }
     CollectStats(host_, stats_);

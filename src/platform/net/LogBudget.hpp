@@ -23,6 +23,8 @@ class LogBudget {
     ++suppressed_;
     return false;
   }
+  // Counts a line left out for a reason of the caller's (another budget ran out).
+  void LeaveOut() { ++suppressed_; }
   // Lines left out since the last call.
   std::uint64_t TakeSuppressed() { return std::exchange(suppressed_, 0); }
 

@@ -251,7 +251,7 @@ void NetworkManager::RemoveConnection(ConnectionId id) {
 void NetworkManager::CutOff(ConnectionId id, std::string_view reason) {
   ServerConnection* c = FindConnection(id);
   if (!c || c->local) return;
-  device_.log().Warning("Connection {} is cut off: {}", id, reason);
+  badInput_->Notice("Connection {} is cut off: {}", id, reason);
   if (server_) server_->Disconnect(c->transportId);
   RemoveConnection(id);
 }
@@ -264,7 +264,7 @@ void NetworkManager::DropConnectionsNotReadyInTime() {
   for (auto it = std::find_if(connections_.begin(), connections_.end(), late); it != connections_.end();
        it = std::find_if(connections_.begin(), connections_.end(), late)) {
     const ConnectionId id = (*it)->id;
-    badInput_->Notice("connection {}: it joined but was not ready within {} s", id, settings.readyTimeout);
+    badInput_->Notice("Dropped connection {}: it joined but was not ready within {} s", id, settings.readyTimeout);
     if (server_) server_->Disconnect((*it)->transportId);
     RemoveConnection(id);
   }
@@ -442,7 +442,7 @@ void NetworkManager::ServerPoll() {
         if (ServerConnection* c = FindByTransport(e.connection)) ReceivePacket(Side::Server, c->id, e.data);
         break;
       case TransportEvent::Kind::Refused:
-        badInput_->Notice("{}", std::string_view(reinterpret_cast<const char*>(e.data.data()), e.data.size()));
+        badInput_->Notice("Dropped {}", std::string_view(reinterpret_cast<const char*>(e.data.data()), e.data.size()));
         break;
     }
   }

@@ -23,7 +23,8 @@ struct EnetLimits {
   std::uint32_t goodbyeWaitMs = 200;  // how long a clean disconnect waits
   // Server: a connection that has not finished ENet's handshake this long after its
   // first packet is dropped, and so is one we closed that never acknowledges it.
-  std::uint32_t handshakeTimeoutMs = 3000;
+  // (Long enough for ten tries at the capped resend wait: a lossy link still gets in.)
+  std::uint32_t handshakeTimeoutMs = 5000;
   // Server: datagrams read per Poll at most (a flood must not stall the frame), and the
   // socket's receive buffer, sized for bursts between two frames.
   std::size_t maxDatagramsPerPoll = 16384;

@@ -65,7 +65,7 @@ class NetworkManager final : public DeviceSystem, public NetIdResolver {
     int maxConnections = 16;  // remote players in the match at once
     // Transport slots beyond maxConnections, for joiners still being checked: connections
     // that never finish joining cannot keep a real player out while they time out.
-    int spareConnections = 24;
+    int spareConnections = 56;
     float readyTimeout = 6.0f;  // seconds a joined connection has to load the scene and say Ready
     // Commands taken from one connection per frame; honest play sends a few. The excess
     // is dropped with one counted warning.
