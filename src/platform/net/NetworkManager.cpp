@@ -423,6 +423,7 @@ void NetworkManager::BeginFrame() {
 
 void NetworkManager::ServerPoll() {
   ReportRefusedCommands();
+  if (server_) server_->Recycle(events_);
   events_.clear();
   if (server_) server_->Poll(events_);
   for (TransportEvent& e : events_) {
@@ -467,6 +468,7 @@ void NetworkManager::ClientPoll() {
     }
     return;
   }
+  if (client_) client_->Recycle(events_);
   events_.clear();
   if (client_) client_->Poll(events_);
   for (TransportEvent& e : events_) {

@@ -41,6 +41,9 @@ class ServerTransport {
   virtual void Send(TransportConnection connection, std::span<const std::uint8_t> packet) = 0;
   virtual void Disconnect(TransportConnection connection) = 0;
   virtual void Poll(std::vector<TransportEvent>& events) = 0;
+  // Takes back the events of the last Poll once they are handled (and empties the
+  // list), so their buffers can carry the next packets instead of new ones.
+  virtual void Recycle(std::vector<TransportEvent>& events) { events.clear(); }
   virtual void Flush() = 0;
   virtual TransportStats stats() const = 0;
 };
@@ -52,6 +55,7 @@ class ClientTransport {
   // the server refuses, cannot be reached in time, or the link drops.
   virtual void Send(std::span<const std::uint8_t> packet) = 0;
   virtual void Poll(std::vector<TransportEvent>& events) = 0;
+  virtual void Recycle(std::vector<TransportEvent>& events) { events.clear(); }
   virtual void Flush() = 0;
   virtual TransportStats stats() const = 0;
 };
