@@ -510,8 +510,10 @@ struct Run {
 };
 
 // Three joins, one after another, while an attack runs; the worst and best times to be in the match.
-void TimeJoins(std::uint16_t port, const std::string& label, const std::function<long()>& attackCount) {
-  std::this_thread::sleep_for(std::chrono::seconds(2));  // the door is as full as the attack makes it
+// `settle`: seconds the attack runs before the first join.
+void TimeJoins(std::uint16_t port, const std::string& label, const std::function<long()>& attackCount,
+               double settle = 2.0) {
+  std::this_thread::sleep_for(std::chrono::duration<double>(settle));
   std::vector<double> times;
   for (int attempt = 0; attempt < 3; ++attempt) {
     auto p = MakePlayer("joiner", "127.0.0.1");
@@ -556,8 +558,9 @@ void JoinWhileIdleConnectionsWait(Run& run, int addresses) {
     return;
   }
   IdleFlood flood(Addresses(2, addresses), 4, port);
-  TimeJoins(port, fmt::format("idle connections (never ready) from {} addresses x 4, reopened when dropped", addresses),
-            [&] { return flood.opened(); });
+  TimeJoins(
+      port, fmt::format("idle connections (never ready) from {} addresses x 4, reopened when dropped", addresses),
+      [&] { return flood.opened(); }, 8.0);  // long enough for the host to drop them once
 }
 
 void GarbageFloods(Run& run) {
