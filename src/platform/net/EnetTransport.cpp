@@ -1,6 +1,7 @@
 #include "platform/net/EnetTransport.hpp"
 
 #include <enet/enet.h>
+#include <enet/time.h>
 #include <sys/socket.h>
 
 #include <fmt/format.h>
@@ -66,6 +67,12 @@ void CapResendWaits(ENetPeer* peer, const EnetLimits& limits) {
       auto* command = reinterpret_cast<ENetOutgoingCommand*>(it);
       if (command->roundTripTimeout > cap) command->roundTripTimeout = cap;
     }
+  // ENet looks for lost commands again only at the peer's next timeout, set from the
+  // doubled wait when the command went out: bring it forward to the capped one.
+  if (enet_list_empty(&peer->sentReliableCommands)) return;
+  const auto* oldest = static_cast<const ENetOutgoingCommand*>(enet_list_front(&peer->sentReliableCommands));
+  const enet_uint32 due = oldest->sentTime + oldest->roundTripTimeout;
+  if (ENET_TIME_LESS(due, peer->nextTimeout)) peer->nextTimeout = due;
 }
 
 // Asks for a larger receive buffer; without privileges the kernel caps it at its

@@ -121,7 +121,7 @@ TEST_F(HostDoor, HalfOpenAndIdleConnectionsFromThreeAddressesDoNotKeepAJoinerOut
   // Few slots, so the hostile peers below take every one of them.
   hostNet.settings.maxConnections = 2;
   hostNet.settings.spareConnections = 2;
-  hostNet.settings.readyTimeout = 1.0f;
+  hostNet.settings.readyTimeout = 0.5f;
   {
     vq::Device::Scope scope(*host);
     ASSERT_TRUE(hostNet.StartHost());
