@@ -3,13 +3,14 @@
 # make fuzz   - build the fuzz targets with clang's libFuzzer
 # make bench  - build and run the benchmarks (release tree)
 # make format - lay out every C++ file as .clang-format says; make check-format only checks
+# make abuse  - build the release tree and measure the host under hostile traffic (in the network jail)
 JOBS ?= $(shell nproc)
 NETJAIL ?= $(abspath ../shared/netjail)
 PLAY_ARGS ?=
 # Tests run inside the loopback-only network jail (when it is there) with a virtual display.
 TEST_WRAPPER ?= $(if $(wildcard $(NETJAIL)),sh scripts/jailed-display.sh $(NETJAIL),xvfb-run -a -s "-screen 0 1280x720x24")
 
-.PHONY: deps play test build-release build-debug fuzz bench format check-format clean
+.PHONY: deps play test build-release build-debug fuzz bench format check-format abuse clean
 
 deps:
 	@sh scripts/install-deps.sh
@@ -40,6 +41,9 @@ format: deps
 
 check-format: deps
 	sh scripts/check-format.sh
+
+abuse: build-release
+	sh scripts/abuse.sh $(NETJAIL)
 
 clean:
 	rm -rf build

@@ -5,6 +5,7 @@
 // second the host decodes and applies, against calling the command bodies directly.
 // Prints figures only. Run it inside the network jail (it opens loopback sockets).
 #include <chrono>
+#include <limits>
 #include <cstdio>
 #include <memory>
 #include <thread>
@@ -125,8 +126,7 @@ Figures RunReplication(int objects, double seconds, const std::vector<std::share
 
 void ReplicationFigures() {
   std::printf("replication: objects changing every frame, sync interval 0.1 s, %d clients, 60 frames/s\n", kClients);
-  std::printf("%-10s %8s %16s %16s %8s\n", "transport", "objects", "wire B/s/client", "blocks B/s/client",
-              "ratio");
+  std::printf("%-10s %8s %16s %16s %8s\n", "transport", "objects", "wire B/s/client", "blocks B/s/client", "ratio");
   for (int objects : {10, 50, 200}) {
     auto memory = InMemoryNetwork::Create();
     std::vector<std::shared_ptr<Transport>> transports;
@@ -180,6 +180,9 @@ void CommandFigures() {
     return;
   }
   auto* driver = vehicle->gameObject().GetComponent<BenchDriver>();
+  // The decoder's speed is measured here, not the per-frame budget of a connection
+  // (which would refuse all but the first 1024 of these in a frame).
+  hostNet.settings.maxCommandsPerFrame = std::numeric_limits<int>::max();
   // One packet of commands as a client would send them, CmdSyncInput each.
   constexpr int kPerPacket = 4000;
   NetWriter packet;

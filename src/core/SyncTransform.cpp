@@ -55,16 +55,51 @@ void SyncTransform::Movement() {
   }
 }
 
+void SyncTransform::ReportRefused(const char* what) {
+  constexpr double kSecondsBetweenLines = 5.0;
+  const double now = device().clock().unscaledTime();
+  if (now < nextRefusalLine_) {
+    ++refusedSinceLine_;
+    return;
+  }
+  if (refusedSinceLine_ > 0)
+    device().log().Warning("SyncTransform: dropped {} ({} more bad poses since the last line)", what,
+                           refusedSinceLine_);
+  else
+    device().log().Warning("SyncTransform: dropped {}", what);
+  refusedSinceLine_ = 0;
+  nextRefusalLine_ = now + kSecondsBetweenLines;
+}
+
 void SyncTransform::OnCmdSyncPosition(glm::vec3 position) {
   // The wire already refuses non-finite floats; a pose far outside the world would
   // still poison every copy and the host's physics.
   if (std::abs(position.x) > worldLimit || std::abs(position.y) > worldLimit || std::abs(position.z) > worldLimit) {
-    device().log().Warning("SyncTransform: dropped a position outside the world");
+    ReportRefused("a position outside the world");
     return;
   }
   networkPosition.Set(position);
 }
 
-void SyncTransform::OnCmdSyncRotation(glm::quat rotation) { networkRotation.Set(rotation); }
+void SyncTransform::OnCmdSyncRotation(glm::quat rotation) {
+  // Owners send the unit rotation of their node. Anything far from unit length is not
+  // one: a huge one overflows to zero when another device normalises it, a tiny one
+  // has no direction. Near-unit values are normalised here, in double precision, so
+  // every copy gets the same rotation.
+  constexpr double kUnitTolerance = 0.01;
+  const double x = rotation.x, y = rotation.y, z = rotation.z, w = rotation.w;
+  const double length = std::sqrt(x * x + y * y + z * z + w * w);
+  if (!std::isfinite(length) || std::abs(length - 1.0) > kUnitTolerance) {
+    ReportRefused("a rotation that is not of unit length");
+    return;
+  }
+  const glm::quat unit(static_cast<float>(w / length), static_cast<float>(x / length), static_cast<float>(y / length),
+                       static_cast<float>(z / length));
+  if (!std::isfinite(unit.w) || !std::isfinite(unit.x) || !std::isfinite(unit.y) || !std::isfinite(unit.z)) {
+    ReportRefused("a rotation that is not finite");
+    return;
+  }
+  networkRotation.Set(unit);
+}
 
 }  // namespace velquor

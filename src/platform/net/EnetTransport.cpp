@@ -1,9 +1,15 @@
 #include "platform/net/EnetTransport.hpp"
 
 #include <enet/enet.h>
+#include <enet/time.h>
+#include <sys/socket.h>
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 namespace vq {
 
@@ -41,6 +47,51 @@ void CollectStats(ENetHost* host, TransportStats& stats) {
   host->totalSentPackets = host->totalReceivedPackets = 0;
 }
 
+// Peer timeouts for real networks. ENet drops a peer once a datagram goes unanswered
+// for `timeoutMs`, or earlier after a number of resends; the resend limit is set out of
+// reach so that only silence for `timeoutMs` ends a link.
+void SetPeerTimeouts(ENetPeer* peer, const EnetLimits& limits) {
+  constexpr enet_uint32 kResendsNeverReached = 1u << 16;
+  enet_peer_timeout(peer, kResendsNeverReached, limits.timeoutMs, limits.timeoutMs);
+}
+
+// ENet doubles a reliable command's resend wait each time it is lost, so a handful of
+// losses in a row (common at 20 % loss each way) push the next try past the peer
+// timeout and drop a link that works. Waits are capped at `maxResendMs`, or at ENet's
+// own first wait (round trip plus four deviations) when that is longer.
+void CapResendWaits(ENetPeer* peer, const EnetLimits& limits) {
+  const enet_uint32 cap =
+      std::max<enet_uint32>(limits.maxResendMs, peer->roundTripTime + 4 * peer->roundTripTimeVariance);
+  for (ENetList* list : {&peer->sentReliableCommands, &peer->outgoingCommands})
+    for (ENetListIterator it = enet_list_begin(list); it != enet_list_end(list); it = enet_list_next(it)) {
+      auto* command = reinterpret_cast<ENetOutgoingCommand*>(it);
+      if (command->roundTripTimeout > cap) command->roundTripTimeout = cap;
+    }
+  // ENet looks for lost commands again only at the peer's next timeout, set from the
+  // doubled wait when the command went out: bring it forward to the capped one.
+  if (enet_list_empty(&peer->sentReliableCommands)) return;
+  const auto* oldest = static_cast<const ENetOutgoingCommand*>(enet_list_front(&peer->sentReliableCommands));
+  const enet_uint32 due = oldest->sentTime + oldest->roundTripTimeout;
+  if (ENET_TIME_LESS(due, peer->nextTimeout)) peer->nextTimeout = due;
+}
+
+// Asks for a larger receive buffer; without privileges the kernel caps it at its
+// configured maximum, with them SO_RCVBUFFORCE gets the size asked for.
+void SetReceiveBuffer(ENetSocket socket, int bytes) {
+  if (bytes <= 0) return;
+  enet_socket_set_option(socket, ENET_SOCKOPT_RCVBUF, bytes);
+  int granted = 0;
+  socklen_t size = sizeof granted;
+  if (getsockopt(socket, SOL_SOCKET, SO_RCVBUF, &granted, &size) == 0 && granted < bytes)
+    setsockopt(socket, SOL_SOCKET, SO_RCVBUFFORCE, &bytes, sizeof bytes);
+}
+
+std::string AddressText(const ENetAddress& address) {
+  char host[64] = "?";
+  enet_address_get_host_ip(&address, host, sizeof host);
+  return fmt::format("{}:{}", host, address.port);
+}
+
 bool SendReliable(ENetPeer* peer, std::span<const std::uint8_t> bytes) {
   ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
   if (!packet) return false;
@@ -59,14 +110,16 @@ void SayGoodbye(ENetHost* host, std::uint32_t waitMs, std::size_t peersLeft) {
     const int r = enet_host_service(host, &event, 10);
     if (r < 0) break;
     if (r == 0) continue;
-    if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
-    else if (event.type == ENET_EVENT_TYPE_DISCONNECT) --peersLeft;
+    if (event.type == ENET_EVENT_TYPE_RECEIVE)
+      enet_packet_destroy(event.packet);
+    else if (event.type == ENET_EVENT_TYPE_DISCONNECT)
+      --peersLeft;
   }
 }
 
 class EnetServer final : public ServerTransport {
  public:
-  EnetServer(ENetHost* host, EnetLimits limits) : host_(host), limits_(limits) {}
+  EnetServer(ENetHost* host, EnetLimits limits) : host_(host), limits_(limits), slots_(host->peerCount) {}
   ~EnetServer() override {
     for (auto& [id, peer] : peers_) enet_peer_disconnect(peer, 0);
     SayGoodbye(host_, limits_.goodbyeWaitMs, peers_.size());
@@ -90,39 +143,27 @@ class EnetServer final : public ServerTransport {
   }
 
   void Poll(std::vector<TransportEvent>& events) override {
+    // Every waiting datagram is read, up to a bound: ENet reads at most 256 per pass,
+    // and a socket left full makes the kernel drop the honest players' datagrams too.
+    constexpr std::size_t kDatagramsPerPass = 256;
+    const std::size_t passes = std::max<std::size_t>(1, limits_.maxDatagramsPerPoll / kDatagramsPerPass);
     ENetEvent event;
-    while (enet_host_service(host_, &event, 0) > 0) {
-      switch (event.type) {
-        case ENET_EVENT_TYPE_CONNECT: {
-          if (event.data != EnetTransport::kProtocolTag) {
-            enet_peer_disconnect_now(event.peer, 0);  // not one of ours
-            break;
-          }
-          const TransportConnection id = nextId_++;
-          event.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
-          enet_peer_timeout(event.peer, 0, limits_.timeoutMinimumMs, limits_.timeoutMaximumMs);
-          peers_[id] = event.peer;
-          events.push_back(TransportEvent{TransportEvent::Kind::Connected, id, {}});
-          break;
-        }
-        case ENET_EVENT_TYPE_RECEIVE: {
-          const auto id = static_cast<TransportConnection>(reinterpret_cast<std::uintptr_t>(event.peer->data));
-          if (id != 0 && event.channelID == 0) {
-            const auto* data = static_cast<const std::uint8_t*>(event.packet->data);
-            events.push_back(TransportEvent{TransportEvent::Kind::Data, id,
-                                            std::vector<std::uint8_t>(data, data + event.packet->dataLength)});
-          }
-          enet_packet_destroy(event.packet);
-          break;
-        }
-        case ENET_EVENT_TYPE_DISCONNECT: {
-          const auto id = static_cast<TransportConnection>(reinterpret_cast<std::uintptr_t>(event.peer->data));
-          event.peer->data = nullptr;
-          if (id != 0 && peers_.erase(id)) events.push_back(TransportEvent{TransportEvent::Kind::Disconnected, id, {}});
-          break;
-        }
-        case ENET_EVENT_TYPE_NONE: break;
+    for (std::size_t pass = 0; pass < passes;) {
+      const int r = enet_host_service(host_, &event, 0);
+      if (r < 0) break;
+      if (r > 0) {
+        Handle(event, events);
+        continue;
       }
+      ++pass;
+      enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE;
+      if (enet_socket_wait(host_->socket, &condition, 0) != 0 || !(condition & ENET_SOCKET_WAIT_RECEIVE)) break;
+    }
+    for (std::size_t i = 0; i < host_->peerCount; ++i) {
+      ENetPeer* peer = &host_->peers[i];
+      // The handshake's answer too: on a lossy link it must keep trying until the timeout.
+      if (peer->state != ENET_PEER_STATE_DISCONNECTED) CapResendWaits(peer, limits_);
+      CheckHandshake(i, peer, events);
     }
     CollectStats(host_, stats_);
   }
@@ -134,9 +175,96 @@ class EnetServer final : public ServerTransport {
   TransportStats stats() const override { return stats_; }
 
  private:
+  // How long a slot has been in its current unfinished state (a handshake, or a close
+  // the other side never acknowledges), by the peer's connect id.
+  struct Slot {
+    enet_uint32 connectId = 0;
+    enet_uint32 since = 0;
+    bool waiting = false;
+  };
+
+  static bool Unfinished(ENetPeerState state) {
+    switch (state) {
+      case ENET_PEER_STATE_CONNECTING:
+      case ENET_PEER_STATE_ACKNOWLEDGING_CONNECT:
+      case ENET_PEER_STATE_CONNECTION_PENDING:
+      case ENET_PEER_STATE_CONNECTION_SUCCEEDED:
+      case ENET_PEER_STATE_DISCONNECT_LATER:
+      case ENET_PEER_STATE_DISCONNECTING:
+      case ENET_PEER_STATE_ACKNOWLEDGING_DISCONNECT:
+      case ENET_PEER_STATE_ZOMBIE:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  // A slot that stays unfinished past the handshake timeout is freed, so that
+  // connect packets which never complete cannot keep players out.
+  void CheckHandshake(std::size_t index, ENetPeer* peer, std::vector<TransportEvent>& events) {
+    Slot& slot = slots_[index];
+    if (!Unfinished(peer->state)) {
+      slot.waiting = false;
+      return;
+    }
+    const enet_uint32 now = enet_time_get();
+    if (!slot.waiting || slot.connectId != peer->connectID) {
+      slot = Slot{peer->connectID, now, true};
+      return;
+    }
+    if (now - slot.since < limits_.handshakeTimeoutMs) return;  // wraps like ENet's own clock
+    const bool closing = peer->state >= ENET_PEER_STATE_DISCONNECT_LATER;
+    if (!closing) {
+      const std::string line = fmt::format("a half-open connection from {}: no handshake within {} ms",
+                                           AddressText(peer->address), limits_.handshakeTimeoutMs);
+      events.push_back(TransportEvent{TransportEvent::Kind::Refused, 0, {line.begin(), line.end()}});
+    }
+    const auto id = static_cast<TransportConnection>(reinterpret_cast<std::uintptr_t>(peer->data));
+    peer->data = nullptr;
+    if (id != 0 && peers_.erase(id)) events.push_back(TransportEvent{TransportEvent::Kind::Disconnected, id, {}});
+    enet_peer_reset(peer);
+    slot.waiting = false;
+  }
+
+  void Handle(const ENetEvent& event, std::vector<TransportEvent>& events) {
+    switch (event.type) {
+      case ENET_EVENT_TYPE_CONNECT: {
+        if (event.data != EnetTransport::kProtocolTag) {
+          enet_peer_disconnect_now(event.peer, 0);  // not one of ours
+          break;
+        }
+        const TransportConnection id = nextId_++;
+        event.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
+        SetPeerTimeouts(event.peer, limits_);
+        peers_[id] = event.peer;
+        events.push_back(TransportEvent{TransportEvent::Kind::Connected, id, {}});
+        break;
+      }
+      case ENET_EVENT_TYPE_RECEIVE: {
+        const auto id = static_cast<TransportConnection>(reinterpret_cast<std::uintptr_t>(event.peer->data));
+        if (id != 0 && event.channelID == 0) {
+          const auto* data = static_cast<const std::uint8_t*>(event.packet->data);
+          events.push_back(TransportEvent{TransportEvent::Kind::Data, id,
+                                          std::vector<std::uint8_t>(data, data + event.packet->dataLength)});
+        }
+        enet_packet_destroy(event.packet);
+        break;
+      }
+      case ENET_EVENT_TYPE_DISCONNECT: {
+        const auto id = static_cast<TransportConnection>(reinterpret_cast<std::uintptr_t>(event.peer->data));
+        event.peer->data = nullptr;
+        if (id != 0 && peers_.erase(id)) events.push_back(TransportEvent{TransportEvent::Kind::Disconnected, id, {}});
+        break;
+      }
+      case ENET_EVENT_TYPE_NONE:
+        break;
+    }
+  }
+
   ENetHost* host_;
   EnetLimits limits_;
   std::unordered_map<TransportConnection, ENetPeer*> peers_;
+  std::vector<Slot> slots_;
   TransportConnection nextId_ = 1;
   TransportStats stats_;
 };
@@ -173,7 +301,7 @@ class EnetClient final : public ClientTransport {
       switch (event.type) {
         case ENET_EVENT_TYPE_CONNECT:
           connected_ = true;
-          enet_peer_timeout(peer_, 0, limits_.timeoutMinimumMs, limits_.timeoutMaximumMs);
+          SetPeerTimeouts(peer_, limits_);
           events.push_back(TransportEvent{TransportEvent::Kind::Connected, 1, {}});
           for (const auto& p : pending_) SendReliable(peer_, p);
           pending_.clear();
@@ -193,9 +321,12 @@ class EnetClient final : public ClientTransport {
           connected_ = false;
           events.push_back(TransportEvent{TransportEvent::Kind::Disconnected, 1, {}});
           break;
-        case ENET_EVENT_TYPE_NONE: break;
+        case ENET_EVENT_TYPE_NONE:
+          break;
       }
     }
+    // Also while connecting: a joiner turned away by a full server retries steadily.
+    if (!closed_) CapResendWaits(peer_, limits_);
     CollectStats(host_, stats_);
   }
 
@@ -250,7 +381,8 @@ std::unique_ptr<ServerTransport> EnetTransport::Listen(std::uint16_t port, int m
   // A match has at most four players; more connections from one address are refused,
   // so one machine cannot take every slot.
   host->duplicatePeers = kMaxPeersPerAddress;
-  AcquireEnet();              // held by the server transport
+  SetReceiveBuffer(host->socket, limits_.receiveBufferBytes);
+  AcquireEnet();  // held by the server transport
   return std::make_unique<EnetServer>(host, limits_);
 }
 
@@ -267,7 +399,14 @@ std::unique_ptr<ClientTransport> EnetTransport::Connect(std::string_view hostNam
     error = "the host name \"" + name + "\" cannot be resolved";
     return nullptr;
   }
-  ENetHost* host = enet_host_create(nullptr, 1, 1, 0, 0);
+  ENetAddress local;
+  local.host = ENET_HOST_ANY;
+  local.port = 0;
+  if (!limits_.clientBindAddress.empty() && enet_address_set_host_ip(&local, limits_.clientBindAddress.c_str()) != 0) {
+    error = "\"" + limits_.clientBindAddress + "\" is not an IP address";
+    return nullptr;
+  }
+  ENetHost* host = enet_host_create(limits_.clientBindAddress.empty() ? nullptr : &local, 1, 1, 0, 0);
   if (!host) {
     error = "no local socket could be opened";
     return nullptr;

@@ -44,10 +44,13 @@ class InMemoryServer final : public ServerTransport {
           stats_.bytesReceived += events[e].data.size();
           ++stats_.packetsReceived;
         }
-      if (closed) links.erase(links.begin() + static_cast<std::ptrdiff_t>(i));
-      else ++i;
+      if (closed)
+        links.erase(links.begin() + static_cast<std::ptrdiff_t>(i));
+      else
+        ++i;
     }
   }
+  void Recycle(std::vector<TransportEvent>& events) override { net_->Recycle(events); }
   void Flush() override {}
   TransportStats stats() const override { return stats_; }
 
@@ -86,6 +89,7 @@ class InMemoryClient final : public ClientTransport {
         ++stats_.packetsReceived;
       }
   }
+  void Recycle(std::vector<TransportEvent>& events) override { net_->Recycle(events); }
   void Flush() override {}
   TransportStats stats() const override { return stats_; }
 
@@ -159,7 +163,25 @@ void InMemoryNetwork::Push(Pipe& pipe, TransportEvent::Kind kind, std::span<cons
   // In order: nothing is handed over before the packets sent earlier.
   const double at = std::max(pipe.lastDeliverAt, now_ + delay);
   pipe.lastDeliverAt = at;
-  pipe.queue.push_back(Packet{at, kind, std::vector<std::uint8_t>(data.begin(), data.end())});
+  std::vector<std::uint8_t> buffer;
+  if (!spareBuffers_.empty()) {
+    buffer = std::move(spareBuffers_.back());
+    spareBuffers_.pop_back();
+  }
+  // Room for a typical packet from the start, so buffers passed around a steady match
+  // (small commands one way, larger state the other) are not regrown.
+  constexpr std::size_t kBufferBytes = 2048;
+  if (buffer.capacity() < data.size() || buffer.capacity() < kBufferBytes)
+    buffer.reserve(std::max(kBufferBytes, data.size()));
+  buffer.assign(data.begin(), data.end());
+  pipe.queue.push_back(Packet{at, kind, std::move(buffer)});
+}
+
+void InMemoryNetwork::Recycle(std::vector<TransportEvent>& events) {
+  constexpr std::size_t kMaxSpareBuffers = 1024;
+  for (TransportEvent& e : events)
+    if (e.data.capacity() > 0 && spareBuffers_.size() < kMaxSpareBuffers) spareBuffers_.push_back(std::move(e.data));
+  events.clear();
 }
 
 bool InMemoryNetwork::Drain(Pipe& pipe, TransportConnection connection, std::vector<TransportEvent>& events) {
@@ -187,9 +209,9 @@ std::shared_ptr<InMemoryNetwork::Listener> InMemoryNetwork::FindListener(std::st
 }
 
 void InMemoryNetwork::RemoveListener(const Listener* listener) {
-  listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(),
-                                  [&](const auto& l) { return l.get() == listener; }),
-                   listeners_.end());
+  listeners_.erase(
+      std::remove_if(listeners_.begin(), listeners_.end(), [&](const auto& l) { return l.get() == listener; }),
+      listeners_.end());
 }
 
 void InMemoryNetwork::Sever(std::string_view address, float timeout) {

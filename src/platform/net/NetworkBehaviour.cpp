@@ -108,7 +108,7 @@ bool NetworkBehaviour::Deserialize(NetReader& reader, bool initialState) {
 }
 
 void NetworkBehaviour::AddRemoteCall(RemoteCallMember& call) {
-  for (const RemoteCallMember* other : remoteCalls_)
+  for ([[maybe_unused]] const RemoteCallMember* other : remoteCalls_)
     VQ_ASSERT(other->name() != call.name(), "{} declares the remote call {} twice", networkClassName(), call.name());
   remoteCalls_.push_back(&call);
 }

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 
+#include "BadInputLog.hpp"
+#include "MessageSplitter.hpp"
+#include "RemoteCallResolver.hpp"
+#include "Replication.hpp"
+#include "ServerConnection.hpp"
 #include "platform/net/NetWriterPool.hpp"
 #include "platform/net/NetworkBehaviour.hpp"
 #include "platform/net/NetworkIdentity.hpp"
@@ -9,17 +14,13 @@
 
 namespace vq {
 
-namespace {
-
-// Spawn flags, per receiving connection.
-constexpr std::uint8_t kSpawnOwned = 1;
-constexpr std::uint8_t kSpawnLocalPlayer = 2;
-// Offset of the flags byte in a Spawn body after the template name: pose is 7 floats.
-constexpr std::size_t kPoseBytes = 7 * 4;
-
-}  // namespace
-
-NetworkManager::NetworkManager(Device& device) : device_(device) { device_.AddSystem(*this); }
+NetworkManager::NetworkManager(Device& device)
+    : device_(device),
+      badInput_(std::make_unique<BadInputLog>(device.log(), device.clock(), traffic_.messagesDropped)),
+      replication_(std::make_unique<Replication>(*this, device, *badInput_)),
+      calls_(std::make_unique<RemoteCallResolver>(*this, *badInput_)) {
+  device_.AddSystem(*this);
+}
 
 NetworkManager::~NetworkManager() {
   device_.RemoveSystem(*this);
@@ -33,7 +34,7 @@ NetworkManager& NetworkManager::Current() { return Of(Device::Current()); }
 // ---- Sessions -------------------------------------------------------------------
 
 bool NetworkManager::OpenServer() {
-  if (serverActive_) {
+  if (serverActive()) {
     device_.log().Warning("The server is already running");
     return false;
   }
@@ -42,14 +43,13 @@ bool NetworkManager::OpenServer() {
     return false;
   }
   std::string error;
-  server_ = transport_->Listen(settings.port, settings.maxConnections, error);
+  server_ = transport_->Listen(settings.port, settings.maxConnections + std::max(0, settings.spareConnections), error);
   if (!server_) {
     device_.log().Error("The server can't start on port {}: {}", settings.port, error);
     return false;
   }
-  serverActive_ = true;
-  nextNetId_ = 1;
-  playersMade_ = 0;
+  mode_ = Mode::Server;
+  replication_->StartSession();
   device_.log().Info("Server started on port {}", settings.port);
   return true;
 }
@@ -62,8 +62,8 @@ void NetworkManager::EnterOnlineScene() {
   if (!settings.onlineScene.empty())
     device_.log().Error("Online scene \"{}\" is not registered; staying in \"{}\"", settings.onlineScene,
                         device_.scenes().activeSceneName());
-  SpawnSceneObjects();
-  if (clientLocal_ && clientActive()) ClientReadyForScene();
+  replication_->SpawnSceneObjects();
+  if (isHost()) ClientReadyForScene();
 }
 
 bool NetworkManager::StartServer() {
@@ -80,10 +80,8 @@ bool NetworkManager::StartHost() {
   if (!OpenServer()) return false;
   // The local client and its connection exist before the scene loads, so that the
   // scene's first frame already sees a host.
-  clientState_ = ClientState::Connected;
-  clientLocal_ = true;
-  clientReady_ = false;
-  auto local = std::make_unique<Connection>();
+  mode_ = Mode::HostLoading;
+  auto local = std::make_unique<ServerConnection>();
   local->id = kLocalConnection;
   local->local = true;
   connections_.push_back(std::move(local));
@@ -103,7 +101,7 @@ bool NetworkManager::StartClient(std::string_view addressOrUri) {
 }
 
 bool NetworkManager::StartClient(const NetAddress& address) {
-  if (clientActive() || serverActive_) {
+  if (mode_ != Mode::Off) {
     device_.log().Warning("The client can't start: a session is already running on this device");
     return false;
   }
@@ -118,9 +116,7 @@ bool NetworkManager::StartClient(const NetAddress& address) {
     return false;
   }
   serverAddress_ = address;
-  clientState_ = ClientState::Connecting;
-  clientLocal_ = false;
-  clientReady_ = false;
+  mode_ = Mode::Connecting;
   connectStartedAt_ = device_.clock().unscaledTime();
   device_.log().Info("Connecting to {}", address.ToString());
   return true;
@@ -128,7 +124,7 @@ bool NetworkManager::StartClient(const NetAddress& address) {
 
 void NetworkManager::StopClient() {
   if (!clientActive()) return;
-  if (clientLocal_) {
+  if (isHost()) {
     StopHost();  // the host's client does not run without its server
     return;
   }
@@ -137,40 +133,39 @@ void NetworkManager::StopClient() {
 
 void NetworkManager::EndClientSession(const char* reason) {
   client_.reset();  // says goodbye when the link is still up
-  clientState_ = ClientState::Off;
-  clientReady_ = false;
+  mode_ = Mode::Off;
+  badInput_->ForgetAll();
   clientOut_.Clear();
   expectedScene_.clear();
-  ClearClientObjects();
-  if (reason) device_.log().Warning("{}", reason);
-  else device_.log().Info("Client stopped");
+  replication_->ClearObjects();
+  if (reason)
+    device_.log().Warning("{}", reason);
+  else
+    device_.log().Info("Client stopped");
   if (onClientDisconnect) onClientDisconnect();
   LoadOfflineScene();
 }
 
 void NetworkManager::StopServer() {
-  if (!serverActive_) return;
-  const bool hadLocalClient = clientLocal_ && clientActive();
-  serverStopping_ = true;
-  if (hadLocalClient) {
-    clientState_ = ClientState::Off;
-    clientLocal_ = false;
-    clientReady_ = false;
-    localToServer_.Clear();
-  }
+  if (!serverActive()) return;
+  const bool hadLocalClient = isHost();
+  // Off first: objects destroyed from here on are not announced to anybody.
+  mode_ = Mode::Off;
+  localToServer_.Clear();
+  badInput_->ForgetAll();
   server_.reset();  // disconnects every remote client
   connections_.clear();
-  ClearServerObjects();
-  serverActive_ = false;
-  serverStopping_ = false;
+  replication_->ClearObjects();
   device_.log().Info("Server stopped");
   if (hadLocalClient && onClientDisconnect) onClientDisconnect();
   LoadOfflineScene();
 }
 
 void NetworkManager::StopHost() {
-  if (serverActive_) StopServer();
-  else StopClient();
+  if (serverActive())
+    StopServer();
+  else
+    StopClient();
 }
 
 void NetworkManager::LoadOfflineScene() {
@@ -184,216 +179,19 @@ void NetworkManager::LoadOfflineScene() {
 
 // ---- Objects --------------------------------------------------------------------
 
-void NetworkManager::RegisterIdentity(NetworkIdentity& identity) {
-  if (buildingFromNetwork_) {
-    identity.fromTemplate_ = true;
-    identity.templateName_ = pendingTemplate_;
-  }
-  identities_.emplace_back(&identity);
-}
-
-void NetworkManager::UnregisterIdentity(NetworkIdentity& identity) {
-  const std::uint32_t id = identity.netId_;
-  if (id != 0) {
-    auto it = spawned_.find(id);
-    if (it != spawned_.end() && it->second.raw() == &identity) {
-      spawned_.erase(it);
-      if (serverActive_ && identity.isServer_ && !serverStopping_) {
-        // Destroying on the host removes the copy everywhere.
-        PooledWriter w = NetWriterPool::Local().Take();
-        w->WriteUInt32(id);
-        SendToClientsOf(MessageId::Destroy, w->bytes(), false);
-      }
-    }
-  }
-  identities_.erase(std::remove_if(identities_.begin(), identities_.end(),
-                                   [&](const Ref<NetworkIdentity>& r) { return !r || r.raw() == &identity; }),
-                    identities_.end());
-}
-
-NetworkIdentity* NetworkManager::FindIdentity(std::uint32_t netId) const {
-  if (netId == 0) return nullptr;
-  auto it = spawned_.find(netId);
-  return it == spawned_.end() ? nullptr : it->second.get();
-}
-
-std::size_t NetworkManager::spawnedCount() const {
-  std::size_t n = 0;
-  for (const auto& [id, ref] : spawned_) n += ref ? 1 : 0;
-  return n;
-}
-
-std::vector<NetworkIdentity*> NetworkManager::LiveIdentities() {
-  std::vector<NetworkIdentity*> out;
-  out.reserve(spawned_.size());
-  for (auto& [id, ref] : spawned_)
-    if (NetworkIdentity* identity = ref.get()) out.push_back(identity);
-  return out;
-}
+void NetworkManager::RegisterIdentity(NetworkIdentity& identity) { replication_->Register(identity); }
+void NetworkManager::UnregisterIdentity(NetworkIdentity& identity) { replication_->Unregister(identity); }
+NetworkIdentity* NetworkManager::FindIdentity(std::uint32_t netId) const { return replication_->Find(netId); }
+std::size_t NetworkManager::spawnedCount() const { return replication_->spawnedCount(); }
 
 GameObject* NetworkManager::SpawnFromTemplate(std::string_view templateName, const glm::vec3& position,
                                               const glm::quat& rotation, ConnectionId owner) {
-  if (!serverActive_) {
-    device_.log().Error("\"{}\" can't be spawned: no server is active on this device", templateName);
-    return nullptr;
-  }
-  pendingTemplate_ = std::string(templateName);
-  buildingFromNetwork_ = true;
-  GameObject* object = device_.Instantiate(templateName, position, rotation);
-  buildingFromNetwork_ = false;
-  if (!object) return nullptr;
-  if (!Spawn(*object, owner)) {
-    device_.Destroy(*object);
-    return nullptr;
-  }
-  return object;
+  return replication_->SpawnFromTemplate(templateName, position, rotation, owner);
 }
 
-bool NetworkManager::Spawn(GameObject& object, ConnectionId owner) {
-  auto* identity = object.GetComponent<NetworkIdentity>();
-  if (!identity) {
-    device_.log().Error("\"{}\" can't be spawned: it has no NetworkIdentity", object.name());
-    return false;
-  }
-  if (!identity->fromTemplate_) {
-    identity->fromTemplate_ = true;
-    identity->templateName_ = object.name();
-  }
-  return SpawnIdentity(*identity, owner, false);
-}
+bool NetworkManager::Spawn(GameObject& object, ConnectionId owner) { return replication_->Spawn(object, owner); }
 
-bool NetworkManager::SpawnIdentity(NetworkIdentity& identity, ConnectionId owner, bool asPlayer) {
-  if (!serverActive_) {
-    device_.log().Error("\"{}\" can't be spawned: no server is active on this device", identity.gameObject().name());
-    return false;
-  }
-  if (identity.netId_ != 0) {
-    device_.log().Warning("\"{}\" is already spawned (network id {})", identity.gameObject().name(), identity.netId_);
-    return false;
-  }
-  if (identity.fromTemplate_ && !device_.templates().Contains(identity.templateName_)) {
-    device_.log().Error("\"{}\" can't be spawned: clients build it from a template of that name, which is not registered",
-                        identity.templateName_);
-    return false;
-  }
-  identity.CollectBehaviours();
-  identity.netId_ = nextNetId_++;
-  identity.owner_ = owner;
-  identity.isServer_ = true;
-  identity.isClient_ = clientLocal_ && clientActive();
-  identity.hasAuthority_ = owner == kLocalConnection;
-  identity.isLocalPlayer_ = asPlayer && owner == kLocalConnection;
-  spawned_[identity.netId_] = Ref<NetworkIdentity>(&identity);
-
-  PooledWriter body = NetWriterPool::Local().Take();
-  const bool ok = WriteSpawn(*body, identity);
-  // Every ready client now has the current values; what changes next goes in deltas.
-  for (std::size_t i = 0; i < identity.behaviourCount(); ++i)
-    if (NetworkBehaviour* b = identity.behaviour(i)) b->ClearDirtyMask();
-  if (ok)
-    for (auto& c : connections_)
-      if (c->ready && !c->local) SendSpawn(*c, identity, *body);
-  return true;
-}
-
-bool NetworkManager::WriteSpawn(NetWriter& out, NetworkIdentity& identity) {
-  out.WriteUInt32(identity.netId_);
-  out.WriteUInt32(identity.fromTemplate_ ? 0 : identity.sceneId_);
-  out.WriteString(std::string_view(identity.fromTemplate_ ? identity.templateName_ : std::string()));
-  const Transform& t = identity.transform();
-  out.WriteVec3(t.position());
-  out.WriteQuat(t.rotation());
-  out.WriteUInt8(0);  // flags, set per connection
-  out.WriteUInt8(static_cast<std::uint8_t>(identity.behaviourCount()));
-  for (std::size_t i = 0; i < identity.behaviourCount(); ++i) {
-    const std::size_t lengthAt = out.size();
-    out.WriteUInt16(0);
-    if (NetworkBehaviour* b = identity.behaviour(i)) b->Serialize(out, true);
-    const std::size_t length = out.size() - lengthAt - 2;
-    if (length > 0xFFFF) {
-      device_.log().Error("\"{}\": the state of behaviour {} is too large to send", identity.gameObject().name(), i);
-      return false;
-    }
-    out.PatchUInt16(lengthAt, static_cast<std::uint16_t>(length));
-  }
-  if (!out.ok()) {
-    device_.log().Error("\"{}\" is not sent to clients: its state could not be written", identity.gameObject().name());
-    return false;
-  }
-  return true;
-}
-
-void NetworkManager::SendSpawn(Connection& connection, NetworkIdentity& identity, const NetWriter& body) {
-  // The flags byte follows netId, sceneId, the template string and the pose.
-  const std::size_t nameBytes = identity.fromTemplate_ ? identity.templateName_.size() : 0;
-  const std::size_t flagsAt = 4 + 4 + 2 + nameBytes + kPoseBytes;
-  std::uint8_t flags = 0;
-  if (identity.owner_ == connection.id) {
-    flags |= kSpawnOwned;
-    if (connection.player.raw() == &identity) flags |= kSpawnLocalPlayer;
-  }
-  if (flags == 0) {
-    SendToConnection(connection, MessageId::Spawn, body.bytes());
-    return;
-  }
-  PooledWriter copy = NetWriterPool::Local().Take();
-  copy->WriteBytes(body.bytes());
-  copy->PatchUInt8(flagsAt, flags);
-  SendToConnection(connection, MessageId::Spawn, copy->bytes());
-}
-
-void NetworkManager::SpawnSceneObjects() {
-  if (!serverActive_) return;
-  for (auto& ref : sceneIdentities_)
-    if (NetworkIdentity* identity = ref.get(); identity && identity->netId_ == 0) SpawnIdentity(*identity, kNoConnection, false);
-}
-
-void NetworkManager::AddPlayer(Connection& connection) {
-  if (settings.playerTemplate.empty()) return;
-  if (!device_.templates().Contains(settings.playerTemplate)) {
-    device_.log().Error("Player template \"{}\" is not registered; no vehicle for connection {}",
-                        settings.playerTemplate, connection.id);
-    return;
-  }
-  glm::vec3 position(0.0f);
-  glm::quat rotation(1, 0, 0, 0);
-  if (playerStartPose) std::tie(position, rotation) = playerStartPose(connection.id, playersMade_);
-  ++playersMade_;
-  pendingTemplate_ = settings.playerTemplate;
-  buildingFromNetwork_ = true;
-  GameObject* object = device_.Instantiate(settings.playerTemplate, position, rotation);
-  buildingFromNetwork_ = false;
-  if (!object) return;
-  auto* identity = object->GetComponent<NetworkIdentity>();
-  if (!identity) {
-    device_.log().Error("Player template \"{}\" has no NetworkIdentity", settings.playerTemplate);
-    device_.Destroy(*object);
-    return;
-  }
-  connection.player = Ref<NetworkIdentity>(identity);
-  if (!SpawnIdentity(*identity, connection.id, true)) {
-    connection.player = nullptr;
-    device_.Destroy(*object);
-  }
-}
-
-void NetworkManager::ClearClientObjects() {
-  destroyingFromNetwork_ = true;
-  for (NetworkIdentity* identity : LiveIdentities()) {
-    if (identity->fromTemplate_) device_.Destroy(identity->gameObject());
-    else identity->ResetNetworkState();
-  }
-  destroyingFromNetwork_ = false;
-  spawned_.clear();
-}
-
-void NetworkManager::ClearServerObjects() {
-  for (NetworkIdentity* identity : LiveIdentities()) {
-    if (identity->fromTemplate_) device_.Destroy(identity->gameObject());
-    else identity->ResetNetworkState();
-  }
-  spawned_.clear();
-}
+// ---- Connections ----------------------------------------------------------------
 
 NetworkIdentity* NetworkManager::playerOf(ConnectionId connection) const {
   for (const auto& c : connections_)
@@ -407,31 +205,85 @@ std::vector<ConnectionId> NetworkManager::connections() const {
   return out;
 }
 
-NetworkManager::Connection* NetworkManager::FindConnection(ConnectionId id) {
+ServerConnection* NetworkManager::FindConnection(ConnectionId id) {
   for (auto& c : connections_)
     if (c->id == id) return c.get();
   return nullptr;
 }
 
-NetworkManager::Connection* NetworkManager::FindByTransport(TransportConnection id) {
+ServerConnection* NetworkManager::FindByTransport(TransportConnection id) {
   for (auto& c : connections_)
     if (!c->local && c->transportId == id) return c.get();
   return nullptr;
 }
 
+void NetworkManager::AcceptConnection(TransportConnection id) {
+  const int remote = static_cast<int>(connections_.size()) - (isHost() ? 1 : 0);
+  if (remote >= settings.maxConnections + std::max(0, settings.spareConnections)) {
+    device_.log().Warning("A client was turned away: the server has no free connection");
+    server_->Disconnect(id);
+    return;
+  }
+  auto c = std::make_unique<ServerConnection>();
+  c->id = id;
+  c->transportId = id;
+  c->joinedAt = device_.clock().unscaledTime();
+  ServerConnection& connection = *c;
+  connections_.push_back(std::move(c));
+  device_.log().Info("Connection {} joined", connection.id);
+  const std::string& scene = settings.onlineScene.empty() ? device_.scenes().activeSceneName() : settings.onlineScene;
+  PooledWriter w = NetWriterPool::Local().Take();
+  w->WriteString(std::string_view(scene));
+  SendToConnection(connection, MessageId::Scene, w->bytes());
+  if (onServerConnect) onServerConnect(connection.id);
+}
+
 void NetworkManager::RemoveConnection(ConnectionId id) {
   // The leaving device's objects (its vehicle) are destroyed everywhere.
-  for (NetworkIdentity* identity : LiveIdentities())
-    if (identity->owner_ == id) device_.Destroy(identity->gameObject());
-  connections_.erase(std::remove_if(connections_.begin(), connections_.end(),
-                                    [&](const auto& c) { return c->id == id; }),
-                     connections_.end());
+  replication_->DestroyOwnedBy(id);
+  badInput_->Forget(id);
+  connections_.erase(
+      std::remove_if(connections_.begin(), connections_.end(), [&](const auto& c) { return c->id == id; }),
+      connections_.end());
   if (onServerDisconnect) onServerDisconnect(id);
+}
+
+void NetworkManager::CutOff(ConnectionId id, std::string_view reason) {
+  ServerConnection* c = FindConnection(id);
+  if (!c || c->local) return;
+  badInput_->Notice("Connection {} is cut off: {}", id, reason);
+  if (server_) server_->Disconnect(c->transportId);
+  RemoveConnection(id);
+}
+
+void NetworkManager::DropConnectionsNotReadyInTime() {
+  const double now = device_.clock().unscaledTime();
+  auto late = [&](const auto& c) {
+    return !c->local && !c->ready && now - c->joinedAt > static_cast<double>(settings.readyTimeout);
+  };
+  for (auto it = std::find_if(connections_.begin(), connections_.end(), late); it != connections_.end();
+       it = std::find_if(connections_.begin(), connections_.end(), late)) {
+    const ConnectionId id = (*it)->id;
+    badInput_->Notice("Dropped connection {}: it joined but was not ready within {} s", id, settings.readyTimeout);
+    if (server_) server_->Disconnect((*it)->transportId);
+    RemoveConnection(id);
+  }
+}
+
+void NetworkManager::ReportRefusedCommands() {
+  for (auto& c : connections_) {
+    if (c->commandsRefused > 0)
+      badInput_->Refuse(c->id, c->commandsRefused, "{} commands from connection {}: over {} in one frame",
+                        c->commandsRefused, c->id, settings.maxCommandsPerFrame);
+    c->commandsRefused = 0;
+    c->commandsThisFrame = 0;
+  }
 }
 
 TransportStats NetworkManager::transportStats() const {
   TransportStats total;
-  for (const TransportStats& s : {server_ ? server_->stats() : TransportStats{}, client_ ? client_->stats() : TransportStats{}}) {
+  for (const TransportStats& s :
+       {server_ ? server_->stats() : TransportStats{}, client_ ? client_->stats() : TransportStats{}}) {
     total.bytesSent += s.bytesSent;
     total.bytesReceived += s.bytesReceived;
     total.packetsSent += s.packetsSent;
@@ -443,76 +295,76 @@ TransportStats NetworkManager::transportStats() const {
 // ---- Scenes ---------------------------------------------------------------------
 
 void NetworkManager::SceneUnloading() {
-  sceneIdentities_.clear();
-  if (isPureClient()) {
-    // The scene's objects, the copies included, go with it.
-    spawned_.clear();
-  }
+  // A pure client's copies go with the scene; the server's objects end their own way.
+  if (isPureClient()) replication_->ForgetSpawned();
 }
 
 void NetworkManager::SceneLoaded() {
-  identities_.erase(std::remove_if(identities_.begin(), identities_.end(), [](const auto& r) { return !r; }),
-                    identities_.end());
-  sceneIdentities_.clear();
-  std::uint32_t nextSceneId = 1;
-  for (auto& ref : identities_) {
-    NetworkIdentity* identity = ref.get();
-    if (!identity || identity->fromTemplate_ || identity->netId_ != 0 || identity->sceneId_ != 0) continue;
-    identity->sceneId_ = nextSceneId++;
-    sceneIdentities_.push_back(ref);
-  }
-  if (serverActive_) {
-    SpawnSceneObjects();
-    if (clientLocal_ && clientActive() && !clientReady_) ClientReadyForScene();
+  replication_->CollectSceneObjects();
+  if (serverActive()) {
+    replication_->SpawnSceneObjects();
+    if (mode_ == Mode::HostLoading) ClientReadyForScene();
   } else if (isPureClient()) {
     // Scene objects wait, inactive, until the host spawns them.
-    for (auto& ref : sceneIdentities_)
-      if (NetworkIdentity* identity = ref.get()) identity->gameObject().SetActive(false);
+    replication_->DeactivateSceneObjects();
     if (clientConnected() && device_.scenes().activeSceneName() == expectedScene_) ClientReadyForScene();
   }
 }
 
 void NetworkManager::ClientReadyForScene() {
-  clientReady_ = true;
-  if (clientLocal_) {
-    if (Connection* local = FindConnection(kLocalConnection)) {
-      local->ready = true;
-      for (NetworkIdentity* identity : LiveIdentities()) identity->isClient_ = true;
-      AddPlayer(*local);
-    }
+  if (isHost()) {
+    mode_ = Mode::Host;
+    if (ServerConnection* local = FindConnection(kLocalConnection)) replication_->WelcomeReadyConnection(*local);
     return;
   }
-  AppendMessage(clientOut_, MessageId::Ready, {}, nullptr);
+  mode_ = Mode::Client;
+  SendToClient(MessageId::Ready, {});
 }
 
 // ---- Sending --------------------------------------------------------------------
 
-void NetworkManager::AppendMessage(NetWriter& out, MessageId id, std::span<const std::uint8_t> payload,
-                                   Connection* flushTo) {
-  if (payload.size() > 0xFFFF) {
-    device_.log().Error("A {} message of {} bytes is too large to send", MessageName(static_cast<std::uint8_t>(id)),
-                        payload.size());
-    return;
-  }
-  if (flushTo && out.size() + kMessageHeaderBytes + payload.size() > settings.flushBytes) FlushConnection(*flushTo);
-  else if (!flushTo && &out == &clientOut_ && out.size() + kMessageHeaderBytes + payload.size() > settings.flushBytes)
-    FlushClient();
+void NetworkManager::AppendMessage(NetWriter& out, MessageId id, std::span<const std::uint8_t> payload) {
   out.WriteUInt8(static_cast<std::uint8_t>(id));
   out.WriteUInt16(static_cast<std::uint16_t>(payload.size()));
   out.WriteBytes(payload);
   ++traffic_.messagesSent;
 }
 
-void NetworkManager::SendToConnection(Connection& connection, MessageId id, std::span<const std::uint8_t> payload) {
-  AppendMessage(connection.out, id, payload, connection.local ? nullptr : &connection);
+namespace {
+
+bool FitsInAMessage(Log& log, MessageId id, std::span<const std::uint8_t> payload) {
+  if (payload.size() <= 0xFFFF) return true;
+  log.Error("A {} message of {} bytes is too large to send", MessageName(static_cast<std::uint8_t>(id)),
+            payload.size());
+  return false;
 }
 
-void NetworkManager::SendToClientsOf(MessageId id, std::span<const std::uint8_t> payload, bool includeLocal) {
+}  // namespace
+
+void NetworkManager::SendToConnection(ServerConnection& connection, MessageId id,
+                                      std::span<const std::uint8_t> payload) {
+  if (!FitsInAMessage(device_.log(), id, payload)) return;
+  if (!connection.local && connection.out.size() + kMessageHeaderBytes + payload.size() > settings.flushBytes)
+    FlushConnection(connection);
+  AppendMessage(connection.out, id, payload);
+}
+
+void NetworkManager::SendToClient(MessageId id, std::span<const std::uint8_t> payload) {
+  if (!FitsInAMessage(device_.log(), id, payload)) return;
+  if (isHost()) {
+    AppendMessage(localToServer_, id, payload);
+    return;
+  }
+  if (clientOut_.size() + kMessageHeaderBytes + payload.size() > settings.flushBytes) FlushClient();
+  AppendMessage(clientOut_, id, payload);
+}
+
+void NetworkManager::SendToReadyClients(MessageId id, std::span<const std::uint8_t> payload, bool includeLocal) {
   for (auto& c : connections_)
     if (c->ready && (includeLocal || !c->local)) SendToConnection(*c, id, payload);
 }
 
-void NetworkManager::FlushConnection(Connection& connection) {
+void NetworkManager::FlushConnection(ServerConnection& connection) {
   if (connection.out.size() == 0 || connection.local || !server_) return;
   server_->Send(connection.transportId, connection.out.bytes());
   traffic_.bytesSent += connection.out.size();
@@ -538,166 +390,120 @@ void NetworkManager::SendCall(NetworkBehaviour& behaviour, const RemoteCall& cal
       device_.log().Warning("Command {} not sent: this device is not connected and ready", call.name);
       return;
     }
-  } else if (!serverActive_) {
+  } else if (!serverActive()) {
     device_.log().Warning("RPC {} not sent: no server is active on this device", call.name);
     return;
   }
-  if (!identity || identity->netId_ == 0) {
+  if (!identity || identity->netId() == 0) {
     device_.log().Warning("{} {} not sent: the object is not spawned", command ? "Command" : "RPC", call.name);
     return;
   }
-  if (command && call.requiresAuthority && !identity->hasAuthority_) {
+  if (command && call.requiresAuthority && !identity->hasAuthority()) {
     device_.log().Warning("Command {} not sent: this device has no authority over network id {}", call.name,
-                          identity->netId_);
+                          identity->netId());
     return;
   }
   PooledWriter message = NetWriterPool::Local().Take();
-  message->WriteUInt32(identity->netId_);
+  message->WriteUInt32(identity->netId());
   message->WriteUInt8(static_cast<std::uint8_t>(behaviour.behaviourIndex()));
   message->WriteUInt32(call.id);
   message->WriteBytes(args.bytes());
-  if (command) {
-    if (clientLocal_) AppendMessage(localToServer_, MessageId::Command, message->bytes(), nullptr);
-    else AppendMessage(clientOut_, MessageId::Command, message->bytes(), nullptr);
-  } else {
-    SendToClientsOf(MessageId::Rpc, message->bytes(), true);
-  }
-}
-
-void NetworkManager::SendDeltas() {
-  const double now = device_.clock().unscaledTime();
-  PooledWriter message = NetWriterPool::Local().Take();
-  for (NetworkIdentity* identity : LiveIdentities()) {
-    if (!identity->isServer_) continue;
-    message->Clear();
-    message->WriteUInt32(identity->netId_);
-    message->WriteUInt8(0);  // block count, patched below
-    std::uint8_t count = 0;
-    std::size_t blockBytes = 0;
-    for (std::size_t i = 0; i < identity->behaviourCount(); ++i) {
-      NetworkBehaviour* b = identity->behaviour(i);
-      if (!b || b->dirtyMask_ == 0) continue;
-      if (now - b->lastSyncTime_ < static_cast<double>(b->syncInterval) - 1e-6) continue;
-      const std::size_t start = message->size();
-      message->WriteUInt8(static_cast<std::uint8_t>(i));
-      message->WriteUInt16(0);
-      b->Serialize(*message, false);
-      const std::size_t length = message->size() - start - 3;
-      blockBytes += length;
-      message->PatchUInt16(start + 1, static_cast<std::uint16_t>(length));
-      b->ClearDirtyMask();
-      b->lastSyncTime_ = now;
-      ++count;
-    }
-    if (count == 0) continue;
-    for (const auto& c : connections_)
-      if (c->ready && !c->local) traffic_.stateBytesSent += blockBytes;
-    if (!message->ok()) {
-      device_.log().Error("Changes of \"{}\" are not sent: they could not be written", identity->gameObject().name());
-      continue;
-    }
-    message->PatchUInt8(4, count);
-    SendToClientsOf(MessageId::Update, message->bytes(), false);
-  }
+  if (command)
+    SendToClient(MessageId::Command, message->bytes());
+  else
+    SendToReadyClients(MessageId::Rpc, message->bytes(), true);
 }
 
 // ---- Frame ----------------------------------------------------------------------
 
 void NetworkManager::BeginFrame() {
-  if (serverActive_) ServerPoll();
+  if (serverActive()) ServerPoll();
   if (clientActive()) ClientPoll();
 }
 
 void NetworkManager::ServerPoll() {
+  ReportRefusedCommands();
+  if (server_) server_->Recycle(events_);
   events_.clear();
   if (server_) server_->Poll(events_);
   for (TransportEvent& e : events_) {
-    if (!serverActive_) break;
+    if (!serverActive()) break;
     switch (e.kind) {
-      case TransportEvent::Kind::Connected: {
-        if (static_cast<int>(connections_.size()) >= settings.maxConnections + (clientLocal_ ? 1 : 0)) {
-          device_.log().Warning("A client was turned away: the server has no free connection");
-          server_->Disconnect(e.connection);
-          break;
-        }
-        auto c = std::make_unique<Connection>();
-        c->id = e.connection;
-        c->transportId = e.connection;
-        Connection& connection = *c;
-        connections_.push_back(std::move(c));
-        device_.log().Info("Connection {} joined", connection.id);
-        const std::string& scene =
-            settings.onlineScene.empty() ? device_.scenes().activeSceneName() : settings.onlineScene;
-        PooledWriter w = NetWriterPool::Local().Take();
-        w->WriteString(std::string_view(scene));
-        SendToConnection(connection, MessageId::Scene, w->bytes());
-        if (onServerConnect) onServerConnect(connection.id);
+      case TransportEvent::Kind::Connected:
+        AcceptConnection(e.connection);
         break;
-      }
       case TransportEvent::Kind::Disconnected:
-        if (Connection* c = FindByTransport(e.connection)) {
+        if (ServerConnection* c = FindByTransport(e.connection)) {
           device_.log().Info("Connection {} left", c->id);
           RemoveConnection(c->id);
         }
         break;
       case TransportEvent::Kind::Data:
         traffic_.bytesReceived += e.data.size();
-        if (Connection* c = FindByTransport(e.connection)) HandleServerPacket(c->id, e.data);
+        if (ServerConnection* c = FindByTransport(e.connection)) ReceivePacket(Side::Server, c->id, e.data);
+        break;
+      case TransportEvent::Kind::Refused:
+        badInput_->Notice("Dropped {}", std::string_view(reinterpret_cast<const char*>(e.data.data()), e.data.size()));
         break;
     }
   }
+  if (serverActive()) DropConnectionsNotReadyInTime();
   // The host's own client's messages of the last frame, through the same decoder.
-  if (serverActive_ && localToServer_.size() > 0) {
+  if (serverActive() && localToServer_.size() > 0) {
     PooledWriter packet = NetWriterPool::Local().Take();
     packet->WriteBytes(localToServer_.bytes());
     localToServer_.Clear();
-    HandleServerPacket(kLocalConnection, packet->bytes());
+    ReceivePacket(Side::Server, kLocalConnection, packet->bytes());
   }
 }
 
 void NetworkManager::ClientPoll() {
-  if (clientLocal_) {
-    Connection* local = FindConnection(kLocalConnection);
+  if (isHost()) {
+    ServerConnection* local = FindConnection(kLocalConnection);
     if (local && local->out.size() > 0) {
       PooledWriter packet = NetWriterPool::Local().Take();
       packet->WriteBytes(local->out.bytes());
       local->out.Clear();
-      HandleClientPacket(packet->bytes());
+      ReceivePacket(Side::Client, kNoConnection, packet->bytes());
     }
     return;
   }
+  if (client_) client_->Recycle(events_);
   events_.clear();
   if (client_) client_->Poll(events_);
   for (TransportEvent& e : events_) {
-    if (!clientActive() || clientLocal_) return;
+    if (!isPureClient()) return;
     switch (e.kind) {
       case TransportEvent::Kind::Connected:
-        clientState_ = ClientState::Connected;
+        mode_ = Mode::Loading;
         device_.log().Info("Connected to {}", serverAddress_.ToString());
         if (onClientConnect) onClientConnect();
         break;
       case TransportEvent::Kind::Disconnected:
-        if (clientState_ == ClientState::Connected) EndClientSession("Lost the connection to the host");
-        else EndClientSession(("Couldn't connect to " + serverAddress_.ToString()).c_str());
+        if (clientConnected())
+          EndClientSession("Lost the connection to the host");
+        else
+          EndClientSession(("Couldn't connect to " + serverAddress_.ToString()).c_str());
         return;
       case TransportEvent::Kind::Data:
         traffic_.bytesReceived += e.data.size();
-        HandleClientPacket(e.data);
+        ReceivePacket(Side::Client, kNoConnection, e.data);
+        break;
+      case TransportEvent::Kind::Refused:
         break;
     }
   }
-  if (clientState_ == ClientState::Connecting &&
-      device_.clock().unscaledTime() - connectStartedAt_ > settings.connectTimeout)
+  if (mode_ == Mode::Connecting && device_.clock().unscaledTime() - connectStartedAt_ > settings.connectTimeout)
     EndClientSession(("Couldn't connect to " + serverAddress_.ToString() + ": no answer").c_str());
 }
 
 void NetworkManager::EndFrame() {
-  if (serverActive_) {
-    SendDeltas();
+  if (serverActive()) {
+    replication_->SendDeltas(device_.clock().unscaledTime());
     for (auto& c : connections_) FlushConnection(*c);
     if (server_) server_->Flush();
   }
-  if (clientActive() && !clientLocal_) {
+  if (isPureClient()) {
     FlushClient();
     if (client_) client_->Flush();
   }
@@ -705,193 +511,121 @@ void NetworkManager::EndFrame() {
 
 // ---- Receiving ------------------------------------------------------------------
 
-void NetworkManager::Drop(std::string_view what) {
-  ++traffic_.messagesDropped;
-  device_.log().Warning("Dropped {}", what);
-}
-
 void NetworkManager::ReceiveOnServer(ConnectionId connection, std::span<const std::uint8_t> packet) {
-  if (serverActive_ && FindConnection(connection)) HandleServerPacket(connection, packet);
+  if (serverActive() && FindConnection(connection)) ReceivePacket(Side::Server, connection, packet);
 }
 
 void NetworkManager::ReceiveOnClient(std::span<const std::uint8_t> packet) {
-  if (clientActive()) HandleClientPacket(packet);
+  if (clientActive()) ReceivePacket(Side::Client, kNoConnection, packet);
 }
 
-void NetworkManager::HandleServerPacket(ConnectionId from, std::span<const std::uint8_t> packet) {
-  NetReader framing(packet);
-  while (framing.remaining() > 0) {
-    std::uint8_t id = 0;
-    std::uint16_t length = 0;
-    std::span<const std::uint8_t> payload;
-    if (!framing.ReadUInt8(id) || !framing.ReadUInt16(length) || !framing.ReadBlock(length, payload)) {
-      Drop(fmt::format("the rest of a packet from connection {}: a message is cut short", from));
-      return;
-    }
+bool NetworkManager::StillReceiving(Side side, ConnectionId from) {
+  if (side == Side::Client) return clientActive();
+  return serverActive() && FindConnection(from) != nullptr;
+}
+
+void NetworkManager::ReceivePacket(Side side, ConnectionId from, std::span<const std::uint8_t> packet) {
+  MessageSplitter messages(packet);
+  MessageSplitter::Message message;
+  badInput_->Unmark();
+  while (messages.Next(message)) {
     ++traffic_.messagesReceived;
-    NetReader reader(payload, this);
-    switch (static_cast<MessageId>(id)) {
-      case MessageId::Ready:
-        if (Connection* c = FindConnection(from)) {
-          if (c->ready) Drop(fmt::format("a second Ready from connection {}", from));
-          else OnReady(*c);
-        }
-        break;
-      case MessageId::Command: OnCommand(from, reader); break;
-      case MessageId::Rpc: {
-        std::uint32_t netId = 0, callId = 0;
-        std::uint8_t index = 0;
-        if (reader.ReadUInt32(netId) && reader.ReadUInt8(index) && reader.ReadUInt32(callId))
-          LogCallOnWrongSide(callId, true);
-        else Drop(fmt::format("an Rpc message from connection {}: {}", from, reader.error()));
+    NetReader reader(message.payload, this);
+    const auto id = static_cast<MessageId>(message.id);
+    if (side == Side::Server)
+      HandleOnServer(from, id, reader);
+    else
+      HandleOnClient(id, reader);
+    // A message may end the session or the connection; the rest of the packet then has no receiver.
+    if (!StillReceiving(side, from)) return;
+    // After a malformed message the rest of the packet is not read: one bad packet costs
+    // one line and little time, however many messages it holds.
+    if (badInput_->marked()) break;
+  }
+  if (messages.cutShort() && !badInput_->marked())
+    badInput_->Drop(from, "the rest of a packet from {}: a message is cut short", Sender{from});
+  if (side == Side::Server && from != kLocalConnection && badInput_->OverLimit(from))
+    CutOff(from, "it keeps sending malformed messages");
+}
+
+void NetworkManager::HandleOnServer(ConnectionId from, MessageId id, NetReader& reader) {
+  switch (id) {
+    case MessageId::Ready:
+      if (ServerConnection* c = FindConnection(from)) {
+        if (c->ready)
+          badInput_->Drop(from, "a second Ready from connection {}", from);
+        else
+          OnReady(*c);
+      }
+      break;
+    case MessageId::Command:
+      if (ServerConnection* c = FindConnection(from); c && ++c->commandsThisFrame > settings.maxCommandsPerFrame) {
+        ++c->commandsRefused;  // reported, counted, at the next frame's start
         break;
       }
-      case MessageId::Scene:
-      case MessageId::Spawn:
-      case MessageId::Destroy:
-      case MessageId::Update:
-        Drop(fmt::format("a {} message from connection {}: only the host sends it", MessageName(id), from));
-        break;
-      default: Drop(fmt::format("a message with unknown id {} from connection {}", id, from)); break;
-    }
-    if (!serverActive_) return;
+      calls_->Receive(id, true, from, reader);
+      break;
+    case MessageId::Rpc:
+      calls_->Receive(id, true, from, reader);
+      break;
+    case MessageId::Scene:
+    case MessageId::Spawn:
+    case MessageId::Destroy:
+    case MessageId::Update:
+      badInput_->Drop(from, "a {} message from connection {}: only the host sends it",
+                      MessageName(static_cast<std::uint8_t>(id)), from);
+      break;
+    default:
+      badInput_->Drop(from, "a message with unknown id {} from connection {}", static_cast<unsigned>(id), from);
+      break;
   }
 }
 
-void NetworkManager::HandleClientPacket(std::span<const std::uint8_t> packet) {
-  NetReader framing(packet);
-  while (framing.remaining() > 0) {
-    std::uint8_t id = 0;
-    std::uint16_t length = 0;
-    std::span<const std::uint8_t> payload;
-    if (!framing.ReadUInt8(id) || !framing.ReadUInt16(length) || !framing.ReadBlock(length, payload)) {
-      Drop("the rest of a packet from the host: a message is cut short");
-      return;
-    }
-    ++traffic_.messagesReceived;
-    NetReader reader(payload, this);
-    const bool local = clientLocal_;
-    switch (static_cast<MessageId>(id)) {
-      case MessageId::Rpc: OnClientRpc(reader); break;
-      case MessageId::Scene:
-        if (!local) OnClientScene(reader);
-        break;
-      case MessageId::Spawn:
-        if (!local) OnClientSpawn(reader);
-        break;
-      case MessageId::Destroy:
-        if (!local) OnClientDestroy(reader);
-        break;
-      case MessageId::Update:
-        if (!local) OnClientUpdate(reader);
-        break;
-      case MessageId::Command: {
-        std::uint32_t netId = 0, callId = 0;
-        std::uint8_t index = 0;
-        if (reader.ReadUInt32(netId) && reader.ReadUInt8(index) && reader.ReadUInt32(callId))
-          LogCallOnWrongSide(callId, false);
-        else Drop(fmt::format("a Command message from the host: {}", reader.error()));
-        break;
-      }
-      case MessageId::Ready: Drop("a Ready message from the host: only clients send it"); break;
-      default: Drop(fmt::format("a message with unknown id {} from the host", id)); break;
-    }
-    if (!clientActive()) return;
+void NetworkManager::HandleOnClient(MessageId id, NetReader& reader) {
+  // The host's own client shares the server's objects: only RPCs run for it.
+  const bool local = isHost();
+  switch (id) {
+    case MessageId::Command:
+    case MessageId::Rpc:
+      calls_->Receive(id, false, kNoConnection, reader);
+      break;
+    case MessageId::Scene:
+      if (!local) OnClientScene(reader);
+      break;
+    case MessageId::Spawn:
+      if (!local) replication_->OnSpawn(kNoConnection, reader);
+      break;
+    case MessageId::Destroy:
+      if (!local) replication_->OnDestroy(kNoConnection, reader);
+      break;
+    case MessageId::Update:
+      if (!local) replication_->OnUpdate(kNoConnection, reader);
+      break;
+    case MessageId::Ready:
+      badInput_->Drop(kNoConnection, "a Ready message from the host: only clients send it");
+      break;
+    default:
+      badInput_->Drop(kNoConnection, "a message with unknown id {} from the host", static_cast<unsigned>(id));
+      break;
   }
 }
 
-void NetworkManager::LogCallOnWrongSide(std::uint32_t callId, bool onServer) {
-  const RemoteCall* call = RemoteCallRegistry::Global().Find(callId);
-  if (!call) {
-    Drop(fmt::format("a remote call with unknown id {:#010x}", callId));
+void NetworkManager::OnReady(ServerConnection& connection) {
+  int playing = 0;
+  for (const auto& c : connections_) playing += c->ready && !c->local ? 1 : 0;
+  if (!connection.local && playing >= settings.maxConnections) {
+    device_.log().Warning("A client was turned away: the server has no free connection");
+    if (server_) server_->Disconnect(connection.transportId);
+    RemoveConnection(connection.id);
     return;
   }
-  ++traffic_.messagesDropped;
-  if (call->kind == RemoteCallKind::Command && !onServer) device_.log().Error("Command {} called on client.", call->name);
-  else if (call->kind == RemoteCallKind::ClientRpc && onServer) device_.log().Error("RPC {} called on server.", call->name);
-  else Drop(fmt::format("{} sent the wrong way", call->qualifiedName()));
-}
-
-void NetworkManager::OnReady(Connection& connection) {
-  connection.ready = true;
-  // A client that joins mid-match receives every live object with its current state.
-  PooledWriter body = NetWriterPool::Local().Take();
-  for (NetworkIdentity* identity : LiveIdentities()) {
-    body->Clear();
-    if (WriteSpawn(*body, *identity)) SendSpawn(connection, *identity, *body);
-  }
-  AddPlayer(connection);
-}
-
-void NetworkManager::OnCommand(ConnectionId from, NetReader& reader) {
-  std::uint32_t netId = 0, callId = 0;
-  std::uint8_t index = 0;
-  if (!reader.ReadUInt32(netId) || !reader.ReadUInt8(index) || !reader.ReadUInt32(callId)) {
-    Drop(fmt::format("a Command message from connection {}: {}", from, reader.error()));
-    return;
-  }
-  const RemoteCall* call = RemoteCallRegistry::Global().Find(callId);
-  if (!call) {
-    Drop(fmt::format("a command from connection {}: unknown call id {:#010x}", from, callId));
-    return;
-  }
-  if (call->kind != RemoteCallKind::Command) {
-    LogCallOnWrongSide(callId, true);
-    return;
-  }
-  NetworkIdentity* identity = FindIdentity(netId);
-  if (!identity) {
-    Drop(fmt::format("command {} from connection {}: network id {} is unknown", call->name, from, netId));
-    return;
-  }
-  if (call->requiresAuthority && identity->owner_ != from) {
-    Drop(fmt::format("command {} from connection {}: it does not own network id {}", call->name, from, netId));
-    return;
-  }
-  NetworkBehaviour* behaviour = identity->behaviour(index);
-  if (!behaviour || behaviour->networkClassName() != call->className) {
-    Drop(fmt::format("command {} from connection {}: behaviour {} of network id {} is not a {}", call->qualifiedName(),
-                     from, index, netId, call->className));
-    return;
-  }
-  if (!behaviour->InvokeCall(*call, reader))
-    Drop(fmt::format("command {} from connection {}: {}", call->qualifiedName(), from, reader.error()));
-}
-
-void NetworkManager::OnClientRpc(NetReader& reader) {
-  std::uint32_t netId = 0, callId = 0;
-  std::uint8_t index = 0;
-  if (!reader.ReadUInt32(netId) || !reader.ReadUInt8(index) || !reader.ReadUInt32(callId)) {
-    Drop(fmt::format("an Rpc message: {}", reader.error()));
-    return;
-  }
-  const RemoteCall* call = RemoteCallRegistry::Global().Find(callId);
-  if (!call) {
-    Drop(fmt::format("an RPC: unknown call id {:#010x}", callId));
-    return;
-  }
-  if (call->kind != RemoteCallKind::ClientRpc) {
-    LogCallOnWrongSide(callId, false);
-    return;
-  }
-  NetworkIdentity* identity = FindIdentity(netId);
-  if (!identity) {
-    Drop(fmt::format("RPC {}: network id {} is unknown", call->name, netId));
-    return;
-  }
-  NetworkBehaviour* behaviour = identity->behaviour(index);
-  if (!behaviour || behaviour->networkClassName() != call->className) {
-    Drop(fmt::format("RPC {}: behaviour {} of network id {} is not a {}", call->qualifiedName(), index, netId,
-                     call->className));
-    return;
-  }
-  if (!behaviour->InvokeCall(*call, reader)) Drop(fmt::format("RPC {}: {}", call->qualifiedName(), reader.error()));
+  replication_->WelcomeReadyConnection(connection);
 }
 
 void NetworkManager::OnClientScene(NetReader& reader) {
   NetString scene;
   if (!reader.ReadString(scene) || !reader.atEnd() || !scene) {
-    Drop(fmt::format("a Scene message: {}", reader.failed() ? reader.error() : "no scene name"));
+    badInput_->Drop(kNoConnection, "a Scene message: {}", reader.failed() ? reader.error() : "no scene name");
     return;
   }
   if (!device_.scenes().Contains(*scene)) {
@@ -899,174 +633,8 @@ void NetworkManager::OnClientScene(NetReader& reader) {
     return;
   }
   expectedScene_ = *scene;
-  clientReady_ = false;
+  mode_ = Mode::Loading;
   device_.scenes().Load(*scene);  // SceneLoaded tells the host we are ready
-}
-
-void NetworkManager::OnClientSpawn(NetReader& reader) {
-  std::uint32_t netId = 0, sceneId = 0;
-  NetString templateName;
-  glm::vec3 position;
-  glm::quat rotation;
-  std::uint8_t flags = 0, count = 0;
-  if (!reader.ReadUInt32(netId) || !reader.ReadUInt32(sceneId) || !reader.ReadString(templateName) ||
-      !reader.ReadVec3(position) || !reader.ReadQuat(rotation) || !reader.ReadUInt8(flags) || !reader.ReadUInt8(count)) {
-    Drop(fmt::format("a Spawn message: {}", reader.error()));
-    return;
-  }
-  std::span<const std::uint8_t> blocks[NetworkIdentity::kMaxBehaviours];
-  if (count > NetworkIdentity::kMaxBehaviours) {
-    Drop(fmt::format("a Spawn of network id {}: {} behaviours is over the limit", netId, count));
-    return;
-  }
-  for (std::uint8_t i = 0; i < count; ++i) {
-    std::uint16_t length = 0;
-    if (!reader.ReadUInt16(length) || !reader.ReadBlock(length, blocks[i])) {
-      Drop(fmt::format("a Spawn of network id {}: {}", netId, reader.error()));
-      return;
-    }
-  }
-  if (!reader.atEnd()) {
-    Drop(fmt::format("a Spawn of network id {}: bytes after its last block", netId));
-    return;
-  }
-  if (netId == 0 || spawned_.count(netId)) {
-    Drop(fmt::format("a Spawn of network id {}: the id is {}", netId, netId == 0 ? "none" : "already in use"));
-    return;
-  }
-  if (spawnedCount() >= settings.maxObjects) {
-    Drop(fmt::format("a Spawn of network id {}: this device already holds {} networked objects", netId,
-                     settings.maxObjects));
-    return;
-  }
-
-  NetworkIdentity* identity = nullptr;
-  bool built = false;
-  if (sceneId != 0) {
-    for (auto& ref : sceneIdentities_)
-      if (NetworkIdentity* candidate = ref.get(); candidate && candidate->sceneId_ == sceneId && candidate->netId_ == 0)
-        identity = candidate;
-    if (!identity) {
-      Drop(fmt::format("a Spawn of network id {}: this scene has no networked object {}", netId, sceneId));
-      return;
-    }
-  } else {
-    if (!templateName || !device_.templates().Contains(*templateName)) {
-      Drop(fmt::format("a Spawn of network id {}: template \"{}\" is not registered", netId,
-                       templateName ? *templateName : std::string("(null)")));
-      return;
-    }
-    pendingTemplate_ = *templateName;
-    buildingFromNetwork_ = true;
-    GameObject* object = device_.Instantiate(*templateName, position, rotation);
-    buildingFromNetwork_ = false;
-    identity = object ? object->GetComponent<NetworkIdentity>() : nullptr;
-    if (!identity) {
-      if (object) device_.Destroy(*object);
-      Drop(fmt::format("a Spawn of network id {}: template \"{}\" has no NetworkIdentity", netId, *templateName));
-      return;
-    }
-    built = true;
-  }
-  identity->CollectBehaviours();
-  // The whole initial state is checked before any of it is applied.
-  const char* problem = nullptr;
-  if (identity->behaviourCount() != count) problem = "its behaviour count differs from this device's copy";
-  for (std::uint8_t i = 0; !problem && i < count; ++i) {
-    NetReader block(blocks[i], this);
-    NetworkBehaviour* b = identity->behaviour(i);
-    if (!b) problem = "a behaviour is missing";
-    else if (!b->CheckBlock(block, true)) problem = block.error();
-    else if (!block.atEnd()) problem = "a block is longer than its variables";
-  }
-  if (problem) {
-    if (built) {
-      destroyingFromNetwork_ = true;
-      device_.Destroy(identity->gameObject());
-      destroyingFromNetwork_ = false;
-    }
-    Drop(fmt::format("a Spawn of network id {}: {}", netId, problem));
-    return;
-  }
-  identity->netId_ = netId;
-  identity->isClient_ = true;
-  identity->isServer_ = false;
-  identity->hasAuthority_ = (flags & kSpawnOwned) != 0;
-  identity->isLocalPlayer_ = (flags & kSpawnLocalPlayer) != 0;
-  spawned_[netId] = Ref<NetworkIdentity>(identity);
-  if (!built) identity->transform().SetPositionAndRotation(position, rotation);
-  for (std::uint8_t i = 0; i < count; ++i) {
-    NetReader block(blocks[i], this);
-    identity->behaviour(i)->Deserialize(block, true);
-  }
-  if (!built) identity->gameObject().SetActive(true);
-}
-
-void NetworkManager::OnClientDestroy(NetReader& reader) {
-  std::uint32_t netId = 0;
-  if (!reader.ReadUInt32(netId) || !reader.atEnd()) {
-    Drop(fmt::format("a Destroy message: {}", reader.failed() ? reader.error() : "bytes after the network id"));
-    return;
-  }
-  NetworkIdentity* identity = FindIdentity(netId);
-  if (!identity) {
-    Drop(fmt::format("a Destroy of network id {}: the id is unknown", netId));
-    return;
-  }
-  destroyingFromNetwork_ = true;
-  device_.Destroy(identity->gameObject());
-  destroyingFromNetwork_ = false;
-}
-
-void NetworkManager::OnClientUpdate(NetReader& reader) {
-  std::uint32_t netId = 0;
-  std::uint8_t count = 0;
-  if (!reader.ReadUInt32(netId) || !reader.ReadUInt8(count)) {
-    Drop(fmt::format("an Update message: {}", reader.error()));
-    return;
-  }
-  NetworkIdentity* identity = FindIdentity(netId);
-  if (!identity) {
-    Drop(fmt::format("an Update of network id {}: the id is unknown", netId));
-    return;
-  }
-  struct Block {
-    NetworkBehaviour* behaviour;
-    std::span<const std::uint8_t> bytes;
-  };
-  Block blocks[NetworkIdentity::kMaxBehaviours];
-  if (count > identity->behaviourCount()) {
-    Drop(fmt::format("an Update of network id {}: {} blocks for {} behaviours", netId, count, identity->behaviourCount()));
-    return;
-  }
-  for (std::uint8_t i = 0; i < count; ++i) {
-    std::uint8_t index = 0;
-    std::uint16_t length = 0;
-    if (!reader.ReadUInt8(index) || !reader.ReadUInt16(length) || !reader.ReadBlock(length, blocks[i].bytes)) {
-      Drop(fmt::format("an Update of network id {}: {}", netId, reader.error()));
-      return;
-    }
-    blocks[i].behaviour = identity->behaviour(index);
-    if (!blocks[i].behaviour) {
-      Drop(fmt::format("an Update of network id {}: it has no behaviour {}", netId, index));
-      return;
-    }
-    NetReader check(blocks[i].bytes, this);
-    if (!blocks[i].behaviour->CheckBlock(check, false) || !check.atEnd()) {
-      Drop(fmt::format("an Update of network id {} ({}): {}", netId, blocks[i].behaviour->networkClassName(),
-                       check.failed() ? check.error() : "a block is longer than its variables"));
-      return;
-    }
-  }
-  if (!reader.atEnd()) {
-    Drop(fmt::format("an Update of network id {}: bytes after its last block", netId));
-    return;
-  }
-  Ref<NetworkIdentity> alive(identity);
-  for (std::uint8_t i = 0; i < count && alive; ++i) {
-    NetReader block(blocks[i].bytes, this);
-    if (!blocks[i].behaviour->destroyed()) blocks[i].behaviour->Deserialize(block, false);
-  }
 }
 
 }  // namespace vq

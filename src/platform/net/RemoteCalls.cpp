@@ -69,7 +69,7 @@ void RemoteCallRegistry::EnsureClassSetUp(const NetworkBehaviour& instance) {
 void RemoteCallRegistry::Add(RemoteCall call) {
   auto it = byId_.find(call.id);
   if (it != byId_.end()) {
-    const RemoteCall& existing = *it->second;
+    [[maybe_unused]] const RemoteCall& existing = *it->second;
     VQ_ASSERT(existing.className != call.className || existing.name != call.name, "remote call {} is declared twice",
               call.qualifiedName());
     VQ_ASSERT(false, "remote calls {} and {} share an id; rename one", existing.qualifiedName(), call.qualifiedName());

@@ -5,6 +5,7 @@
 // A client presents the game's protocol tag when it connects; the server turns away
 // anything else.
 #include <cstdint>
+#include <cstddef>
 #include <string>
 
 #include "platform/net/Transport.hpp"
@@ -14,9 +15,22 @@ namespace vq {
 struct EnetLimits {
   std::size_t maxPacketBytes = kMaxPacketBytes;  // per packet, sent or received
   std::size_t maxWaitingData = 1024 * 1024;      // per peer, waiting to be delivered
-  std::uint32_t timeoutMinimumMs = 2000;         // a silent peer is dropped after
-  std::uint32_t timeoutMaximumMs = 5000;         // between these two limits
-  std::uint32_t goodbyeWaitMs = 200;             // how long a clean disconnect waits
+  // A peer whose datagrams go unacknowledged this long is dropped. Resends are spaced
+  // at most `maxResendMs` apart (ENet doubles the wait on every resend otherwise), so
+  // a lossy, slow link keeps retrying instead of giving up after a few losses in a row.
+  std::uint32_t timeoutMs = 8000;
+  std::uint32_t maxResendMs = 500;
+  std::uint32_t goodbyeWaitMs = 200;  // how long a clean disconnect waits
+  // Server: a connection that has not finished ENet's handshake this long after its
+  // first packet is dropped, and so is one we closed that never acknowledges it.
+  // (Long enough for ten tries at the capped resend wait: a lossy link still gets in.)
+  std::uint32_t handshakeTimeoutMs = 5000;
+  // Server: datagrams read per Poll at most (a flood must not stall the frame), and the
+  // socket's receive buffer, sized for bursts between two frames.
+  std::size_t maxDatagramsPerPoll = 16384;
+  int receiveBufferBytes = 8 * 1024 * 1024;
+  // Client: bind the local socket to this address ("127.0.0.2" in tests; empty: any).
+  std::string clientBindAddress;
 };
 
 class EnetTransport final : public Transport {

@@ -74,6 +74,8 @@ class InMemoryNetwork : public std::enable_shared_from_this<InMemoryNetwork> {
   // Moves due packets of `pipe` into `events` (tagged with `connection`); true when a
   // Disconnected event was among them.
   bool Drain(Pipe& pipe, TransportConnection connection, std::vector<TransportEvent>& events);
+  // Keeps the handled events' buffers for the next packets: a steady match allocates nothing.
+  void Recycle(std::vector<TransportEvent>& events);
   std::shared_ptr<Listener> FindListener(std::string_view address, std::uint16_t port) const;
   void AddListener(std::shared_ptr<Listener> listener) { listeners_.push_back(std::move(listener)); }
   void RemoveListener(const Listener* listener);
@@ -88,6 +90,7 @@ class InMemoryNetwork : public std::enable_shared_from_this<InMemoryNetwork> {
   std::mt19937 random_;
   std::vector<std::shared_ptr<Listener>> listeners_;
   std::vector<std::weak_ptr<Link>> links_;
+  std::vector<std::vector<std::uint8_t>> spareBuffers_;
 };
 
 }  // namespace vq

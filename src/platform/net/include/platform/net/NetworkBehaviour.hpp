@@ -82,6 +82,7 @@ class NetworkBehaviour : public Component {
   friend class RemoteCallMember;
   friend class NetworkIdentity;
   friend class NetworkManager;
+  friend class Replication;
 
   void AddSyncVar(SyncVarBase& var);
   bool ReadVars(NetReader& reader, bool initialState, bool apply);

@@ -50,6 +50,7 @@ class NetworkIdentity : public Component {
 
  private:
   friend class NetworkManager;
+  friend class Replication;
   void CollectBehaviours();
   void ResetNetworkState();
 

@@ -41,7 +41,11 @@ namespace vq {
 class Device;
 class GameObject;
 class NetworkBehaviour;
+class BadInputLog;
 class NetworkIdentity;
+class RemoteCallResolver;
+class Replication;
+struct ServerConnection;
 
 class NetworkManager final : public DeviceSystem, public NetIdResolver {
  public:
@@ -58,9 +62,16 @@ class NetworkManager final : public DeviceSystem, public NetIdResolver {
     std::string offlineScene;    // the menu; empty: stay where the device is
     std::string playerTemplate;  // one per connection; empty: no vehicles
     std::uint16_t port = kDefaultGamePort;
-    int maxConnections = 16;
-    float connectTimeout = 5.0f;      // seconds a client waits for the host to answer
-    std::size_t maxObjects = 4096;    // copies a client accepts from the host
+    int maxConnections = 16;  // remote players in the match at once
+    // Transport slots beyond maxConnections, for joiners still being checked: connections
+    // that never finish joining cannot keep a real player out while they time out.
+    int spareConnections = 56;
+    float readyTimeout = 6.0f;  // seconds a joined connection has to load the scene and say Ready
+    // Commands taken from one connection per frame; honest play sends a few. The excess
+    // is dropped with one counted warning.
+    int maxCommandsPerFrame = 1024;
+    float connectTimeout = 5.0f;         // seconds a client waits for the host to answer
+    std::size_t maxObjects = 4096;       // copies a client accepts from the host
     std::size_t flushBytes = 16 * 1024;  // a frame's messages are packed up to this size
   };
   Settings settings;
@@ -81,19 +92,31 @@ class NetworkManager final : public DeviceSystem, public NetIdResolver {
   void StopServer();
   void StopHost();
 
-  bool serverActive() const { return serverActive_; }
-  bool clientActive() const { return clientState_ != ClientState::Off; }
-  bool clientConnected() const { return clientState_ == ClientState::Connected; }
+  // Where this device stands in a session. Every accessor below reads from it.
+  enum class Mode : std::uint8_t {
+    Off,
+    Server,       // a dedicated server: no client of its own
+    HostLoading,  // a server with its own client, still loading the online scene
+    Host,         // a server with its own client, in the match
+    Connecting,   // a pure client waiting for the host to answer
+    Loading,      // a pure client connected to the host, loading its scene
+    Client,       // a pure client in the match (commands may be sent)
+  };
+  Mode mode() const { return mode_; }
+
+  bool serverActive() const { return mode_ == Mode::Server || isHost(); }
+  bool clientActive() const { return isHost() || isPureClient(); }
+  bool clientConnected() const { return clientActive() && mode_ != Mode::Connecting; }
   // Connected and the online scene is loaded (commands may be sent).
-  bool clientReady() const { return clientConnected() && clientReady_; }
+  bool clientReady() const { return mode_ == Mode::Host || mode_ == Mode::Client; }
   // A server with its own local client: the host of a match.
-  bool isHost() const { return serverActive_ && clientActive() && clientLocal_; }
-  bool isPureClient() const { return clientActive() && !serverActive_; }
+  bool isHost() const { return mode_ == Mode::HostLoading || mode_ == Mode::Host; }
+  bool isPureClient() const { return mode_ == Mode::Connecting || mode_ == Mode::Loading || mode_ == Mode::Client; }
 
   // Server: builds the template at the pose and spawns it on every client; `owner`
   // gets authority over it. nullptr (with a log line) on failure.
-  GameObject* SpawnFromTemplate(std::string_view templateName, const glm::vec3& position,
-                                const glm::quat& rotation, ConnectionId owner = kNoConnection);
+  GameObject* SpawnFromTemplate(std::string_view templateName, const glm::vec3& position, const glm::quat& rotation,
+                                ConnectionId owner = kNoConnection);
   // Server: spawns an object built with Device::Instantiate (its template is the root's
   // name). Destroying the object on the host removes it everywhere.
   bool Spawn(GameObject& object, ConnectionId owner = kNoConnection);
@@ -141,86 +164,61 @@ class NetworkManager final : public DeviceSystem, public NetIdResolver {
   void SceneLoaded() override;
 
  private:
-  enum class ClientState { Off, Connecting, Connected };
-  struct Connection {
-    ConnectionId id = kNoConnection;
-    TransportConnection transportId = 0;
-    bool local = false;
-    bool ready = false;
-    NetWriter out;  // this frame's messages to the connection
-    Ref<NetworkIdentity> player;
-  };
+  friend class Replication;
+  // Which end of a connection a packet arrived at.
+  enum class Side : std::uint8_t { Server, Client };
 
   bool OpenServer();
   void EnterOnlineScene();
-  Connection* FindConnection(ConnectionId id);
-  Connection* FindByTransport(TransportConnection id);
+  ServerConnection* FindConnection(ConnectionId id);
+  ServerConnection* FindByTransport(TransportConnection id);
+  void AcceptConnection(TransportConnection id);
   void RemoveConnection(ConnectionId id);
+  // Closes a remote connection from this side, with a line saying why.
+  void CutOff(ConnectionId id, std::string_view reason);
+  void DropConnectionsNotReadyInTime();
+  void ReportRefusedCommands();
 
-  void AppendMessage(NetWriter& out, MessageId id, std::span<const std::uint8_t> payload, Connection* flushTo);
-  void SendToConnection(Connection& connection, MessageId id, std::span<const std::uint8_t> payload);
-  void SendToClientsOf(MessageId id, std::span<const std::uint8_t> payload, bool includeLocal);
-  void FlushConnection(Connection& connection);
+  void AppendMessage(NetWriter& out, MessageId id, std::span<const std::uint8_t> payload);
+  // The device's own client's messages to its server (the host's in-process, or over the link).
+  void SendToConnection(ServerConnection& connection, MessageId id, std::span<const std::uint8_t> payload);
+  void SendToClient(MessageId id, std::span<const std::uint8_t> payload);
+  void SendToReadyClients(MessageId id, std::span<const std::uint8_t> payload, bool includeLocal);
+  void FlushConnection(ServerConnection& connection);
   void FlushClient();
 
   void ServerPoll();
   void ClientPoll();
-  void HandleServerPacket(ConnectionId from, std::span<const std::uint8_t> packet);
-  void HandleClientPacket(std::span<const std::uint8_t> packet);
-  void OnReady(Connection& connection);
-  void OnCommand(ConnectionId from, NetReader& reader);
+  // The one receive loop: splits the packet into messages and hands each to its side.
+  void ReceivePacket(Side side, ConnectionId from, std::span<const std::uint8_t> packet);
+  void HandleOnServer(ConnectionId from, MessageId id, NetReader& reader);
+  void HandleOnClient(MessageId id, NetReader& reader);
+  bool StillReceiving(Side side, ConnectionId from);
+  void OnReady(ServerConnection& connection);
   void OnClientScene(NetReader& reader);
-  void OnClientSpawn(NetReader& reader);
-  void OnClientDestroy(NetReader& reader);
-  void OnClientUpdate(NetReader& reader);
-  void OnClientRpc(NetReader& reader);
-  void LogCallOnWrongSide(std::uint32_t callId, bool onServer);
-  void Drop(std::string_view what);
-
-  bool WriteSpawn(NetWriter& out, NetworkIdentity& identity);
-  void SendSpawn(Connection& connection, NetworkIdentity& identity, const NetWriter& body);
-  bool SpawnIdentity(NetworkIdentity& identity, ConnectionId owner, bool asPlayer);
-  void SpawnSceneObjects();
-  void AddPlayer(Connection& connection);
-  void SendDeltas();
   void ClientReadyForScene();
-  void ClearClientObjects();
-  void ClearServerObjects();
   void LoadOfflineScene();
   void EndClientSession(const char* reason);
-  std::vector<NetworkIdentity*> LiveIdentities();
 
   Device& device_;
   std::shared_ptr<Transport> transport_;
+  Mode mode_ = Mode::Off;
 
   // Server side.
-  bool serverActive_ = false;
-  bool serverStopping_ = false;
   std::unique_ptr<ServerTransport> server_;
-  std::vector<std::unique_ptr<Connection>> connections_;
-  std::uint32_t nextNetId_ = 1;
-  int playersMade_ = 0;
+  std::vector<std::unique_ptr<ServerConnection>> connections_;
 
   // Client side.
-  ClientState clientState_ = ClientState::Off;
-  bool clientLocal_ = false;
-  bool clientReady_ = false;
   std::unique_ptr<ClientTransport> client_;
-  NetWriter clientOut_;       // a pure client's messages to the host this frame
-  NetWriter localToServer_;   // the host's own client's messages to its server
+  NetWriter clientOut_;      // a pure client's messages to the host this frame
+  NetWriter localToServer_;  // the host's own client's messages to its server
   std::string expectedScene_;
   double connectStartedAt_ = 0.0;
   NetAddress serverAddress_;
 
-  // Objects: spawned ones by network id (spawn order), and this scene's networked
-  // objects in build order.
-  std::map<std::uint32_t, Ref<NetworkIdentity>> spawned_;
-  std::vector<Ref<NetworkIdentity>> identities_;
-  std::vector<Ref<NetworkIdentity>> sceneIdentities_;
-  bool buildingFromNetwork_ = false;  // the next identities to wake come from a template spawn
-  bool destroyingFromNetwork_ = false;
-  std::string pendingTemplate_;
-
+  std::unique_ptr<BadInputLog> badInput_;
+  std::unique_ptr<Replication> replication_;
+  std::unique_ptr<RemoteCallResolver> calls_;
   Traffic traffic_;
   std::vector<TransportEvent> events_;
 };

@@ -17,14 +17,16 @@ namespace vq {
 using TransportConnection = std::uint32_t;
 
 struct TransportEvent {
-  enum class Kind { Connected, Disconnected, Data };
+  // Refused: the transport dropped a would-be connection before it became one (a
+  // handshake that never finished); `data` holds a line saying who and why.
+  enum class Kind { Connected, Disconnected, Data, Refused };
   Kind kind = Kind::Data;
   TransportConnection connection = 0;
   std::vector<std::uint8_t> data;
 };
 
 struct TransportStats {
-  std::uint64_t bytesSent = 0;      // on the wire, with the transport's own headers
+  std::uint64_t bytesSent = 0;  // on the wire, with the transport's own headers
   std::uint64_t bytesReceived = 0;
   std::uint64_t packetsSent = 0;
   std::uint64_t packetsReceived = 0;
@@ -39,6 +41,9 @@ class ServerTransport {
   virtual void Send(TransportConnection connection, std::span<const std::uint8_t> packet) = 0;
   virtual void Disconnect(TransportConnection connection) = 0;
   virtual void Poll(std::vector<TransportEvent>& events) = 0;
+  // Takes back the events of the last Poll once they are handled (and empties the
+  // list), so their buffers can carry the next packets instead of new ones.
+  virtual void Recycle(std::vector<TransportEvent>& events) { events.clear(); }
   virtual void Flush() = 0;
   virtual TransportStats stats() const = 0;
 };
@@ -50,6 +55,7 @@ class ClientTransport {
   // the server refuses, cannot be reached in time, or the link drops.
   virtual void Send(std::span<const std::uint8_t> packet) = 0;
   virtual void Poll(std::vector<TransportEvent>& events) = 0;
+  virtual void Recycle(std::vector<TransportEvent>& events) { events.clear(); }
   virtual void Flush() = 0;
   virtual TransportStats stats() const = 0;
 };
@@ -57,7 +63,8 @@ class ClientTransport {
 class Transport {
  public:
   virtual ~Transport() = default;
-  // nullptr with `error` set when the port cannot be opened.
+  // nullptr with `error` set when the port cannot be opened. `maxConnections` counts
+  // every connection the server holds at once, joiners not yet checked included.
   virtual std::unique_ptr<ServerTransport> Listen(std::uint16_t port, int maxConnections, std::string& error) = 0;
   virtual std::unique_ptr<ClientTransport> Connect(std::string_view host, std::uint16_t port, std::string& error) = 0;
 };

@@ -1,0 +1,706 @@
+// Hostile traffic against the built game host (`velquor --headless --host 4`), on
+// loopback only, each attack bounded in count and time. Prints one figure per line:
+//   - how long a real player takes to join while half-open connect packets flood the door
+//   - whether a connected player survives garbage floods of rising rate, and the highest rate survived
+//   - warning lines the host writes per second under a flood of malformed messages
+//   - disconnects of players behind a lossy, slow link (20 % loss, 100 ms each way), and
+//     how long a peer that goes silent takes to be noticed
+// Usage: abuse_net path/to/velquor [--lossy-seconds N]   (or ABUSE_LOSSY_SECONDS=N)
+// Run it inside the network jail: every address used is 127.0.0.x.
+#include <arpa/inet.h>
+#include <enet/enet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <poll.h>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "platform/device/Assets.hpp"
+#include "platform/net/EnetTransport.hpp"
+#include "platform/net/NetworkManager.hpp"
+#include "platform/runtime/Device.hpp"
+#include "scenes/GameScene.hpp"
+#include "vehicle/Joystick.hpp"
+#include "vehicle/JoystickInstance.hpp"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr float kFrame = 1.0f / 60.0f;
+
+double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+sockaddr_in Loopback(const char* ip, std::uint16_t port) {
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  inet_pton(AF_INET, ip, &a.sin_addr);
+  return a;
+}
+
+// ---- The host under test: the built program, in a process of its own --------------
+
+class HostProcess {
+ public:
+  HostProcess(const std::string& program, std::uint16_t port, const std::string& logPath) : logPath_(logPath) {
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&files, 1, 2);
+    const std::string portText = std::to_string(port);
+    // Bounded even if this program dies: the host stops by itself after ten minutes and a half.
+    std::vector<const char*> argv{program.c_str(),  "--headless", "--host", "4",    "--port",
+                                  portText.c_str(), "--seconds",  "630",    nullptr};
+    if (posix_spawn(&pid_, program.c_str(), &files, nullptr, const_cast<char**>(argv.data()), environ) != 0) pid_ = 0;
+    posix_spawn_file_actions_destroy(&files);
+    const auto start = Clock::now();
+    while (pid_ != 0 && Since(start) < 10.0 && Log().find("hosting a match") == std::string::npos)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ~HostProcess() {
+    if (pid_ == 0) return;
+    kill(pid_, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < 100 && waitpid(pid_, &status, WNOHANG) == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (waitpid(pid_, &status, WNOHANG) == 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, &status, 0);
+    }
+  }
+  HostProcess(const HostProcess&) = delete;
+  HostProcess& operator=(const HostProcess&) = delete;
+
+  bool running() const { return pid_ != 0 && Log().find("hosting a match") != std::string::npos; }
+  std::string Log() const {
+    std::ifstream in(logPath_);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // Warning and error lines written so far.
+  std::size_t WarningLines() const {
+    std::ifstream in(logPath_);
+    std::size_t n = 0;
+    for (std::string line; std::getline(in, line);)
+      if (line.find("[warning]") != std::string::npos || line.find("[error]") != std::string::npos) ++n;
+    return n;
+  }
+
+ private:
+  std::string logPath_;
+  pid_t pid_ = 0;
+};
+
+// ---- Real players: devices with the game's content, stepped in real time ------------
+
+struct Player {
+  std::unique_ptr<vq::Device> device;
+  vq::NetworkManager* net = nullptr;
+  int disconnects = 0;
+  double lastHeard = 0.0;  // seconds since the run started, when bytes last came from the host
+  double longestSilence = 0.0;
+  std::uint64_t lastBytes = 0;
+};
+
+std::unique_ptr<Player> MakePlayer(const std::string& name, const char* bind) {
+  auto p = std::make_unique<Player>();
+  p->device = std::make_unique<vq::Device>(name);
+  vq::Device& d = *p->device;
+  d.log().SetEcho(false);
+  vq::Device::Scope scope(d);
+  vq::Assets::Of(d).SetRoot(VELQUOR_SOURCE_DIR "/assets");
+  velquor::RegisterGameContent(d);
+  d.scenes().Load(velquor::GameSceneLayout::kMenuSceneName);
+  p->net = &vq::NetworkManager::Of(d);
+  vq::EnetLimits limits;
+  limits.clientBindAddress = bind;
+  p->net->SetTransport(std::make_shared<vq::EnetTransport>("", limits));
+  velquor::ConfigureGameSession(*p->net);
+  p->net->settings.connectTimeout = 30.0f;
+  Player* self = p.get();
+  p->net->onClientDisconnect = [self] { ++self->disconnects; };
+  return p;
+}
+
+bool Join(Player& p, std::uint16_t port) {
+  vq::Device::Scope scope(*p.device);
+  return p.net->StartClient(vq::NetAddress{"127.0.0.1", port});
+}
+
+// Steps every player at 60 frames a second until `done` or `seconds` pass; `each` runs per frame.
+double StepPlayers(const std::vector<Player*>& players, double seconds, const std::function<bool()>& done = {},
+                   const std::function<void()>& each = {}) {
+  const auto start = Clock::now();
+  long frame = 0;
+  while (Since(start) < seconds && !(done && done())) {
+    for (Player* p : players) {
+      vq::Device::Scope scope(*p->device);
+      // Players drive in circles, so the host has changes to send them every sync.
+      if (velquor::JoystickInstance* sticks = velquor::JoystickInstance::Instance().get())
+        if (velquor::Joystick* stick = sticks->leftJoystick.get()) {
+          const float a = static_cast<float>(Since(start));
+          stick->inputVector = glm::vec2(std::sin(a), std::cos(a));
+        }
+      p->device->Step(kFrame);
+      const double now = Since(start);
+      const std::uint64_t bytes = p->net->traffic().bytesReceived;
+      if (bytes != p->lastBytes || !p->net->clientReady()) {
+        if (p->net->clientReady() && p->lastHeard > 0.0)
+          p->longestSilence = std::max(p->longestSilence, now - p->lastHeard);
+        p->lastHeard = now;
+        p->lastBytes = bytes;
+      }
+    }
+    if (each) each();
+    ++frame;
+    std::this_thread::sleep_until(start + std::chrono::duration<double>(frame * static_cast<double>(kFrame)));
+  }
+  // A silence still going on at the end counts too.
+  for (Player* p : players)
+    if (p->net->clientReady() && p->lastHeard > 0.0)
+      p->longestSilence = std::max(p->longestSilence, Since(start) - p->lastHeard);
+  for (Player* p : players) p->lastHeard = 0.0;
+  return Since(start);
+}
+
+void Leave(Player& p) {
+  vq::Device::Scope scope(*p.device);
+  p.net->StopClient();
+}
+
+// ---- Attackers ------------------------------------------------------------------
+
+// Connect packets that never finish ENet's handshake, `perAddress` from each address,
+// `rounds` times a second, on a thread of its own.
+class HalfOpenFlood {
+ public:
+  HalfOpenFlood(std::vector<std::string> addresses, int perAddress, int rounds, std::uint16_t port)
+      : thread_([=, this] {
+          ENetAddress server{};
+          enet_address_set_host_ip(&server, "127.0.0.1");
+          server.port = port;
+          const auto start = Clock::now();
+          for (long round = 0; !stop_; ++round) {
+            for (const std::string& a : addresses)
+              for (int i = 0; i < perAddress; ++i) {
+                ENetAddress local{};
+                enet_address_set_host_ip(&local, a.c_str());
+                ENetHost* h = enet_host_create(&local, 1, 1, 0, 0);
+                if (!h) continue;
+                enet_host_connect(h, &server, 1, vq::EnetTransport::kProtocolTag);
+                enet_host_flush(h);
+                enet_host_destroy(h);  // gone without a word: the host's answer is never acknowledged
+                ++sent_;
+              }
+            std::this_thread::sleep_until(start + std::chrono::duration<double>((round + 1) / double(rounds)));
+          }
+        }) {}
+  ~HalfOpenFlood() {
+    stop_ = true;
+    thread_.join();
+  }
+  long sent() const { return sent_; }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::atomic<long> sent_{0};
+  std::thread thread_;
+};
+
+// Complete connections that never say Ready, `perAddress` from each address, held
+// open (and opened again whenever the host drops one) on a thread of its own.
+class IdleFlood {
+ public:
+  IdleFlood(std::vector<std::string> addresses, int perAddress, std::uint16_t port)
+      : thread_([=, this] {
+          struct Idle {
+            std::string address;
+            ENetHost* host = nullptr;
+          };
+          ENetAddress server{};
+          enet_address_set_host_ip(&server, "127.0.0.1");
+          server.port = port;
+          std::vector<Idle> idle;
+          for (const std::string& a : addresses)
+            for (int i = 0; i < perAddress; ++i) idle.push_back({a});
+          while (!stop_) {
+            for (Idle& c : idle) {
+              if (!c.host) {
+                ENetAddress local{};
+                enet_address_set_host_ip(&local, c.address.c_str());
+                c.host = enet_host_create(&local, 1, 1, 0, 0);
+                if (!c.host) continue;
+                enet_host_connect(c.host, &server, 1, vq::EnetTransport::kProtocolTag);
+                ++opened_;
+              }
+              ENetEvent e;
+              bool closed = false;
+              while (enet_host_service(c.host, &e, 0) > 0) {
+                if (e.type == ENET_EVENT_TYPE_DISCONNECT) closed = true;
+                if (e.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(e.packet);
+              }
+              if (closed) {
+                enet_host_destroy(c.host);
+                c.host = nullptr;
+              }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+          }
+          for (Idle& c : idle)
+            if (c.host) enet_host_destroy(c.host);
+        }) {}
+  ~IdleFlood() {
+    stop_ = true;
+    thread_.join();
+  }
+  long opened() const { return opened_; }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::atomic<long> opened_{0};
+  std::thread thread_;
+};
+
+// Garbage datagrams at `rate` a second from 127.0.0.20 and up, one sender thread per
+// 200k a second, batched with sendmmsg.
+class GarbageFlood {
+ public:
+  GarbageFlood(double rate, std::uint16_t port) {
+    const int senders = std::max(1, static_cast<int>(std::ceil(rate / 200e3)));
+    for (int i = 0; i < senders; ++i)
+      threads_.emplace_back([=, this] { Send(rate / senders, "127.0.0." + std::to_string(20 + i), port); });
+  }
+  ~GarbageFlood() {
+    stop_ = true;
+    for (auto& t : threads_) t.join();
+  }
+  long sent() const { return sent_; }
+
+ private:
+  void Send(double rate, const std::string& fromIp, std::uint16_t port) {
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in from = Loopback(fromIp.c_str(), 0);
+    sockaddr_in to = Loopback("127.0.0.1", port);
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
+        connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+      if (fd >= 0) close(fd);
+      return;
+    }
+    constexpr int kBatch = 64;
+    std::mt19937 random(7);
+    std::vector<std::array<std::uint8_t, 48>> payloads(kBatch);
+    for (auto& p : payloads)
+      for (auto& b : p) b = static_cast<std::uint8_t>(random());
+    iovec io[kBatch];
+    mmsghdr messages[kBatch];
+    for (int i = 0; i < kBatch; ++i) {
+      io[i] = {payloads[static_cast<std::size_t>(i)].data(), payloads[static_cast<std::size_t>(i)].size()};
+      messages[i] = {};
+      messages[i].msg_hdr.msg_iov = &io[i];
+      messages[i].msg_hdr.msg_iovlen = 1;
+    }
+    const auto start = Clock::now();
+    long mine = 0;
+    while (!stop_) {
+      if (static_cast<double>(mine) + kBatch > Since(start) * rate) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        continue;
+      }
+      const int n = sendmmsg(fd, messages, kBatch, 0);
+      if (n > 0) {
+        mine += n;
+        sent_ += n;
+      }
+    }
+    close(fd);
+  }
+
+  std::atomic<bool> stop_{false};
+  std::atomic<long> sent_{0};
+  std::vector<std::thread> threads_;
+};
+
+// A client speaking our protocol tag that sends 16 KB packets of tiny messages with an
+// unknown id, as fast as the link takes them, and comes back whenever it is cut off.
+class MalformedFlood {
+ public:
+  explicit MalformedFlood(std::uint16_t port)
+      : thread_([=, this] {
+          std::vector<std::uint8_t> junk;
+          while (junk.size() + 3 <= 16 * 1024) junk.insert(junk.end(), {200, 0, 0});
+          ENetAddress server{};
+          enet_address_set_host_ip(&server, "127.0.0.1");
+          server.port = port;
+          while (!stop_) {
+            ENetAddress local{};
+            enet_address_set_host_ip(&local, "127.0.0.21");
+            ENetHost* h = enet_host_create(&local, 1, 1, 0, 0);
+            if (!h) return;
+            ENetPeer* peer = enet_host_connect(h, &server, 1, vq::EnetTransport::kProtocolTag);
+            bool connected = false, closed = false;
+            const auto start = Clock::now();
+            while (!stop_ && !closed && (connected || Since(start) < 3.0)) {
+              ENetEvent e;
+              while (enet_host_service(h, &e, 1) > 0) {
+                if (e.type == ENET_EVENT_TYPE_CONNECT) connected = true;
+                if (e.type == ENET_EVENT_TYPE_DISCONNECT) closed = true;
+                if (e.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(e.packet);
+              }
+              // Keep a few packets in flight; the rest would only queue up here.
+              if (connected && !closed && peer->reliableDataInTransit < 256 * 1024)
+                for (int i = 0; i < 8; ++i) {
+                  enet_peer_send(peer, 0, enet_packet_create(junk.data(), junk.size(), ENET_PACKET_FLAG_RELIABLE));
+                  ++packets_;
+                }
+            }
+            ++connections_;
+            enet_host_destroy(h);
+          }
+        }) {}
+  ~MalformedFlood() {
+    stop_ = true;
+    thread_.join();
+  }
+  long packets() const { return packets_; }
+  long connections() const { return connections_; }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::atomic<long> packets_{0};
+  std::atomic<long> connections_{0};
+  std::thread thread_;
+};
+
+// A UDP relay between players and the host that loses `loss` of the datagrams each way
+// and delays the rest by `delay`. Each player gets an upstream socket on an address of
+// its own (127.0.0.30, .31, ...), so the host sees them as separate machines. A player
+// can be silenced (everything to and from it dropped) to watch the timeout.
+class LossyRelay {
+ public:
+  LossyRelay(std::uint16_t listenPort, std::uint16_t hostPort, double loss, double delay) : loss_(loss), delay_(delay) {
+    listen_ = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a = Loopback("127.0.0.1", listenPort);
+    bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    host_ = Loopback("127.0.0.1", hostPort);
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~LossyRelay() {
+    stop_ = true;
+    thread_.join();
+    close(listen_);
+    for (auto& [key, up] : upstream_) close(up.fd);
+  }
+  // Drops everything of the n-th player to connect from now on.
+  void Silence(int index) { silenced_ = index; }
+
+ private:
+  struct Upstream {
+    int fd = -1;
+    sockaddr_in player{};
+    int index = 0;
+  };
+  struct Pending {
+    double due;
+    int fd;
+    sockaddr_in to;
+    std::vector<std::uint8_t> bytes;
+  };
+
+  void Run() {
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> coin(0.0, 1.0);
+    const auto start = Clock::now();
+    std::vector<std::uint8_t> buffer(65536);
+    while (!stop_) {
+      std::vector<pollfd> fds{{listen_, POLLIN, 0}};
+      std::vector<Upstream*> order;
+      for (auto& [key, up] : upstream_) {
+        fds.push_back({up.fd, POLLIN, 0});
+        order.push_back(&up);
+      }
+      const double now = Since(start);
+      int wait = 5;
+      if (!queue_.empty()) wait = std::clamp(static_cast<int>((queue_.front().due - now) * 1000.0), 0, 5);
+      poll(fds.data(), fds.size(), wait);
+      auto forward = [&](int fd, const sockaddr_in& to, std::size_t n, int index) {
+        if (index == silenced_ || coin(random) < loss_) return;
+        queue_.push_back({Since(start) + delay_, fd, to,
+                          std::vector<std::uint8_t>(buffer.begin(), buffer.begin() + static_cast<long>(n))});
+      };
+      if (fds[0].revents & POLLIN) {
+        sockaddr_in from{};
+        socklen_t len = sizeof from;
+        const ssize_t n =
+            recvfrom(listen_, buffer.data(), buffer.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &len);
+        if (n > 0) {
+          const std::uint64_t key = (std::uint64_t{from.sin_addr.s_addr} << 16) | from.sin_port;
+          auto it = upstream_.find(key);
+          if (it == upstream_.end() && upstream_.size() < 16) {
+            Upstream up;
+            up.index = static_cast<int>(upstream_.size());
+            up.player = from;
+            up.fd = socket(AF_INET, SOCK_DGRAM, 0);
+            const std::string ip = "127.0.0." + std::to_string(30 + up.index);
+            sockaddr_in local = Loopback(ip.c_str(), 0);
+            bind(up.fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+            it = upstream_.emplace(key, up).first;
+          }
+          if (it != upstream_.end()) forward(it->second.fd, host_, static_cast<std::size_t>(n), it->second.index);
+        }
+      }
+      for (std::size_t i = 0; i < order.size(); ++i)
+        if (fds[i + 1].revents & POLLIN) {
+          const ssize_t n = recv(order[i]->fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
+          if (n > 0) forward(listen_, order[i]->player, static_cast<std::size_t>(n), order[i]->index);
+        }
+      // The delay is the same for every datagram, so the queue is in due order.
+      const double later = Since(start);
+      while (!queue_.empty() && queue_.front().due <= later) {
+        Pending& p = queue_.front();
+        sendto(p.fd, p.bytes.data(), p.bytes.size(), 0, reinterpret_cast<const sockaddr*>(&p.to), sizeof p.to);
+        queue_.pop_front();
+      }
+    }
+  }
+
+  double loss_;
+  double delay_;
+  int listen_ = -1;
+  sockaddr_in host_{};
+  std::map<std::uint64_t, Upstream> upstream_;
+  std::deque<Pending> queue_;
+  std::atomic<int> silenced_{-1};
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// ---- The figures ----------------------------------------------------------------
+
+struct Run {
+  std::string program;
+  std::uint16_t port;
+  std::string logDir;
+  int phase = 0;
+  std::string NextLog() { return logDir + "/host" + std::to_string(++phase) + ".log"; }
+};
+
+// Three joins, one after another, while an attack runs; the worst and best times to be in the match.
+// `settle`: seconds the attack runs before the first join.
+void TimeJoins(std::uint16_t port, const std::string& label, const std::function<long()>& attackCount,
+               double settle = 2.0) {
+  std::this_thread::sleep_for(std::chrono::duration<double>(settle));
+  std::vector<double> times;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    auto p = MakePlayer("joiner", "127.0.0.1");
+    if (!Join(*p, port)) break;
+    const double t = StepPlayers({p.get()}, 20.0, [&] { return p->net->clientReady(); });
+    times.push_back(p->net->clientReady() ? t : -1.0);
+    Leave(*p);
+    StepPlayers({p.get()}, 0.2);
+  }
+  std::sort(times.begin(), times.end());
+  std::printf("join during %s (%ld attacking connections): ", label.c_str(), attackCount());
+  if (!times.empty() && times.front() >= 0.0)
+    std::printf("worst %.2f s, best %.2f s of %zu joins\n", times.back(), times.front(), times.size());
+  else
+    std::printf("a joiner was kept out for 20 s\n");
+  std::fflush(stdout);
+}
+
+std::vector<std::string> Addresses(int first, int count) {
+  std::vector<std::string> out;
+  for (int i = 0; i < count; ++i) out.push_back("127.0.0." + std::to_string(first + i));
+  return out;
+}
+
+void JoinDuringHalfOpenFlood(Run& run, int addresses) {
+  const std::uint16_t port = static_cast<std::uint16_t>(run.port + run.phase);
+  HostProcess host(run.program, port, run.NextLog());
+  if (!host.running()) {
+    std::printf("join during a half-open flood: the host did not start\n");
+    return;
+  }
+  HalfOpenFlood flood(Addresses(2, addresses), 4, 16, port);
+  TimeJoins(port, fmt::format("a half-open flood from {} addresses x 4 connects, 16 rounds/s", addresses),
+            [&] { return flood.sent(); });
+}
+
+void JoinWhileIdleConnectionsWait(Run& run, int addresses) {
+  const std::uint16_t port = static_cast<std::uint16_t>(run.port + run.phase);
+  HostProcess host(run.program, port, run.NextLog());
+  if (!host.running()) {
+    std::printf("join while idle connections wait: the host did not start\n");
+    return;
+  }
+  IdleFlood flood(Addresses(2, addresses), 4, port);
+  TimeJoins(
+      port, fmt::format("idle connections (never ready) from {} addresses x 4, reopened when dropped", addresses),
+      [&] { return flood.opened(); }, 8.0);  // long enough for the host to drop them once
+}
+
+void GarbageFloods(Run& run) {
+  const std::uint16_t port = static_cast<std::uint16_t>(run.port + run.phase);
+  HostProcess host(run.program, port, run.NextLog());
+  auto p = MakePlayer("player", "127.0.0.1");
+  if (!host.running() || !Join(*p, port) ||
+      (StepPlayers({p.get()}, 10.0, [&] { return p->net->clientReady(); }), !p->net->clientReady())) {
+    std::printf("garbage floods: the player could not join\n");
+    return;
+  }
+  double highest = 0.0;
+  for (double rate : {50e3, 100e3, 200e3, 400e3, 800e3, 1600e3}) {
+    p->longestSilence = 0.0;
+    std::unique_ptr<GarbageFlood> flood = std::make_unique<GarbageFlood>(rate, port);
+    StepPlayers({p.get()}, 10.0, [&] { return !p->net->clientReady(); });
+    const long sent = flood->sent();
+    flood.reset();
+    const double achieved = static_cast<double>(sent) / 10.0;
+    const bool survived = p->net->clientReady() && p->longestSilence < 1.0;
+    std::printf(
+        "garbage flood %.0fk datagrams/s for 10 s (%.0fk/s sent): player %s, longest silence from the host %.0f ms\n",
+        rate / 1000.0, sent / 10000.0,
+        survived ? "stayed connected" : (p->net->clientReady() ? "fell behind" : "was dropped"),
+        p->longestSilence * 1000.0);
+    std::fflush(stdout);
+    if (!survived) break;
+    highest = std::max(highest, achieved);
+    StepPlayers({p.get()}, 1.0);
+  }
+  std::printf("highest garbage rate survived: %.0fk datagrams/s\n", highest / 1000.0);
+  Leave(*p);
+}
+
+void MalformedMessages(Run& run) {
+  const std::uint16_t port = static_cast<std::uint16_t>(run.port + run.phase);
+  HostProcess host(run.program, port, run.NextLog());
+  auto p = MakePlayer("player", "127.0.0.1");
+  if (!host.running() || !Join(*p, port)) {
+    std::printf("malformed-message flood: the host did not start\n");
+    return;
+  }
+  StepPlayers({p.get()}, 10.0, [&] { return p->net->clientReady(); });
+  const std::size_t before = host.WarningLines();
+  const auto start = Clock::now();
+  long packets = 0, connections = 0;
+  {
+    MalformedFlood flood(port);
+    StepPlayers({p.get()}, 10.0);
+    packets = flood.packets();
+    connections = flood.connections();
+  }
+  const double seconds = Since(start);
+  StepPlayers({p.get()}, 0.5);
+  const std::size_t lines = host.WarningLines() - before;
+  std::printf(
+      "malformed-message flood (%ld packets of 16 KB, %ld connections): %.1f warning lines/s written by the host; "
+      "player %s\n",
+      packets, connections, static_cast<double>(lines) / seconds,
+      p->net->clientReady() ? "stayed connected" : "was dropped");
+  Leave(*p);
+}
+
+void LossyLink(Run& run, double seconds) {
+  const std::uint16_t port = static_cast<std::uint16_t>(run.port + run.phase);
+  HostProcess host(run.program, port, run.NextLog());
+  if (!host.running()) {
+    std::printf("lossy link: the host did not start\n");
+    return;
+  }
+  const std::uint16_t relayPort = static_cast<std::uint16_t>(port + 500);
+  LossyRelay relay(relayPort, port, 0.20, 0.100);
+  constexpr int kPlayers = 5;
+  std::vector<std::unique_ptr<Player>> players;
+  std::vector<Player*> all;
+  for (int i = 0; i < kPlayers; ++i) {
+    players.push_back(MakePlayer("player" + std::to_string(i), "127.0.0.1"));
+    all.push_back(players.back().get());
+    Join(*players.back(), relayPort);
+    StepPlayers(all, 0.5);  // one at a time, so relay slot i is player i
+  }
+  StepPlayers(all, 30.0,
+              [&] { return std::all_of(all.begin(), all.end(), [](Player* p) { return p->net->clientReady(); }); });
+  int joined = 0;
+  for (Player* p : all) joined += p->net->clientReady() ? 1 : 0;
+  StepPlayers(all, seconds);
+  int disconnects = 0;
+  for (Player* p : all) disconnects += p->disconnects;
+  double silence = 0.0;
+  for (Player* p : all) silence = std::max(silence, p->longestSilence);
+  std::printf(
+      "lossy link (20%% loss and 100 ms each way, %d of %d players joined): %d disconnects in %.0f s, longest "
+      "silence from the host %.2f s\n",
+      joined, kPlayers, disconnects, seconds, silence);
+  // One player's link goes dead: how long until its side gives up on the host.
+  const auto alive = std::find_if(all.begin(), all.end(), [](Player* p) { return p->net->clientReady(); });
+  if (alive != all.end()) {
+    Player* silent = *alive;
+    relay.Silence(static_cast<int>(alive - all.begin()));
+    const double noticed = StepPlayers(all, 30.0, [&] { return !silent->net->clientActive(); });
+    if (!silent->net->clientActive())
+      std::printf("a peer that goes silent is noticed after %.1f s\n", noticed);
+    else
+      std::printf("a peer that goes silent was not noticed within 30 s\n");
+  }
+  for (Player* p : all) Leave(*p);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s path/to/velquor [--lossy-seconds N]\n", argv[0]);
+    return 2;
+  }
+  double lossySeconds = 60.0;
+  if (const char* env = std::getenv("ABUSE_LOSSY_SECONDS")) lossySeconds = std::atof(env);
+  for (int i = 2; i + 1 < argc; ++i)
+    if (std::string(argv[i]) == "--lossy-seconds") lossySeconds = std::atof(argv[i + 1]);
+  lossySeconds = std::clamp(lossySeconds, 1.0, 900.0);
+  signal(SIGPIPE, SIG_IGN);
+  if (enet_initialize() != 0) return 1;
+  char dir[] = "/tmp/velquor-abuse-XXXXXX";
+  if (!mkdtemp(dir)) return 1;
+  Run run{argv[1], static_cast<std::uint16_t>(21000 + getpid() % 20000), dir};
+  std::printf("host under test: %s (logs in %s)\n", argv[1], dir);
+  std::fflush(stdout);
+  JoinDuringHalfOpenFlood(run, 2);
+  JoinDuringHalfOpenFlood(run, 3);
+  JoinWhileIdleConnectionsWait(run, 3);
+  JoinDuringHalfOpenFlood(run, 8);
+  // Sixteen addresses hold every one of the game's 64 transport slots (four each): the
+  // limit of what the per-address cap protects.
+  JoinDuringHalfOpenFlood(run, 16);
+  std::fflush(stdout);
+  GarbageFloods(run);
+  std::fflush(stdout);
+  MalformedMessages(run);
+  std::fflush(stdout);
+  LossyLink(run, lossySeconds);
+  enet_deinitialize();
+  return 0;
+}

@@ -1,0 +1,59 @@
+#include "RemoteCallResolver.hpp"
+
+#include "BadInputLog.hpp"
+#include "platform/net/NetworkBehaviour.hpp"
+#include "platform/net/NetworkIdentity.hpp"
+#include "platform/net/RemoteCalls.hpp"
+
+namespace vq {
+
+void RemoteCallResolver::Receive(MessageId message, bool onServer, ConnectionId from, NetReader& reader) {
+  const Sender sender{from};
+  const char* what = message == MessageId::Command ? "a Command" : "an Rpc";
+  std::uint32_t netId = 0, callId = 0;
+  std::uint8_t index = 0;
+  if (!reader.ReadUInt32(netId) || !reader.ReadUInt8(index) || !reader.ReadUInt32(callId)) {
+    badInput_.Drop(from, "{} message from {}: {}", what, sender, reader.error());
+    return;
+  }
+  const RemoteCall* call = RemoteCallRegistry::Global().Find(callId);
+  if (!call) {
+    badInput_.Drop(from, "{} from {}: unknown call id {:#010x}", what, sender, callId);
+    return;
+  }
+  // A command reaching a client, or an RPC reaching the server, is our own side's
+  // mistake (or a forged one): said plainly, as an error.
+  const RemoteCallKind runsHere = onServer ? RemoteCallKind::Command : RemoteCallKind::ClientRpc;
+  if (call->kind != runsHere) {
+    if (onServer)
+      badInput_.DropAsError(from, "RPC {} called on server.", call->name);
+    else
+      badInput_.DropAsError(from, "Command {} called on client.", call->name);
+    return;
+  }
+  const MessageId framedAs = onServer ? MessageId::Command : MessageId::Rpc;
+  if (message != framedAs) {
+    badInput_.Drop(from, "{} from {}: sent the wrong way", call->qualifiedName(), sender);
+    return;
+  }
+  const char* kind = onServer ? "command" : "RPC";
+  NetworkIdentity* identity = objects_.ResolveNetId(netId);
+  if (!identity) {
+    badInput_.Drop(from, "{} {} from {}: network id {} is unknown", kind, call->name, sender, netId);
+    return;
+  }
+  if (onServer && call->requiresAuthority && identity->ownerConnection() != from) {
+    badInput_.Drop(from, "{} {} from {}: it does not own network id {}", kind, call->name, sender, netId);
+    return;
+  }
+  NetworkBehaviour* behaviour = identity->behaviour(index);
+  if (!behaviour || behaviour->networkClassName() != call->className) {
+    badInput_.Drop(from, "{} {} from {}: behaviour {} of network id {} is not a {}", kind, call->qualifiedName(),
+                   sender, index, netId, call->className);
+    return;
+  }
+  if (!behaviour->InvokeCall(*call, reader))
+    badInput_.Drop(from, "{} {} from {}: {}", kind, call->qualifiedName(), sender, reader.error());
+}
+
+}  // namespace vq

@@ -1,0 +1,105 @@
+#pragma once
+// The networked objects of one device: which are spawned under which network id,
+// the scene's networked objects in build order, and the messages that keep the
+// copies alike. On the server it spawns (scene objects, template objects, players),
+// sends a joiner every live object, sends each frame's deltas and tells clients of
+// destroys; on a client it builds, updates and destroys copies as the host says.
+#include <cstdint>
+#include <map>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "platform/net/NetReader.hpp"
+#include "platform/net/NetWriter.hpp"
+#include "platform/net/NetworkTypes.hpp"
+#include "platform/runtime/Ref.hpp"
+
+namespace vq {
+
+class BadInputLog;
+class Device;
+class GameObject;
+class NetworkIdentity;
+class NetworkManager;
+struct ServerConnection;
+
+class Replication {
+ public:
+  Replication(NetworkManager& net, Device& device, BadInputLog& badInput);
+
+  // Bookkeeping, from NetworkIdentity's Awake and OnDestroy.
+  void Register(NetworkIdentity& identity);
+  void Unregister(NetworkIdentity& identity);
+  NetworkIdentity* Find(std::uint32_t netId) const;
+  std::size_t spawnedCount() const;
+
+  // Server side.
+  void StartSession();  // network ids and player poses count from the start again
+  GameObject* SpawnFromTemplate(std::string_view templateName, const glm::vec3& position, const glm::quat& rotation,
+                                ConnectionId owner);
+  bool Spawn(GameObject& object, ConnectionId owner);
+  void SpawnSceneObjects();
+  // A client that is ready (the host's own included): it gets every live object,
+  // then its vehicle.
+  void WelcomeReadyConnection(ServerConnection& connection);
+  void DestroyOwnedBy(ConnectionId owner);
+  void SendDeltas(double now);
+
+  // Client side: the host's messages.
+  void OnSpawn(ConnectionId from, NetReader& reader);
+  void OnDestroy(ConnectionId from, NetReader& reader);
+  void OnUpdate(ConnectionId from, NetReader& reader);
+
+  // Session end: objects built from templates go, scene objects forget their ids.
+  void ClearObjects();
+  // The scene goes: its objects (copies included) go with it.
+  void ForgetSpawned() { spawned_.clear(); }
+  // A scene was built: numbers its networked objects 1, 2, ... in build order.
+  void CollectSceneObjects();
+  // A pure client keeps the scene's networked objects inactive until the host spawns them.
+  void DeactivateSceneObjects();
+
+ private:
+  // The spawned objects alive now, in a buffer reused every frame so a frame does not
+  // allocate. Loops over it must not nest: nothing called inside one takes it again.
+  class LiveList {
+   public:
+    explicit LiveList(Replication& replication);
+    ~LiveList();
+    LiveList(const LiveList&) = delete;
+    LiveList& operator=(const LiveList&) = delete;
+    auto begin() const { return replication_.live_.begin(); }
+    auto end() const { return replication_.live_.end(); }
+
+   private:
+    Replication& replication_;
+  };
+
+  bool SpawnIdentity(NetworkIdentity& identity, ConnectionId owner, bool asPlayer);
+  bool WriteSpawn(NetWriter& out, NetworkIdentity& identity);
+  void SendSpawn(ServerConnection& connection, NetworkIdentity& identity, const NetWriter& body);
+  void AddPlayer(ServerConnection& connection);
+  GameObject* BuildFromTemplate(std::string_view templateName, const glm::vec3& position, const glm::quat& rotation);
+
+  NetworkManager& net_;
+  Device& device_;
+  BadInputLog& badInput_;
+
+  std::map<std::uint32_t, Ref<NetworkIdentity>> spawned_;  // by network id (spawn order)
+  std::vector<Ref<NetworkIdentity>> identities_;           // every live networked object
+  std::vector<Ref<NetworkIdentity>> sceneIdentities_;      // this scene's, in build order
+  std::vector<NetworkIdentity*> live_;
+  bool liveInUse_ = false;
+  std::uint32_t nextNetId_ = 1;
+  int playersMade_ = 0;
+  // Set while a template is built for the network: the identities that wake are its.
+  bool buildingFromNetwork_ = false;
+  std::string pendingTemplate_;
+};
+
+}  // namespace vq
