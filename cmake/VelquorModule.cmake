@@ -63,6 +63,8 @@ function(velquor_tests NAME DIR)
   target_compile_definitions(${NAME} PRIVATE
     VELQUOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VELQUOR_BINARY_DIR="${CMAKE_BINARY_DIR}")
   target_link_libraries(${NAME} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # Tests keep off the player's own preferences and cloud folder: the user's data
+  # folder is one of the build tree's.
   gtest_discover_tests(${NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300
-    ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp")
+    ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data-home")
 endfunction()

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "HeadlessRunner.hpp"
 #include "platform/audio/DeviceAudio.hpp"
@@ -11,6 +12,7 @@
 #include "platform/render/SceneDrawer.hpp"
 #include "platform/render/Window.hpp"
 #include "platform/runtime/Device.hpp"
+#include "platform/runtime/QualitySettings.hpp"
 #include "platform/ui/PointerRouter.hpp"
 #include "platform/ui/Screen.hpp"
 
@@ -41,6 +43,8 @@ bool WindowedRunner::Open(std::string& error, bool hidden) {
     return false;
   }
   drawer_ = std::make_unique<vq::SceneDrawer>(*renderer_);
+  pacedTarget_ = vq::QualitySettings::Of(device_).targetFrameRate;
+  pacer_.Configure(window_->VsyncAccepted(), window_->RefreshRate(), pacedTarget_);
   vq::Screen::Of(device_).SetSize(glm::vec2(window_->DrawableSize()));
   // A player in front of a window hears the game; headless devices stay silent.
   vq::DeviceAudio::Of(device_).OpenOutput();
@@ -92,7 +96,25 @@ void WindowedRunner::StepAndDraw(float dt) {
   drawTime_ += Seconds(Clock::now() - drawStart);
 }
 
-void WindowedRunner::Draw() { drawer_->Draw(device_, window_->DrawableSize()); }
+void WindowedRunner::ApplyQuality() {
+  // Game code sets the engine's quality; it reaches the renderer and the pacer when it
+  // changes, so a renderer set by hand keeps its setting until then.
+  const vq::QualitySettings& quality = vq::QualitySettings::Of(device_);
+  if (const int shadows = static_cast<int>(quality.shadows); shadows != appliedShadows_) {
+    appliedShadows_ = shadows;
+    renderer_->SetShadowQuality(quality.shadows == vq::QualitySettings::Shadows::HardOnly ? vq::ShadowQuality::Hard
+                                                                                           : vq::ShadowQuality::Disabled);
+  }
+  if (quality.targetFrameRate != pacedTarget_) {
+    pacedTarget_ = quality.targetFrameRate;
+    pacer_.Configure(window_->VsyncAccepted(), window_->RefreshRate(), pacedTarget_);
+  }
+}
+
+void WindowedRunner::Draw() {
+  ApplyQuality();
+  drawer_->Draw(device_, window_->DrawableSize());
+}
 
 vq::Image WindowedRunner::Capture() const { return vq::Screenshot::Capture(window_->DrawableSize()); }
 
@@ -120,6 +142,7 @@ int WindowedRunner::Run(std::optional<double> seconds, std::optional<long> frame
         std::fprintf(stderr, "velquor: could not write %s\n", screenshot->c_str());
     }
     Present();
+    std::this_thread::sleep_until(pacer_.FramePresented(Clock::now()));
     ++statusFrames;
     const auto end = Clock::now();
     if (Seconds(end - statusStart) >= 1.0) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "FramePacer.hpp"
 #include "GamepadSticks.hpp"
 #include "platform/render/Screenshot.hpp"
 #include "platform/render/WindowEvent.hpp"
@@ -51,6 +52,7 @@ class WindowedRunner {
   void Draw();
   vq::Image Capture() const;
   void Present();
+  const FramePacer& pacer() const { return pacer_; }
   vq::Window& window() { return *window_; }
   vq::Renderer& renderer() { return *renderer_; }
 
@@ -62,6 +64,10 @@ class WindowedRunner {
   std::vector<StatusPart> parts_;
   std::vector<std::function<void()>> frameHooks_;
   GamepadSticks gamepad_;
+  FramePacer pacer_;
+  int pacedTarget_ = 0;      // the target frame rate the pacer was configured for
+  int appliedShadows_ = -1;  // the shadow quality last handed to the renderer
+  void ApplyQuality();
   double simTime_ = 0.0;
   double drawTime_ = 0.0;
 };

@@ -2,6 +2,7 @@
 
 #include "core/GameState.hpp"
 #include "core/UIReferences.hpp"
+#include "enemies/BuildingOcclusion.hpp"
 #include "enemies/EnemySpawner.hpp"
 #include "enemies/SpawnPoint.hpp"
 #include "core/PlayerList.hpp"
@@ -16,10 +17,12 @@
 #include "platform/runtime/Renderable.hpp"
 #include "platform/ui/CanvasGroup.hpp"
 #include "progression/LanguageManager.hpp"
+#include "progression/ProgressionStartUp.hpp"
 #include "scenes/Arena.hpp"
 #include "BulletTemplates.hpp"
 #include "EnemyTemplates.hpp"
 #include "GameHud.hpp"
+#include "PresentationParts.hpp"
 #include "LostConnectionTemplate.hpp"
 #include "scenes/ArenaLayout.hpp"
 #include "scenes/EnemyLayout.hpp"
@@ -82,6 +85,10 @@ void BuildCameraRig(vq::Device& device) {
   follow.offset = L::kCameraOffset;
   follow.startDamping = L::kCameraStartDamping;
   follow.damping = L::kCameraDamping;
+  // The rig sits on the local vehicle: a building in the camera's line to it turns see-through.
+  auto& occlusion = rig.AddComponent<BuildingOcclusion>();
+  occlusion.offset = L::kOcclusionOffset;
+  occlusion.layerMask = arena::kOcclusionMask;
   vq::GameObject& camera = device.CreateObject("Main Camera", &rig);
   camera.SetTag("MainCamera");
   camera.transform().SetLocalPosition(L::kCameraLocalPosition);
@@ -121,6 +128,7 @@ void BuildWaveObjects(vq::Device& device, const ArenaObjects& arenaObjects) {
   auto& gameState = state.AddComponent<GameState>();
   gameState.instantKillIndicator = hud.instantKillIndicator;
   gameState.waveSound = hud.waveSound;
+  gameState.indicators = BuildTeammateIndicators(device);
 
   vq::GameObject& spawnerObject = device.CreateObject("EnemySpawner");
   spawnerObject.AddComponent<vq::NetworkIdentity>();
@@ -141,6 +149,7 @@ void BuildWaveObjects(vq::Device& device, const ArenaObjects& arenaObjects) {
 
 void BuildGameScene(vq::Device& device) {
   BuildLanguageManager(device);
+  ProgressionStartUp(device);  // for runs that come straight here, without the menu
   const ArenaObjects arenaObjects = BuildArena(device, ArenaLook);
   BuildGameHud(device);
   BuildCameraRig(device);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "GunTemplate.hpp"
+#include "PresentationParts.hpp"
 #include "ReviveTemplate.hpp"
 #include "core/SyncTransform.hpp"
 #include "platform/net/NetworkIdentity.hpp"
@@ -96,6 +97,7 @@ void BuildVehicle(vq::GameObject& root) {
   auto& stats = root.AddComponent<PlayerStats>();
   BuildGun(root, health, stats).syncInterval = T::kSyncInterval;
   BuildRevive(root, health, stats).syncInterval = T::kSyncInterval;
+  BuildPlayerPresentation(root, T::kSyncInterval);
 }
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include "NetTestbed.hpp"
 #include "lobby/Menu.hpp"
 #include "platform/device/Assets.hpp"
+#include "platform/store/PreferencesStore.hpp"
 #include "scenes/GameScene.hpp"
 
 namespace vqtest {
@@ -17,6 +18,8 @@ inline NetTestbedOptions GameTestbedOptions(int clients) {
   o.setUp = [](vq::Device& d) {
     vq::Device::Scope scope(d);
     vq::Assets::Of(d).SetRoot(VELQUOR_SOURCE_DIR "/assets");
+    // Each device has a store of its own, as separate phones do.
+    d.Get<vq::PreferencesStore>().OpenInMemory();
     d.log().SetEchoInfo(false);
     velquor::RegisterGameContent(d);
     velquor::ConfigureGameSession(vq::NetworkManager::Of(d));

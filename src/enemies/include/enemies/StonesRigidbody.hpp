@@ -1,0 +1,23 @@
+#pragma once
+// A loose stone stays fixed until a player vehicle comes into its trigger zone; then
+// it can be pushed about, and 3 seconds after a vehicle leaves the zone it is fixed
+// again where it came to rest. A fixing already scheduled is not called off by a
+// vehicle coming back: the stone is fixed at that time and freed by the next entry.
+#include "platform/physics/Rigidbody.hpp"
+#include "platform/runtime/Component.hpp"
+
+namespace velquor {
+
+class StonesRigidbody : public vq::Component {
+ public:
+  static constexpr float kFixDelay = 3.0f;
+  static constexpr const char* kPlayerTag = "Player";
+
+  vq::Ref<vq::Rigidbody> rb;
+
+  void OnTriggerEnter(vq::Collider& other) override;
+  void OnTriggerExit(vq::Collider& other) override;
+  void SetKinematic();
+};
+
+}  // namespace velquor
