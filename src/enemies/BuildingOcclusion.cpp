@@ -17,7 +17,12 @@ void Show(vq::Renderable* look, bool shown) {
 }
 }  // namespace
 
-void BuildingOcclusion::Start() { mainCamera = vq::Camera::Main(device()); }
+void BuildingOcclusion::Start() {
+  mainCamera = vq::Camera::Main(device());
+  constexpr std::size_t kLooksPerBuilding = 4;
+  looks_.reserve(kLooksPerBuilding);
+  buildingMeshes.reserve(kLooksPerBuilding);
+}
 
 const vq::GameObject* BuildingOcclusion::switchedBuilding() const {
   if (buildingMeshes.size() < 2) return nullptr;
@@ -42,16 +47,26 @@ void BuildingOcclusion::Update() {
     return;
   vq::Collider* blocker = hit.collider;
   if (blocker && blocker->CompareTag(kBuildingTag)) {
-    std::vector<vq::Renderable*> looks = blocker->gameObject().GetComponentsInChildren<vq::Renderable>(true);
-    if (looks.size() >= 2) {
+    if (building.get() != blocker) {
+      looks_.clear();
+      blocker->gameObject().VisitHierarchy(true, [this](vq::GameObject& o) {
+        o.GetComponents(looks_);
+        return true;
+      });
       SwitchBack();
-      buildingMeshes.assign(looks.begin(), looks.end());
-      Show(looks[0], false);
-      Show(looks[1], true);
-      return;
+      building = blocker;
+      buildingMeshes.clear();
+      if (looks_.size() < 2) {
+        device().log().Warning("{} is tagged \"{}\" but has {} looks, not two; it stays as it is",
+                               blocker->gameObject().name(), kBuildingTag, looks_.size());
+        return;
+      }
+      for (vq::Renderable* look : looks_) buildingMeshes.emplace_back(look);
     }
-    device().log().Warning("{} is tagged \"{}\" but has {} looks, not two; it stays as it is",
-                           blocker->gameObject().name(), kBuildingTag, looks.size());
+    if (buildingMeshes.size() < 2) return;
+    Show(buildingMeshes[0].get(), false);
+    Show(buildingMeshes[1].get(), true);
+    return;
   }
   // Anything else in the line: the switched building (still remembered) looks normal.
   SwitchBack();

@@ -1,8 +1,26 @@
 #include "enemies/StonesRigidbody.hpp"
 
+#include <algorithm>
+
 #include "platform/physics/Collider.hpp"
+#include "platform/runtime/Device.hpp"
 
 namespace velquor {
+
+namespace {
+constexpr std::size_t kExpectedExits = 8;  // vehicles leaving within 3 seconds
+}  // namespace
+
+void StonesRigidbody::Awake() { fixTimes.reserve(kExpectedExits); }
+
+void StonesRigidbody::Update() {
+  if (fixTimes.empty()) return;
+  const double now = device().clock().time();
+  const auto due = std::remove_if(fixTimes.begin(), fixTimes.end(), [now](double t) { return t <= now; });
+  if (due == fixTimes.end()) return;
+  fixTimes.erase(due, fixTimes.end());
+  SetKinematic();
+}
 
 void StonesRigidbody::OnTriggerEnter(vq::Collider& other) {
   if (!other.CompareTag(kPlayerTag)) return;
@@ -11,7 +29,7 @@ void StonesRigidbody::OnTriggerEnter(vq::Collider& other) {
 
 void StonesRigidbody::OnTriggerExit(vq::Collider& other) {
   if (!other.CompareTag(kPlayerTag)) return;
-  Invoke([this] { SetKinematic(); }, kFixDelay);
+  fixTimes.push_back(device().clock().time() + kFixDelay);
 }
 
 void StonesRigidbody::SetKinematic() {

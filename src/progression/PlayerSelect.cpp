@@ -115,8 +115,12 @@ void PlayerSelect::UpdateSkinHolders() {
 const SkinHolder* PlayerSelect::centred() const { return skinHolders[static_cast<std::size_t>(index_)].get(); }
 
 void PlayerSelect::Move(int value) {
-  index_ = std::clamp(index_ + value, 0, static_cast<int>(skinHolders.size()) - 1);
-  UpdateSkinHolders();
+  const int target = std::clamp(index_ + value, 0, static_cast<int>(skinHolders.size()) - 1);
+  // One slot at a time, as the arrows move it, so no model passed over stays centred.
+  do {
+    if (index_ != target) index_ += index_ < target ? 1 : -1;
+    UpdateSkinHolders();
+  } while (index_ != target);
 }
 
 void PlayerSelect::Select() {

@@ -83,7 +83,9 @@ void PlayerIndicator::Update() {
   if (!camera) return;
   const glm::vec3 screenPoint = camera->WorldToScreenPoint(followed->transform().position());
   const bool visible = IsTargetVisible(screenPoint);
-  if (vq::UiImage* edgeArrow = arrow.get()) edgeArrow->gameObject().SetActive(!visible);
+  // Shown by its image alone: switching the arrow's object would rebuild its hierarchy
+  // each time a teammate crosses the screen's edge.
+  if (vq::UiImage* edgeArrow = arrow.get(); edgeArrow && edgeArrow->enabled() == visible) edgeArrow->SetEnabled(!visible);
 
   const Health* health = followed->GetComponent<Health>();
   const bool down = health && health->isDead.value();

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "enemies/EnemySpawner.hpp"
 #include "support/GameTestbed.hpp"
 #include "support/alloc/AllocationCount.hpp"
 #include "vehicle/Joystick.hpp"
@@ -18,6 +19,14 @@ TEST(HostFrameAllocation, AFourPlayerHostFrameWithEveryVehicleDrivingAllocatesNo
   NetTestbed bed{vqtest::GameTestbedOptions(3)};
   vqtest::SetCapacity(bed, 4);
   ASSERT_TRUE(bed.StartAll());
+  {
+    // What is measured here is the vehicles' traffic; waves would bring the enemies'
+    // births (templates, nav agents), and a steady enemy step has its own test
+    // (EnemyStepAllocationTest). The host's spawner stays still.
+    vq::Device::Scope hostScope(bed.host());
+    ASSERT_TRUE(EnemySpawner::Instance());
+    EnemySpawner::Instance()->gameObject().SetActive(false);
+  }
   // Each driver holds its stick a different way, so the vehicles turn, push into the
   // wall and slide along it rather than all doing the same.
   const std::array<glm::vec2, 4> sticks{{{0.6f, 0.8f}, {-1.0f, 0.0f}, {0.0f, -1.0f}, {0.7f, -0.7f}}};

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "platform/physics/Collider.hpp"
 #include "platform/physics/PhysicsTypes.hpp"
 #include "platform/runtime/Camera.hpp"
 #include "platform/runtime/Component.hpp"
@@ -33,6 +34,8 @@ class BuildingOcclusion : public vq::Component {
 
   vq::Ref<vq::Camera> mainCamera;
   std::vector<vq::Ref<vq::Renderable>> buildingMeshes;
+  vq::Ref<vq::Collider> building;       // whose looks buildingMeshes are
+  std::vector<vq::Renderable*> looks_;  // reused for each newly met building
 };
 
 }  // namespace velquor
