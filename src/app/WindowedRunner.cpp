@@ -57,24 +57,35 @@ void WindowedRunner::Dispatch(const vq::WindowEvent& e) {
   vq::PointerRouter& router = vq::PointerRouter::Of(device_);
   vq::Input& input = vq::Input::Of(device_);
   switch (e.type) {
-    case vq::WindowEventType::PointerDown: router.PointerDown(e.pointerId, e.position); break;
+    case vq::WindowEventType::PointerDown:
+      router.PointerDown(e.pointerId, e.position);
+      break;
     case vq::WindowEventType::PointerMove:
       router.PointerMove(e.pointerId, e.position);
       input.SetMousePosition(e.position);
       break;
-    case vq::WindowEventType::PointerUp: router.PointerUp(e.pointerId, e.position); break;
+    case vq::WindowEventType::PointerUp:
+      router.PointerUp(e.pointerId, e.position);
+      break;
     case vq::WindowEventType::KeyDown:
       if (!e.repeat) input.SetKey(vq::KeyFromScancode(e.scancode), true);
       break;
-    case vq::WindowEventType::KeyUp: input.SetKey(vq::KeyFromScancode(e.scancode), false); break;
+    case vq::WindowEventType::KeyUp:
+      input.SetKey(vq::KeyFromScancode(e.scancode), false);
+      break;
     case vq::WindowEventType::Background:
       router.CancelAll();
       input.ReleaseAllKeys();
       device_.SetApplicationPaused(true);
       break;
-    case vq::WindowEventType::Foreground: device_.SetApplicationPaused(false); break;
-    case vq::WindowEventType::Resized: vq::Screen::Of(device_).SetSize(glm::vec2(e.size)); break;
-    case vq::WindowEventType::Quit: break;
+    case vq::WindowEventType::Foreground:
+      device_.SetApplicationPaused(false);
+      break;
+    case vq::WindowEventType::Resized:
+      vq::Screen::Of(device_).SetSize(glm::vec2(e.size));
+      break;
+    case vq::WindowEventType::Quit:
+      break;
   }
 }
 
@@ -102,8 +113,9 @@ void WindowedRunner::ApplyQuality() {
   const vq::QualitySettings& quality = vq::QualitySettings::Of(device_);
   if (const int shadows = static_cast<int>(quality.shadows); shadows != appliedShadows_) {
     appliedShadows_ = shadows;
-    renderer_->SetShadowQuality(quality.shadows == vq::QualitySettings::Shadows::HardOnly ? vq::ShadowQuality::Hard
-                                                                                           : vq::ShadowQuality::Disabled);
+    renderer_->SetShadowQuality(quality.shadows == vq::QualitySettings::Shadows::HardOnly
+                                    ? vq::ShadowQuality::Hard
+                                    : vq::ShadowQuality::Disabled);
   }
   if (quality.targetFrameRate != pacedTarget_) {
     pacedTarget_ = quality.targetFrameRate;
@@ -147,9 +159,9 @@ int WindowedRunner::Run(std::optional<double> seconds, std::optional<long> frame
     const auto end = Clock::now();
     if (Seconds(end - statusStart) >= 1.0) {
       const double span = Seconds(end - statusStart);
-      std::string line = fmt::format("fps={:.0f} sim={:.2f}ms draw={:.2f}ms objects={}", statusFrames / span,
-                                     1000.0 * simTime_ / statusFrames, 1000.0 * drawTime_ / statusFrames,
-                                     device_.objectCount());
+      std::string line =
+          fmt::format("fps={:.0f} sim={:.2f}ms draw={:.2f}ms objects={}", statusFrames / span,
+                      1000.0 * simTime_ / statusFrames, 1000.0 * drawTime_ / statusFrames, device_.objectCount());
       {
         vq::Device::Scope scope(device_);
         for (auto& part : parts_) {

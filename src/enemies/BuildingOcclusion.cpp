@@ -42,8 +42,8 @@ void BuildingOcclusion::Update() {
   const vq::Camera* camera = mainCamera.get();
   if (!camera) return;
   vq::RaycastHit hit;
-  if (!device().Get<vq::PhysicsWorld>().Linecast(camera->transform().position(), transform().position() + offset,
-                                                 hit, layerMask, vq::QueryTriggers::Ignore))
+  if (!device().Get<vq::PhysicsWorld>().Linecast(camera->transform().position(), transform().position() + offset, hit,
+                                                 layerMask, vq::QueryTriggers::Ignore))
     return;
   vq::Collider* blocker = hit.collider;
   if (blocker && blocker->CompareTag(kBuildingTag)) {

@@ -35,8 +35,8 @@ void BuildPlayerPresentation(vq::GameObject& vehicle, float syncInterval) {
   auto& canvas = canvasObject.AddComponent<vq::Canvas>();
   canvas.renderMode = vq::Canvas::RenderMode::WorldSpace;
   canvas.worldSize = layout::kNameCanvasSize;
-  vq::UiImage& panel = widgets::Image(device, "NameBackground", canvasObject, centre, {0.0f, 0.0f},
-                                      layout::kNameSize, layout::kNamePanelColour);
+  vq::UiImage& panel = widgets::Image(device, "NameBackground", canvasObject, centre, {0.0f, 0.0f}, layout::kNameSize,
+                                      layout::kNamePanelColour);
   vq::Text& label = widgets::Label(device, "NameText", canvasObject, centre, {0.0f, 0.0f}, layout::kNameSize,
                                    layout::kNameFontSize, vq::Text::Alignment::MiddleCenter);
   label.colour = layout::kNameColour;
@@ -63,20 +63,19 @@ std::vector<vq::Ref<TeammateIndicator>> BuildTeammateIndicators(vq::Device& devi
   if (!hud) return out;
   const glm::vec2 centre{0.5f, 0.5f};
   for (int i = 0; i < layout::kIndicatorCount; ++i) {
-    vq::RectNode& element =
-        widgets::Node(device, "PlayerIndicator" + std::to_string(i + 1), *hud, {0.0f, 0.0f}, {0.0f, 0.0f},
-                      layout::kIndicatorSize);
+    vq::RectNode& element = widgets::Node(device, "PlayerIndicator" + std::to_string(i + 1), *hud, {0.0f, 0.0f},
+                                          {0.0f, 0.0f}, layout::kIndicatorSize);
     element.pivot = centre;
     vq::GameObject& o = element.gameObject();
     vq::UiImage& arrow = widgets::Image(device, "Arrow", o, centre, {0.0f, 0.0f}, layout::kArrowSize,
                                         glm::vec4(PlayerIndicator::kArrowColour, 1.0f));
     vq::RectNode& holder = widgets::Node(device, "ReviveHolder", o, centre, {0.0f, 0.0f}, layout::kReviveSize);
-    vq::UiImage& revive = widgets::Image(device, "Revive", holder.gameObject(), centre, {0.0f, 0.0f},
-                                         layout::kReviveSize, glm::vec4(PlayerIndicator::kReviveColour, 0.0f),
-                                         "circle");
-    vq::Text& caption = widgets::Label(device, "ReviveText", holder.gameObject(), centre,
-                                       layout::kReviveTextPosition, layout::kReviveTextSize, layout::kReviveFontSize,
-                                       vq::Text::Alignment::MiddleCenter);
+    vq::UiImage& revive =
+        widgets::Image(device, "Revive", holder.gameObject(), centre, {0.0f, 0.0f}, layout::kReviveSize,
+                       glm::vec4(PlayerIndicator::kReviveColour, 0.0f), "circle");
+    vq::Text& caption =
+        widgets::Label(device, "ReviveText", holder.gameObject(), centre, layout::kReviveTextPosition,
+                       layout::kReviveTextSize, layout::kReviveFontSize, vq::Text::Alignment::MiddleCenter);
     caption.text = layout::kReviveCaption;
     caption.colour = glm::vec4(1.0f, 1.0f, 1.0f, 0.0f);
 

@@ -85,7 +85,8 @@ void PlayerIndicator::Update() {
   const bool visible = IsTargetVisible(screenPoint);
   // Shown by its image alone: switching the arrow's object would rebuild its hierarchy
   // each time a teammate crosses the screen's edge.
-  if (vq::UiImage* edgeArrow = arrow.get(); edgeArrow && edgeArrow->enabled() == visible) edgeArrow->SetEnabled(!visible);
+  if (vq::UiImage* edgeArrow = arrow.get(); edgeArrow && edgeArrow->enabled() == visible)
+    edgeArrow->SetEnabled(!visible);
 
   const Health* health = followed->GetComponent<Health>();
   const bool down = health && health->isDead.value();

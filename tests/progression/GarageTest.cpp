@@ -66,9 +66,7 @@ class GarageTest : public vqtest::ProgressionFixture {
     return g;
   }
 
-  static std::string Label(vq::GameObject* button) {
-    return button->GetComponentInChildren<vq::Text>(true)->text;
-  }
+  static std::string Label(vq::GameObject* button) { return button->GetComponentInChildren<vq::Text>(true)->text; }
   static int FirstPaidIndex() {
     const auto skins = SkinInfos();
     for (std::size_t i = 0; i < skins.size(); ++i)
@@ -163,8 +161,7 @@ TEST_F(GarageTest, TheCarouselStopsAtBothEnds) {
   for (const auto& holder : g.select->skinHolders) selected += holder->isSelected ? 1 : 0;
   EXPECT_EQ(selected, 1);
   EXPECT_TRUE(g.select->skinHolders[static_cast<std::size_t>(last)]->isSelected);
-  EXPECT_EQ(g.select->skinHolders[static_cast<std::size_t>(last - 1)]->pos,
-            g.select->left->transform().position());
+  EXPECT_EQ(g.select->skinHolders[static_cast<std::size_t>(last - 1)]->pos, g.select->left->transform().position());
 }
 
 TEST_F(GarageTest, AStoredSkinIsCentredAndOneThatNoLongerExistsSelectsTheFirst) {

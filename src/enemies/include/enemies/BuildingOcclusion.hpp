@@ -20,7 +20,7 @@ class BuildingOcclusion : public vq::Component {
   static constexpr const char* kBuildingTag = "Building";
 
   // Scene settings.
-  glm::vec3 offset{0.0f};  // added to the object's position: the point kept in view
+  glm::vec3 offset{0.0f};                    // added to the object's position: the point kept in view
   vq::LayerMask layerMask = vq::kAllLayers;  // what the camera's line can meet
 
   void Start() override;
