@@ -23,6 +23,7 @@
 #include "EnemyTemplates.hpp"
 #include "GameHud.hpp"
 #include "PresentationParts.hpp"
+#include "ProgressionScreens.hpp"
 #include "LostConnectionTemplate.hpp"
 #include "scenes/ArenaLayout.hpp"
 #include "scenes/EnemyLayout.hpp"
@@ -157,6 +158,7 @@ void BuildGameScene(vq::Device& device) {
   BuildLobbyObjects(device);
   BuildLostConnection(device);
   BuildWaveObjects(device, arenaObjects);
+  if (vq::GameObject* hud = device.FindObject("HUD")) BuildQualityHelpers(device, *hud);
 }
 
 void RegisterGameContent(vq::Device& device) {
