@@ -50,6 +50,13 @@ void PlayerName::Update() {
       labelCanvas->transform().SetRotation(vq::LookRotation(camera->transform().forward()));
 }
 
-void PlayerName::OnCmdSendNameToServer(vq::NetString name) { playerName.Set(std::move(name)); }
+void PlayerName::OnCmdSendNameToServer(vq::NetString name) {
+  // The menu never sends no name at all (an empty one becomes "Player" there).
+  if (!name) {
+    device().log().Warning("CmdSendNameToServer: no name; the vehicle keeps \"{}\"", shownName());
+    return;
+  }
+  playerName.Set(std::move(name));
+}
 
 }  // namespace velquor

@@ -53,6 +53,13 @@ TEST(PlayerNameTest, EveryDeviceShowsEachPlayersStoredNameAndPlayerForOneNeverEn
     EXPECT_EQ(On<PlayerName>(*device, hostVehicle).nameText->text, "Player");
     EXPECT_EQ(On<PlayerName>(*device, clientVehicle).nameText->text, "Zoë");
   }
+  // No name at all is not a name: the host keeps the one it has.
+  {
+    vq::Device::Scope scope(bed.client(0));
+    On<PlayerName>(bed.client(0), clientVehicle).CmdSendNameToServer(std::nullopt);
+  }
+  bed.StepFrames(5);
+  EXPECT_EQ(On<PlayerName>(bed.host(), clientVehicle).nameText->text, "Zoë");
 }
 
 TEST(PlayerNameTest, ThePanelIsTwelveUnitsWiderThanTheNameWhateverItsLength) {

@@ -16,7 +16,15 @@ constexpr std::string_view kSlotExtension = ".slot";
 constexpr std::string_view kDescriptionExtension = ".description";
 constexpr std::size_t kMaxSlotName = 64;
 
+// A saved game is a few hundred bytes; anything past this is not one of ours, and is
+// not read into memory.
+constexpr std::uintmax_t kMaxSlotBytes = 1 << 20;
+
 std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path, bool& ok) {
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  ok = !ec && size <= kMaxSlotBytes;
+  if (!ok) return {};
   std::ifstream in(path, std::ios::binary);
   ok = static_cast<bool>(in);
   if (!ok) return {};
@@ -202,7 +210,10 @@ void SavedGames::ReadBinaryData(const SavedGameMetadata& game, ReadHandler handl
     if (std::filesystem::exists(slot, ec)) {
       bool ok = false;
       bytes = ReadFile(slot, ok);
-      if (!ok) status = SavedGameRequestStatus::InternalError;
+      if (!ok) {
+        device_.log().Warning("Saved games: \"{}\" cannot be read (or is far larger than a saved game)", game.filename);
+        status = SavedGameRequestStatus::InternalError;
+      }
     }
   }
   Later([status, bytes = std::move(bytes), handler = std::move(handler)] {

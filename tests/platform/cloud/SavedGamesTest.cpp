@@ -101,6 +101,19 @@ TEST_F(SavedGamesTest, AnEmptySlotReadsEmptyAndAWriteReplacesItWhole) {
     EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << "no temporary file is left";
 }
 
+TEST_F(SavedGamesTest, AFileFarLargerThanASavedGameIsNotRead) {
+  SignIn();
+  vqtest::TempFolder::Write(folder.path() / "cloud" / "VelquorSave.slot", std::string(2 << 20, '{'));
+  const SavedGameMetadata game = Open("VelquorSave");
+  SavedGameRequestStatus answer = SavedGameRequestStatus::Success;
+  games().ReadBinaryData(game, [&](SavedGameRequestStatus status, const std::vector<std::uint8_t>& bytes) {
+    answer = status;
+    EXPECT_TRUE(bytes.empty());
+  });
+  Step();
+  EXPECT_EQ(answer, SavedGameRequestStatus::InternalError);
+}
+
 TEST_F(SavedGamesTest, OfTwoConflictingCopiesTheMostRecentlySavedWins) {
   SignIn();
   Commit(Open("VelquorSave"), "older");
