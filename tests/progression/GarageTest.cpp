@@ -164,6 +164,19 @@ TEST_F(GarageTest, TheCarouselStopsAtBothEnds) {
   EXPECT_EQ(g.select->skinHolders[static_cast<std::size_t>(last - 1)]->pos, g.select->left->transform().position());
 }
 
+TEST_F(GarageTest, OnlyTheCentredModelTurnsWhenDragged) {
+  Garage g = MakeGarage();
+  Step(120);  // the side models have turned to face the side
+  SkinHolder& side = *g.select->skinHolders[1];
+  SkinHolder& centred = *g.select->skinHolders[0];
+  const glm::quat sideBefore = side.transform().rotation();
+  side.OnDrag(40.0f);
+  EXPECT_EQ(side.transform().rotation(), sideBefore);
+  const glm::quat centredBefore = centred.transform().rotation();
+  centred.OnDrag(40.0f);
+  EXPECT_NE(centred.transform().rotation(), centredBefore);
+}
+
 TEST_F(GarageTest, AStoredSkinIsCentredAndOneThatNoLongerExistsSelectsTheFirst) {
   const auto skins = SkinInfos();
   const struct {
