@@ -26,6 +26,7 @@ std::string UsageText() {
   return "usage: velquor [--headless] [--host N | --join ADDRESS[:PORT]] [--port P]\n"
          "               [--seconds S] [--frames N] [--drive X,Y | --bot] [--aim X,Y | --aim nearest] [--fire]\n"
          "               [--language CODE] [--screenshot FILE] [--data-dir DIR] [--assets DIR]\n"
+         "               [--cloud-dir DIR] [--cloud-sign-in]\n"
          "               [--seed S] [--version]\n";
 }
 
@@ -65,6 +66,8 @@ AppOptions ParseCommandLine(int argc, char** argv) {
     else if (arg == "--language") { if (auto v = value(arg)) o.language = std::string(*v); }
     else if (arg == "--screenshot") { if (auto v = value(arg)) o.screenshot = std::string(*v); }
     else if (arg == "--data-dir") { if (auto v = value(arg)) o.dataDir = std::string(*v); }
+    else if (arg == "--cloud-dir") { if (auto v = value(arg)) o.cloudDir = std::string(*v); }
+    else if (arg == "--cloud-sign-in") o.cloudSignIn = true;
     else if (arg == "--assets") { if (auto v = value(arg)) o.assetsDir = std::string(*v); }
     else if (arg == "--port") number(arg, o.port);
     else if (arg == "--seed") number(arg, o.seed);

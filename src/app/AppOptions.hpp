@@ -20,6 +20,8 @@ struct AppOptions {
   std::optional<std::string> language;     // --language es
   std::optional<std::string> screenshot;   // --screenshot FILE
   std::optional<std::string> dataDir;      // --data-dir DIR (preferences)
+  std::optional<std::string> cloudDir;     // --cloud-dir DIR (saved-game slots)
+  bool cloudSignIn = false;                // --cloud-sign-in: sign in to the cloud at start
   std::string assetsDir;                   // --assets DIR
   int port = 7777;                         // --port P
   unsigned seed = 1;                       // --seed S

@@ -20,10 +20,12 @@
 #include "platform/net/NetworkIdentity.hpp"
 #include "platform/net/NetworkManager.hpp"
 #include "platform/runtime/Device.hpp"
+#include "platform/cloud/SavedGames.hpp"
 #include "platform/store/PreferencesStore.hpp"
 #include "powerups/PowerUpSpawner.hpp"
 #include "powerups/PowerUps.hpp"
 #include "round/Money.hpp"
+#include "progression/CloudSave.hpp"
 #include "scenes/GameScene.hpp"
 #include "scenes/MenuScene.hpp"
 #include "vehicle/Health.hpp"
@@ -40,6 +42,7 @@ namespace {
 // Network settings of the program, in one place.
 constexpr int kMaxRemoteConnections = 8;
 constexpr float kJoinTimeoutSeconds = 5.0f;
+constexpr const char* kCloudDirSetting = "cloud.dir";
 
 std::optional<glm::vec2> ParseStick(const std::string& text) {
   std::istringstream in(text);
@@ -114,6 +117,14 @@ int RunGame(const AppOptions& options) {
   // Player data lives in the user's data folder unless --data-dir names another
   // (tests use a temporary one); the store opens there on first use.
   if (options.dataDir) device.Get<vq::PreferencesStore>().Open(*options.dataDir);
+  // Saved-game slots: --cloud-dir, else the setting "cloud.dir", else a folder in the
+  // user's data folder.
+  const std::string cloudSetting = vq::PreferencesStore::Of(device).GetString(kCloudDirSetting);
+  if (options.cloudDir)
+    vq::SavedGames::Of(device).SetFolder(*options.cloudDir);
+  else if (!cloudSetting.empty())
+    vq::SavedGames::Of(device).SetFolder(cloudSetting);
+  if (options.cloudSignIn) CloudSession::Of(device).Authenticate();
   RegisterGameContent(device);
   // A player at a window with no session asked for starts at the logo and the menu;
   // --host and --join (and headless runs, where nobody could use a menu) go straight

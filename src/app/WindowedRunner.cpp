@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "HeadlessRunner.hpp"
 #include "platform/audio/DeviceAudio.hpp"
@@ -15,6 +16,7 @@
 #include "platform/render/Window.hpp"
 #include "platform/runtime/Device.hpp"
 #include "platform/ui/InputField.hpp"
+#include "platform/runtime/QualitySettings.hpp"
 #include "platform/ui/PointerRouter.hpp"
 #include "platform/ui/Screen.hpp"
 
@@ -49,6 +51,8 @@ bool WindowedRunner::Open(std::string& error, bool hidden) {
     return false;
   }
   drawer_ = std::make_unique<vq::SceneDrawer>(*renderer_);
+  pacedTarget_ = vq::QualitySettings::Of(device_).targetFrameRate;
+  pacer_.Configure(window_->VsyncAccepted(), window_->RefreshRate(), pacedTarget_);
   vq::Screen::Of(device_).SetSize(glm::vec2(window_->DrawableSize()));
   vq::GraphicsDevice::Of(device_).SetIdentifier(vq::CurrentGraphicsDeviceIdentifier());
   // A player in front of a window hears the game; headless devices stay silent.
@@ -127,7 +131,26 @@ void WindowedRunner::StepAndDraw(float dt) {
   drawTime_ += Seconds(Clock::now() - drawStart);
 }
 
-void WindowedRunner::Draw() { drawer_->Draw(device_, window_->DrawableSize()); }
+void WindowedRunner::ApplyQuality() {
+  // Game code sets the engine's quality; it reaches the renderer and the pacer when it
+  // changes, so a renderer set by hand keeps its setting until then.
+  const vq::QualitySettings& quality = vq::QualitySettings::Of(device_);
+  if (const int shadows = static_cast<int>(quality.shadows); shadows != appliedShadows_) {
+    appliedShadows_ = shadows;
+    renderer_->SetShadowQuality(quality.shadows == vq::QualitySettings::Shadows::HardOnly
+                                    ? vq::ShadowQuality::Hard
+                                    : vq::ShadowQuality::Disabled);
+  }
+  if (quality.targetFrameRate != pacedTarget_) {
+    pacedTarget_ = quality.targetFrameRate;
+    pacer_.Configure(window_->VsyncAccepted(), window_->RefreshRate(), pacedTarget_);
+  }
+}
+
+void WindowedRunner::Draw() {
+  ApplyQuality();
+  drawer_->Draw(device_, window_->DrawableSize());
+}
 
 vq::Image WindowedRunner::Capture() const { return vq::Screenshot::Capture(window_->DrawableSize()); }
 
@@ -155,6 +178,7 @@ int WindowedRunner::Run(std::optional<double> seconds, std::optional<long> frame
         std::fprintf(stderr, "velquor: could not write %s\n", screenshot->c_str());
     }
     Present();
+    std::this_thread::sleep_until(pacer_.FramePresented(Clock::now()));
     ++statusFrames;
     const auto end = Clock::now();
     if (Seconds(end - statusStart) >= 1.0) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "GamepadKeys.hpp"
+#include "FramePacer.hpp"
 #include "GamepadSticks.hpp"
 #include "platform/render/Screenshot.hpp"
 #include "platform/render/WindowEvent.hpp"
@@ -52,6 +53,7 @@ class WindowedRunner {
   void Draw();
   vq::Image Capture() const;
   void Present();
+  const FramePacer& pacer() const { return pacer_; }
   vq::Window& window() { return *window_; }
   vq::Renderer& renderer() { return *renderer_; }
 
@@ -64,6 +66,10 @@ class WindowedRunner {
   std::vector<std::function<void()>> frameHooks_;
   GamepadSticks gamepad_;
   GamepadKeys gamepadKeys_;
+  FramePacer pacer_;
+  int pacedTarget_ = 0;      // the target frame rate the pacer was configured for
+  int appliedShadows_ = -1;  // the shadow quality last handed to the renderer
+  void ApplyQuality();
   double simTime_ = 0.0;
   double drawTime_ = 0.0;
 };

@@ -4,7 +4,9 @@
 
 #include "core/EnemyCounts.hpp"
 #include "core/LoadManager.hpp"
+#include "core/PlayerList.hpp"
 #include "core/PowerUpDrops.hpp"
+#include "core/TeammateIndicator.hpp"
 #include "core/UIReferences.hpp"
 #include "platform/math/MathHelpers.hpp"
 #include "platform/net/NetworkIdentity.hpp"
@@ -87,9 +89,12 @@ void GameState::InstantKill() {
 }
 
 void GameState::Indicators() {
-  // Teammate indicators: each roster entry but the living local vehicle points its
-  // PlayerIndicator (indicators[i].target) at that vehicle; entries beyond the
-  // indicators array are skipped. Nothing to point until PlayerIndicator exists.
+  // Teammate indicators: indicator i follows roster entry i, unless that is the
+  // living local vehicle; entries beyond the indicators are skipped.
+  const PlayerList* roster = PlayerList::Instance().get();
+  if (!roster) return;
+  for (std::size_t i = 0; i < roster->players.size() && i < indicators.size(); ++i)
+    if (TeammateIndicator* indicator = indicators[i].get()) indicator->Offer(roster->players[i]);
 }
 
 void GameState::AddWaves() {

@@ -7,6 +7,7 @@
 #include "platform/physics/Collider.hpp"
 #include "platform/physics/PhysicsWorld.hpp"
 #include "platform/physics/Rigidbody.hpp"
+#include "enemies/StonesRigidbody.hpp"
 #include "platform/runtime/Device.hpp"
 #include "scenes/ArenaLayout.hpp"
 
@@ -87,7 +88,8 @@ ArenaObjects BuildArena(vq::Device& device, const ArenaLookMaker& makeLook) {
     vq::GameObject& stone = Piece(device, root, "Stone" + std::to_string(i + 1), kLayerStone,
                                   kStonePositions[i] + glm::vec3(0.0f, kStoneRadius, 0.0f));
     stone.AddComponent<vq::SphereCollider>(kStoneCollider);
-    stone.AddComponent<vq::Rigidbody>(kStoneBody);
+    auto& body = stone.AddComponent<vq::Rigidbody>(kStoneBody);
+    stone.AddComponent<StonesRigidbody>().rb = body;
     vq::GameObject& zone = device.CreateObject(kStoneZoneName, &stone);
     zone.SetLayer(kLayerTrigger);
     zone.AddComponent<vq::SphereCollider>(kStoneZone);

@@ -2,6 +2,7 @@
 
 #include "core/GameState.hpp"
 #include "core/UIReferences.hpp"
+#include "enemies/BuildingOcclusion.hpp"
 #include "enemies/EnemySpawner.hpp"
 #include "enemies/SpawnPoint.hpp"
 #include "core/PlayerList.hpp"
@@ -16,12 +17,15 @@
 #include "platform/runtime/Renderable.hpp"
 #include "platform/ui/CanvasGroup.hpp"
 #include "progression/LanguageManager.hpp"
+#include "progression/ProgressionStartUp.hpp"
 #include "scenes/Arena.hpp"
 #include "scenes/MenuScene.hpp"
 #include "BulletTemplates.hpp"
 #include "EnemyTemplates.hpp"
 #include "GameHud.hpp"
 #include "RoundOverScreen.hpp"
+#include "PresentationParts.hpp"
+#include "ProgressionScreens.hpp"
 #include "LostConnectionTemplate.hpp"
 #include "PowerUpTemplates.hpp"
 #include "scenes/ArenaLayout.hpp"
@@ -87,6 +91,10 @@ void BuildCameraRig(vq::Device& device) {
   follow.offset = L::kCameraOffset;
   follow.startDamping = L::kCameraStartDamping;
   follow.damping = L::kCameraDamping;
+  // The rig sits on the local vehicle: a building in the camera's line to it turns see-through.
+  auto& occlusion = rig.AddComponent<BuildingOcclusion>();
+  occlusion.offset = L::kOcclusionOffset;
+  occlusion.layerMask = arena::kOcclusionMask;
   vq::GameObject& camera = device.CreateObject("Main Camera", &rig);
   camera.SetTag("MainCamera");
   camera.transform().SetLocalPosition(L::kCameraLocalPosition);
@@ -127,6 +135,7 @@ void BuildWaveObjects(vq::Device& device, const ArenaObjects& arenaObjects) {
   auto& gameState = state.AddComponent<GameState>();
   gameState.instantKillIndicator = hud.instantKillIndicator;
   gameState.waveSound = hud.waveSound;
+  gameState.indicators = BuildTeammateIndicators(device);
 
   vq::GameObject& spawnerObject = device.CreateObject("EnemySpawner");
   spawnerObject.AddComponent<vq::NetworkIdentity>();
@@ -151,6 +160,7 @@ void BuildWaveObjects(vq::Device& device, const ArenaObjects& arenaObjects) {
 
 void BuildGameScene(vq::Device& device) {
   BuildLanguageManager(device);
+  ProgressionStartUp(device);  // for runs that come straight here, without the menu
   const ArenaObjects arenaObjects = BuildArena(device, ArenaLook);
   BuildGameHud(device);
   BuildCameraRig(device);
@@ -160,6 +170,7 @@ void BuildGameScene(vq::Device& device) {
   BuildWaveObjects(device, arenaObjects);
   BuildGamePause(device);
   BuildRoundOverScreen(device);
+  if (vq::GameObject* hud = device.FindObject("HUD")) BuildQualityHelpers(device, *hud);
 }
 
 void RegisterGameContent(vq::Device& device) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "GunTemplate.hpp"
+#include "PresentationParts.hpp"
 #include "ReviveTemplate.hpp"
 #include "core/SyncTransform.hpp"
 #include "platform/net/NetworkIdentity.hpp"
@@ -98,6 +99,7 @@ void BuildVehicle(vq::GameObject& root) {
   BuildGun(root, health, stats).syncInterval = T::kSyncInterval;
   BuildRevive(root, health, stats).syncInterval = T::kSyncInterval;
   root.AddComponent<PowerUpsHandler>();
+  BuildPlayerPresentation(root, T::kSyncInterval);
 }
 }  // namespace
 

@@ -225,6 +225,9 @@ TEST(Effects, ABombWithNoEnemyStillExplodesAndShakesAndVibratesWhereTheSettingsS
   vq::Device& client = m.bed.client(0);
   client.Get<SettingsFlags>().ScreenShakeEnabled = true;
   client.Get<SettingsFlags>().VibrationEnabled = true;
+  // The host's player has switched both off (the stored settings start on).
+  m.host().Get<SettingsFlags>().ScreenShakeEnabled = false;
+  m.host().Get<SettingsFlags>().VibrationEnabled = false;
   int motorRuns = 0;
   vq::Vibration::Of(client).SetMotor([&] { return ++motorRuns, true; });
   const glm::vec3 at = m.VehiclePosition(client);

@@ -76,11 +76,18 @@ std::unique_ptr<Window> Window::Create(const WindowConfig& config, std::string& 
   if (config.vsync && SDL_GL_SetSwapInterval(1) != 0) {
     spdlog::info("vsync unavailable: {}", SDL_GetError());
   }
+  result->vsyncAccepted_ = config.vsync && SDL_GL_GetSwapInterval() == 1;
   spdlog::info("OpenGL {} on {} (video driver {})", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
                reinterpret_cast<const char*>(glGetString(GL_RENDERER)), SDL_GetCurrentVideoDriver());
   result->OpenFirstController();
   result->events_.reserve(64);
   return result;
+}
+
+int Window::RefreshRate() const {
+  SDL_DisplayMode mode;
+  if (window_ == nullptr || SDL_GetWindowDisplayMode(window_, &mode) != 0) return 0;
+  return mode.refresh_rate > 0 ? mode.refresh_rate : 0;
 }
 
 Window::~Window() {

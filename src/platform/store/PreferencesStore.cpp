@@ -112,6 +112,12 @@ void PreferencesStore::OpenMemory(const std::filesystem::path& copyFrom) {
   persistent_ = false;
 }
 
+void PreferencesStore::OpenInMemory() {
+  Close();
+  path_.clear();
+  OpenMemory({});
+}
+
 std::filesystem::path PreferencesStore::AsideName() const {
   const auto stamp =
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();

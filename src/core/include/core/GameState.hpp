@@ -8,7 +8,11 @@
 #include "platform/runtime/GameObject.hpp"
 #include "platform/runtime/Routine.hpp"
 
+#include <vector>
+
 namespace velquor {
+
+class TeammateIndicator;
 
 class GameState : public vq::NetworkBehaviour {
   void SyncWaves(int oldInt, int newInt);
@@ -28,6 +32,7 @@ class GameState : public vq::NetworkBehaviour {
   // Scene settings.
   vq::Ref<vq::GameObject> instantKillIndicator;  // animator bools "InstantKill", "Disappear"
   vq::Ref<vq::SoundSource> waveSound;
+  std::vector<vq::Ref<TeammateIndicator>> indicators;  // one per roster slot, in roster order
 
   vq::SyncVar<int> waves{*this, 0, "waves", &GameState::SyncWaves};
   vq::SyncVar<int> enemies{*this, 1, "enemies"};

@@ -14,6 +14,8 @@ struct GameSceneLayout {
   static constexpr const char* kMenuSceneName = "Menu";
   // The follow camera: where the rig sits relative to the vehicle, and its damping.
   static constexpr glm::vec3 kCameraOffset{0.0f, 0.0f, 0.0f};
+  // The point above the vehicle that buildings must not hide from the camera.
+  static constexpr glm::vec3 kOcclusionOffset{0.0f, 0.8f, 0.0f};
   static constexpr glm::vec3 kCameraLocalPosition{0.0f, 15.0f, -11.0f};
   static constexpr float kCameraPitchDegrees = 54.0f;
   static constexpr float kCameraFieldOfView = 50.0f;

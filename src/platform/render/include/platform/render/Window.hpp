@@ -42,6 +42,12 @@ class Window {
   void ToggleFullscreen();
   bool IsFullscreen() const { return fullscreen_; }
 
+  // Whether the driver took the request to swap once per display refresh. Some
+  // drivers accept it and still swap at once; the runner finds that out by timing.
+  bool VsyncAccepted() const { return vsyncAccepted_; }
+  // The refresh rate of the display the window is on, in hertz; 0 when unknown.
+  int RefreshRate() const;
+
   // Size of the drawable area in pixels (what the renderer's viewport should be).
   glm::ivec2 DrawableSize() const;
   const GamepadState& Gamepad() const { return gamepad_; }
@@ -62,6 +68,7 @@ class Window {
   bool controllerSubsystem_ = false;
   bool quitRequested_ = false;
   bool fullscreen_ = false;
+  bool vsyncAccepted_ = false;
   std::vector<WindowEvent> events_;
   GamepadState gamepad_;
 };

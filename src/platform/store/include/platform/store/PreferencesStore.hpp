@@ -40,6 +40,9 @@ class PreferencesStore {
   // Opens (creating when needed) the store in `folder`; false when it had to fall
   // back to memory. Opening again closes the previous file.
   bool Open(const std::filesystem::path& folder);
+  // A store kept in memory for this run only (tests, and runs that must leave the
+  // player's own store alone).
+  void OpenInMemory();
   bool persistent() const { return persistent_; }
   const std::filesystem::path& path() const { return path_; }
 

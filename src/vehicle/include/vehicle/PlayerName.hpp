@@ -1,0 +1,48 @@
+#pragma once
+// The player's name on a label above the vehicle, facing the way the camera looks.
+// The owning device sends the stored name ("PlayerName", "Player" when none) once, on
+// the vehicle's first frame; the host's copy hands it to every device.
+#include <string>
+
+#include "platform/net/NetworkBehaviour.hpp"
+#include "platform/runtime/Camera.hpp"
+#include "platform/runtime/GameObject.hpp"
+#include "platform/ui/Text.hpp"
+#include "platform/ui/UiImage.hpp"
+
+namespace velquor {
+
+class PlayerName : public vq::NetworkBehaviour {
+  void OnCmdSendNameToServer(vq::NetString name);
+
+ public:
+  static constexpr const char* kDefaultName = "Player";
+  // The panel behind the name is this much wider than the name's rectangle.
+  static constexpr float kPanelMargin = 12.0f;
+  // The label's rectangle fits its text, as a content-size fitter would: this many
+  // font sizes per character (DejaVu Sans, the label's font, averages a little over
+  // half its size per glyph).
+  static constexpr float kGlyphWidth = 0.6f;
+
+  std::string_view networkClassName() const override { return "PlayerName"; }
+
+  // Template settings.
+  vq::Ref<vq::GameObject> canvas;
+  vq::Ref<vq::Text> nameText;
+  vq::Ref<vq::UiImage> textBackground;
+
+  vq::SyncVar<vq::NetString> playerName{*this, 0, "playerName"};
+
+  vq::Command<&PlayerName::OnCmdSendNameToServer> CmdSendNameToServer{*this, "CmdSendNameToServer"};
+
+  void Start() override;
+  void Update() override;
+
+  // The name as shown: the empty text for a name not yet known.
+  const std::string& shownName() const;
+
+ private:
+  vq::Ref<vq::Camera> mainCamera;
+};
+
+}  // namespace velquor

@@ -1,0 +1,182 @@
+// How players are shown: names above the vehicles, skins, and the teammate indicators
+// (when a vehicle counts as on screen, where the arrow goes, who gets one).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "core/GameState.hpp"
+#include "platform/runtime/Renderable.hpp"
+#include "platform/store/PreferencesStore.hpp"
+#include "platform/ui/RectNode.hpp"
+#include "progression/SkinInfo.hpp"
+#include "support/GameTestbed.hpp"
+#include "vehicle/PlayerIndicator.hpp"
+#include "vehicle/PlayerName.hpp"
+#include "vehicle/PlayerSkin.hpp"
+
+namespace velquor {
+namespace {
+
+using vqtest::NetTestbed;
+
+// A host and one client whose player stored a name and a skin.
+vqtest::NetTestbedOptions WithClientChoices(const std::string& clientName, int clientSkin) {
+  vqtest::NetTestbedOptions options = vqtest::GameTestbedOptions(1);
+  auto gameSetUp = options.setUp;
+  options.setUp = [=](vq::Device& d) {
+    gameSetUp(d);
+    if (d.name() == "host") return;
+    vq::Device::Scope scope(d);
+    if (!clientName.empty()) vq::PreferencesStore::Of(d).SetString("PlayerName", clientName);
+    // A run that comes straight to the game takes the stored skin.
+    vq::PreferencesStore::Of(d).SetString("SelectedSkin", SkinInfos()[static_cast<std::size_t>(clientSkin)].name);
+  };
+  return options;
+}
+
+template <class T>
+T& On(vq::Device& device, vq::NetworkIdentity* vehicle) {
+  T* behaviour = NetTestbed::FindBehaviour<T>(device, vehicle->netId());
+  EXPECT_NE(behaviour, nullptr);
+  return *behaviour;
+}
+
+TEST(PlayerNameTest, EveryDeviceShowsEachPlayersStoredNameAndPlayerForOneNeverEntered) {
+  NetTestbed bed{WithClientChoices("Zoë", 0)};
+  ASSERT_TRUE(bed.StartAll());
+  bed.StepFrames(10);
+  vq::NetworkIdentity* hostVehicle = bed.LocalVehicle(bed.host());
+  vq::NetworkIdentity* clientVehicle = bed.LocalVehicle(bed.client(0));
+  for (vq::Device* device : {&bed.host(), &bed.client(0)}) {
+    SCOPED_TRACE(device->name());
+    EXPECT_EQ(On<PlayerName>(*device, hostVehicle).nameText->text, "Player");
+    EXPECT_EQ(On<PlayerName>(*device, clientVehicle).nameText->text, "Zoë");
+  }
+  // No name at all is not a name: the host keeps the one it has.
+  {
+    vq::Device::Scope scope(bed.client(0));
+    On<PlayerName>(bed.client(0), clientVehicle).CmdSendNameToServer(std::nullopt);
+  }
+  bed.StepFrames(5);
+  EXPECT_EQ(On<PlayerName>(bed.host(), clientVehicle).nameText->text, "Zoë");
+}
+
+TEST(PlayerNameTest, ThePanelIsTwelveUnitsWiderThanTheNameWhateverItsLength) {
+  NetTestbed bed{vqtest::GameTestbedOptions(0)};
+  ASSERT_TRUE(bed.StartAll());
+  bed.StepFrames(5);  // the stored name has reached the host
+  vq::Device::Scope scope(bed.host());
+  PlayerName& name = On<PlayerName>(bed.host(), bed.LocalVehicle(bed.host()));
+  float previous = -1.0f;
+  for (const std::string& text :
+       {std::string(), std::string("A"), std::string("Player"), std::string("Zoë the Quick"), std::string(60, 'W')}) {
+    SCOPED_TRACE(text);
+    name.playerName.Set(text);
+    bed.StepFrames(1);
+    const float textWidth = name.nameText->rect()->sizeDelta.x;
+    EXPECT_FLOAT_EQ(name.textBackground->rect()->sizeDelta.x, textWidth + PlayerName::kPanelMargin);
+    EXPECT_GT(textWidth, previous) << "a longer name has a wider rectangle";
+    previous = textWidth;
+  }
+}
+
+TEST(PlayerSkinTest, EveryDevicePaintsTheChosenSkinAndTheHostIgnoresASkinThatDoesNotExist) {
+  NetTestbed bed{WithClientChoices("", 3)};
+  ASSERT_TRUE(bed.StartAll());
+  bed.StepFrames(10);
+  vq::NetworkIdentity* clientVehicle = bed.LocalVehicle(bed.client(0));
+  const SkinInfo& chosen = SkinInfos()[3];
+  for (vq::Device* device : {&bed.host(), &bed.client(0)}) {
+    SCOPED_TRACE(device->name());
+    PlayerSkin& skin = On<PlayerSkin>(*device, clientVehicle);
+    EXPECT_EQ(skin.skinIndex(), 3);
+    EXPECT_EQ(skin.body->colour, chosen.body.colour);
+    EXPECT_EQ(skin.leftWheel->colour, chosen.wheel.colour);
+    EXPECT_EQ(skin.rightWheel->colour, chosen.wheel.colour);
+    EXPECT_EQ(skin.guns->colour, chosen.guns.colour);
+  }
+
+  for (int bad : {-1, static_cast<int>(SkinInfos().size()), 1 << 30}) {
+    SCOPED_TRACE(bad);
+    {
+      vq::Device::Scope scope(bed.client(0));
+      On<PlayerSkin>(bed.client(0), clientVehicle).CmdSyncSkin(bad);
+    }
+    bed.StepFrames(10);
+    EXPECT_EQ(On<PlayerSkin>(bed.host(), clientVehicle).skinIndex(), 3);
+    EXPECT_TRUE(bed.host().log().Contains(vq::LogLevel::Warning,
+                                          "CmdSyncSkin: skin " + std::to_string(bad) + " is not one of the " +
+                                              std::to_string(SkinInfos().size()) + " skins; ignored"));
+  }
+}
+
+TEST(PlayerIndicatorTest, AVehicleIsOnScreenOnlyInFrontOfTheCameraAndStrictlyInsideTheScreen) {
+  vq::Device dev("phone");
+  vq::Device::Scope scope(dev);
+  vq::Camera::ViewportSize(dev) = {1280.0f, 720.0f};
+  auto& indicator = dev.CreateObject("Indicator").AddComponent<PlayerIndicator>();
+  const struct {
+    glm::vec3 point;
+    bool visible;
+  } cases[] = {
+      {{640, 360, 5}, true},  {{1, 1, 5}, true},       {{1279, 719, 5}, true},
+      {{0, 360, 5}, false},   {{1280, 360, 5}, false}, {{640, 0, 5}, false},
+      {{640, 720, 5}, false}, {{640, 360, -5}, false}, {{640, 360, 0}, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(indicator.IsTargetVisible(c.point), c.visible) << c.point.x << ", " << c.point.y << ", " << c.point.z;
+}
+
+TEST(PlayerIndicatorTest, ATeammateBehindTheCameraGetsTheArrowOnTheOppositeSide) {
+  vq::Device dev("phone");
+  vq::Device::Scope scope(dev);
+  vq::Camera::ViewportSize(dev) = {1280.0f, 720.0f};
+  vq::GameObject& o = dev.CreateObject("Indicator");
+  auto& rect = o.AddComponent<vq::RectNode>();
+  rect.sizeDelta = {64.0f, 64.0f};
+  auto& indicator = o.AddComponent<PlayerIndicator>();
+  indicator.indicator = rect;
+
+  // Right of the centre and level with it: in front the arrow sits on the right edge
+  // pointing right; behind, on the left edge pointing left.
+  const auto front = indicator.PlaceAtEdge({1500.0f, 360.0f, 5.0f});
+  EXPECT_FLOAT_EQ(front.position.x, 1280.0f - 32.0f);
+  EXPECT_FLOAT_EQ(front.position.y, 360.0f);
+  EXPECT_NEAR(front.arrowDegrees, -90.0f, 1e-3f);
+  const auto behind = indicator.PlaceAtEdge({1500.0f, 360.0f, -5.0f});
+  EXPECT_FLOAT_EQ(behind.position.x, 32.0f);
+  EXPECT_FLOAT_EQ(behind.position.y, 360.0f);
+  EXPECT_NEAR(std::remainder(behind.arrowDegrees - 90.0f, 360.0f), 0.0f, 1e-3f);  // -270 turns the same way
+  // Far above: clamped to the top edge, half the element's height inside.
+  const auto above = indicator.PlaceAtEdge({700.0f, 5000.0f, 5.0f});
+  EXPECT_FLOAT_EQ(above.position.y, 720.0f - 32.0f);
+  EXPECT_GT(above.position.x, 640.0f);
+}
+
+TEST(PlayerIndicatorTest, EveryTeammateHasAnIndicatorAndTheLivingLocalVehicleNone) {
+  NetTestbed bed{vqtest::GameTestbedOptions(2)};
+  ASSERT_TRUE(bed.StartAll());
+  bed.StepFrames(5);
+  for (const auto& device : bed.devices()) {
+    SCOPED_TRACE(device->name());
+    vq::Device::Scope scope(*device);
+    const GameState* state = GameState::Instance().get();
+    ASSERT_NE(state, nullptr);
+    ASSERT_EQ(state->indicators.size(), 4u);
+    const vq::GameObject* local = &bed.LocalVehicle(*device)->gameObject();
+    int shown = 0;
+    for (const auto& slot : state->indicators) {
+      const auto* indicator = dynamic_cast<const PlayerIndicator*>(slot.get());
+      ASSERT_NE(indicator, nullptr);
+      if (!indicator->gameObject().activeSelf()) continue;
+      ++shown;
+      EXPECT_NE(indicator->target.get(), local);
+      EXPECT_TRUE(indicator->target);
+    }
+    EXPECT_EQ(shown, 2);
+  }
+}
+
+}  // namespace
+}  // namespace velquor
