@@ -24,7 +24,7 @@
 #include "platform/store/PreferencesStore.hpp"
 #include "powerups/PowerUpSpawner.hpp"
 #include "powerups/PowerUps.hpp"
-#include "round/Money.hpp"
+#include "progression/Money.hpp"
 #include "progression/CloudSave.hpp"
 #include "scenes/GameScene.hpp"
 #include "scenes/MenuScene.hpp"

@@ -1,20 +1,30 @@
 #include "progression/WalletAccess.hpp"
 
 #include "platform/runtime/Device.hpp"
-#include "platform/store/PreferencesStore.hpp"
+#include "progression/Money.hpp"
+#include "progression/Preferences.hpp"
 
 namespace velquor {
 
 namespace {
-constexpr const char* kMoneyKey = "Money";
-constexpr int kStartMoney = 0;  // the wallet's amount before anything is stored
-vq::PreferencesStore& Store() { return vq::PreferencesStore::Of(vq::Device::Current()); }
+Preferences& Store() { return Preferences::Of(vq::Device::Current()); }
 }  // namespace
 
-int WalletMoney() { return Store().GetInt(kMoneyKey, kStartMoney); }
+int WalletMoney() {
+  if (Money* wallet = Money::Instance().get()) return wallet->money;
+  // Without a wallet object (the menu and game scenes always hold one) the default is
+  // a new wallet's.
+  return Store().GetInt(prefs::kMoney, Money::kNewWalletMoney);
+}
 
-void ChangeWalletMoney(int value) { Store().SetInt(kMoneyKey, WalletMoney() + value); }
+void ChangeWalletMoney(int value) {
+  if (Money* wallet = Money::Instance().get()) return wallet->ChangeValue(value);
+  Store().SetInt(prefs::kMoney, WalletMoney() + value);
+}
 
-void SetWalletMoney(int amount) { Store().SetInt(kMoneyKey, amount); }
+void SetWalletMoney(int amount) {
+  if (Money* wallet = Money::Instance().get()) return wallet->ChangeValue(amount - wallet->money);
+  Store().SetInt(prefs::kMoney, amount);
+}
 
 }  // namespace velquor

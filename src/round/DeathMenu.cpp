@@ -13,7 +13,7 @@
 #include "platform/ui/Canvas.hpp"
 #include "progression/LanguageManager.hpp"
 #include "progression/Preferences.hpp"
-#include "round/Money.hpp"
+#include "progression/Money.hpp"
 #include "round/RoundReward.hpp"
 #include "vehicle/CameraFollow.hpp"
 #include "vehicle/Health.hpp"

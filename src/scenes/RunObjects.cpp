@@ -4,7 +4,7 @@
 #include "platform/device/Assets.hpp"
 #include "platform/runtime/Device.hpp"
 #include "progression/LanguageManager.hpp"
-#include "round/Money.hpp"
+#include "progression/Money.hpp"
 
 namespace velquor {
 

@@ -8,7 +8,7 @@
 #include "platform/device/SystemLanguage.hpp"
 #include "platform/store/PreferencesStore.hpp"
 #include "round/DeathMenu.hpp"
-#include "round/Money.hpp"
+#include "progression/Money.hpp"
 #include "support/GameTestbed.hpp"
 #include "vehicle/Health.hpp"
 #include "vehicle/Player.hpp"

@@ -1,7 +1,8 @@
 #pragma once
-// The wallet as the garage and the cloud save reach it. Until the wallet (`Money`)
-// is part of the game, its amount is the "Money" preference itself, read and written
-// here and nowhere else, so the wallet takes over in these three calls.
+// The wallet as the garage and the cloud save reach it: through the run's `Money`
+// when it exists (the menu and game scenes hold one), else straight through its
+// "Money" preference, so a panel used without a wallet object still sees the stored
+// amount and keeps it in step.
 namespace velquor {
 
 // `Money.Instance.money`.

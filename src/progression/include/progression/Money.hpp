@@ -10,8 +10,10 @@ namespace velquor {
 
 class Money : public vq::Component {
  public:
-  // Set by the scene: the amount of a device that has never stored one.
-  int money = 0;
+  // A new wallet's amount, for a device that has never stored one (a scene may set
+  // another before the wallet wakes).
+  static constexpr int kNewWalletMoney = 0;
+  int money = kNewWalletMoney;
 
   static vq::Ref<Money>& Instance();
 

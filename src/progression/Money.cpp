@@ -1,4 +1,4 @@
-#include "round/Money.hpp"
+#include "progression/Money.hpp"
 
 #include "platform/runtime/Device.hpp"
 #include "progression/Preferences.hpp"

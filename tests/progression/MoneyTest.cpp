@@ -6,7 +6,7 @@
 
 #include "platform/runtime/Device.hpp"
 #include "platform/store/PreferencesStore.hpp"
-#include "round/Money.hpp"
+#include "progression/Money.hpp"
 #include "round/RoundReward.hpp"
 
 namespace velquor {
