@@ -11,6 +11,7 @@
 #include "platform/runtime/Camera.hpp"
 #include "platform/runtime/Device.hpp"
 #include "platform/ui/Canvas.hpp"
+#include "progression/CloudSave.hpp"
 #include "progression/LanguageManager.hpp"
 #include "progression/Preferences.hpp"
 #include "progression/Money.hpp"
@@ -126,9 +127,8 @@ void DeathMenu::Home() {
   // On the host the flag reaches every client, so the whole session leaves; on a
   // client it changes on that device alone.
   disconnect.Set(true);
-  if (Preferences::Of(device()).GetYesNo(prefs::kCloudSaveEnabled)) {
-    // CloudSave.SavePending is set here, so the menu saves the progress once back.
-  }
+  // The menu saves the progress to the cloud once it is back.
+  if (Preferences::Of(device()).GetYesNo(prefs::kCloudSaveEnabled)) CloudSave::SavePending() = true;
 }
 
 void DeathMenu::FadeInterface() {

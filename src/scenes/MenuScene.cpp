@@ -4,8 +4,11 @@
 
 #include "MenuLayout.hpp"
 #include "MenuWidgets.hpp"
+#include "ProgressionScreens.hpp"
 #include "RunObjects.hpp"
 #include "lobby/Menu.hpp"
+#include "progression/CloudSave.hpp"
+#include "progression/ProgressionStartUp.hpp"
 #include "lobby/MenuNavigation.hpp"
 #include "platform/math/MathHelpers.hpp"
 #include "platform/runtime/Animator.hpp"
@@ -54,7 +57,7 @@ void Box(vq::Device& device, const std::string& name, vq::GameObject* parent, gl
 }
 
 // A toy vehicle: body, cabin and four wheels, standing on the ground at `at`.
-void BuildShowVehicle(vq::Device& device, const std::string& name, glm::vec3 at) {
+vq::GameObject& BuildShowVehicle(vq::Device& device, const std::string& name, glm::vec3 at) {
   vq::GameObject& root = device.CreateObject(name);
   root.transform().SetPosition(at);
   root.transform().SetRotation(vq::YawRotation(kShowVehicleYawDegrees));
@@ -63,6 +66,7 @@ void BuildShowVehicle(vq::Device& device, const std::string& name, glm::vec3 at)
   for (float x : {-0.85f, 0.85f})
     for (float z : {-0.8f, 0.8f})
       Box(device, "Wheel", &root, {x, 0.3f, z}, {0.3f, 0.6f, 0.6f}, "wheel", glm::vec4(0.12f, 0.12f, 0.14f, 1.0f));
+  return root;
 }
 
 vq::GameObject& BuildLogo(vq::Device& device) {
@@ -86,10 +90,9 @@ void BuildSet(vq::Device& device, Menu& m) {
   vq::GameObject& ground = device.CreateObject("Ground");
   ground.transform().SetPosition({0.0f, -0.5f, 0.0f});
   ground.AddComponent<vq::Renderable>(vq::Shape::Box, glm::vec3(120.0f, 1.0f, 120.0f), "ground", kGroundColour);
-  BuildShowVehicle(device, "MenuVehicle", {2.5f, 0.0f, 0.0f});
+  m.menuVehicle = BuildShowVehicle(device, "MenuVehicle", {2.5f, 0.0f, 0.0f});
   Box(device, "Pedestal", nullptr, kGaragePedestal + glm::vec3(0.0f, -0.3f, 0.0f), {4.0f, 0.6f, 4.0f}, "pedestal",
       kPedestalColour);
-  BuildShowVehicle(device, "GarageVehicle", kGaragePedestal);
   m.camera1 = MakeCamera(device, "Camera1", kCameraStart, kCameraPitchDegrees);
   vq::Camera& garage = MakeCamera(device, "Camera2", kGarageCamera, kGarageCameraPitchDegrees);
   garage.SetEnabled(false);
@@ -240,11 +243,12 @@ void BuildPlayInterface(vq::Device& device, vq::GameObject& root, Menu& m, const
 }
 
 void BuildPanels(vq::Device& device, vq::GameObject& root, Menu& m) {
-  // The settings and cloud panels' content comes later; for now they open empty.
   vq::GameObject& settings = MakePanel(device, "Settings", root, kSidePanelSize, "menu_settings");
+  BuildSettingsPanel(device, settings);
   AddClose(device, settings, ParentOf(settings));
   m.settings = ParentOf(settings);
   vq::GameObject& cloud = MakePanel(device, "CloudSave", root, kSidePanelSize, "menu_cloud");
+  BuildCloudPanel(device, cloud).nameField = m.playerName;
   AddClose(device, cloud, ParentOf(cloud));
   m.cloudSave = ParentOf(cloud);
   vq::GameObject& warning = MakePanel(device, "NoInternetWarning", root, kPopupSize, "popup_nointernet");
@@ -255,12 +259,13 @@ void BuildPanels(vq::Device& device, vq::GameObject& root, Menu& m) {
 }
 
 void BuildUpgradeAndCustomize(vq::Device& device, vq::GameObject& root, Menu& m, const vq::Ref<Menu>& ref) {
-  // The garage's carousel and prices come later; the screen has its title and the way back.
   vq::RectNode& screen = MakeStretched(device, "UpgradeAndCustomize", root);
   MakeLabel(device, "Title", screen.gameObject(), kTopCentre, kPanelTitlePosition, kPanelTitleSize, kTitleFontSize,
             vq::Text::Alignment::MiddleCenter, "menu_garage");
   MakeButton(device, "Back", screen.gameObject(), kBottomLeft, kGarageBackPosition, kBackButton, "menu_back",
              On(ref, &Menu::ShowMainMenu));
+  if (vq::Camera* garageCamera = m.camera2.get())
+    BuildGarage(device, screen.gameObject(), *garageCamera, m.menuVehicle.get());
   screen.gameObject().SetActive(false);
   m.upgradeAndCustomize = screen.gameObject();
 }
@@ -300,6 +305,9 @@ void BuildMenuScene(vq::Device& device) {
   m.canvasSmoothTime = kCanvasSmoothSeconds;
   BuildSet(device, m);
   BuildInterface(device, m, ref);
+  // The stored settings, the skin and the cloud sign-in apply at once, whether or not
+  // their panels are ever opened in this run.
+  ProgressionStartUp(device);
 }
 
 }  // namespace velquor

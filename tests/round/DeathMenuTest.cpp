@@ -8,7 +8,9 @@
 #include "platform/device/SystemLanguage.hpp"
 #include "platform/store/PreferencesStore.hpp"
 #include "round/DeathMenu.hpp"
+#include "progression/CloudSave.hpp"
 #include "progression/Money.hpp"
+#include "progression/Preferences.hpp"
 #include "support/GameTestbed.hpp"
 #include "vehicle/Health.hpp"
 #include "vehicle/Player.hpp"
@@ -154,6 +156,18 @@ TEST_F(OnePlayer, TheKeysReachHomeOnlyOnceTheScreenIsUp) {
   press(vq::Key::Tab);
   press(vq::Key::Enter);
   ASSERT_TRUE(bed.StepUntil([&] { return host.scenes().activeSceneName() == "Menu"; }, 120));
+}
+
+// Home leaves a cloud save owed to the menu only for a player who switched cloud saving on.
+TEST_F(OnePlayer, HomeOwesTheMenuACloudSaveOnlyWhenCloudSavingIsOn) {
+  for (const bool enabled : {false, true}) {
+    SCOPED_TRACE(enabled ? "cloud saving on" : "cloud saving off");
+    vq::Device::Scope scope(host);
+    CloudSave::SavePending() = false;
+    Preferences::Of(host).SetYesNo(prefs::kCloudSaveEnabled, enabled);
+    Screen(host)->Home();
+    EXPECT_EQ(CloudSave::SavePending(), enabled);
+  }
 }
 
 struct ThreePlayers : ::testing::Test {

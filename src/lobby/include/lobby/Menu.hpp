@@ -36,8 +36,9 @@ class Menu : public vq::Component {
   static constexpr float kSessionStartDelay = 0.5f;
 
   // Scene settings.
-  vq::Ref<vq::Camera> camera1;  // the main menu camera
-  vq::Ref<vq::Camera> camera2;  // the upgrade-and-customize camera
+  vq::Ref<vq::Camera> camera1;          // the main menu camera
+  vq::Ref<vq::Camera> camera2;          // the upgrade-and-customize camera
+  vq::Ref<vq::GameObject> menuVehicle;  // the vehicle in the menu, in the selected skin
   vq::Ref<vq::GameObject> logo;
   vq::Ref<vq::CanvasGroup> mainCanvas;
   vq::Ref<vq::GameObject> main;
