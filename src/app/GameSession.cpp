@@ -256,7 +256,9 @@ int RunGame(const AppOptions& options) {
 
   if (rounds && rounds->failed()) {
     std::printf("velquor: the next round did not start after %d attempts\n", RoundCycle::kStartAttempts);
-    return 1;
+    // Short of the rounds asked for is a failure; a run without --rounds ends with its
+    // host's last round.
+    return options.rounds ? 1 : 0;
   }
   if (rounds && rounds->done())
     std::printf("velquor: %d round%s played\n", rounds->roundsOver(), rounds->roundsOver() == 1 ? "" : "s");
