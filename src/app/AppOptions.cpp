@@ -24,7 +24,8 @@ bool ParseNumber(std::string_view text, T& out) {
 
 std::string UsageText() {
   return "usage: velquor [--headless] [--host N | --join ADDRESS[:PORT]] [--port P]\n"
-         "               [--seconds S] [--frames N] [--drive X,Y | --bot] [--aim X,Y | --aim nearest] [--fire]\n"
+         "               [--seconds S] [--frames N] [--rounds N] [--drive X,Y | --bot] [--aim X,Y | --aim nearest] "
+         "[--fire]\n"
          "               [--language CODE] [--screenshot FILE] [--data-dir DIR] [--assets DIR]\n"
          "               [--cloud-dir DIR] [--cloud-sign-in]\n"
          "               [--seed S] [--version]\n";
@@ -56,6 +57,7 @@ AppOptions ParseCommandLine(int argc, char** argv) {
     else if (arg == "--version") o.showVersion = true;
     else if (arg == "--seconds") { double s = 0; number(arg, s); o.seconds = s; }
     else if (arg == "--frames") { long f = 0; number(arg, f); o.frames = f; }
+    else if (arg == "--rounds") { int n = 0; number(arg, n); o.rounds = n; }
     else if (arg == "--frame-time") number(arg, o.frameTime);
     else if (arg == "--host") { int n = 0; number(arg, n); o.hostPlayers = n; }
     else if (arg == "--join") { if (auto v = value(arg)) o.joinAddress = std::string(*v); }
@@ -78,6 +80,7 @@ AppOptions ParseCommandLine(int argc, char** argv) {
   if (o.hostPlayers && o.joinAddress) o.errors.push_back("--host and --join exclude each other");
   if (o.seconds && !(*o.seconds >= 0.0 && *o.seconds < 1e9))
     o.errors.push_back("--seconds must be a number of seconds");
+  if (o.rounds && *o.rounds < 1) o.errors.push_back("--rounds takes 1 or more rounds");
   if (o.frames && *o.frames < 0) o.errors.push_back("--frames must not be negative");
   if (o.bot && o.drive) o.errors.push_back("--bot and --drive exclude each other");
   if (o.port < 1 || o.port > 65535) o.errors.push_back("--port must be 1..65535");

@@ -10,6 +10,7 @@ struct AppOptions {
   bool headless = false;
   std::optional<double> seconds;           // stop after this much game time
   std::optional<long> frames;              // stop after this many frames
+  std::optional<int> rounds;               // --rounds N: a headless run stops after N rounds
   float frameTime = 1.0f / 60.0f;          // headless frame length
   std::optional<int> hostPlayers;          // --host N
   std::optional<std::string> joinAddress;  // --join ADDRESS[:PORT]

@@ -9,6 +9,7 @@
 
 #include "EnemyAim.hpp"
 #include "HeadlessRunner.hpp"
+#include "RoundCycle.hpp"
 #include "WindowedRunner.hpp"
 #include "lobby/Menu.hpp"
 #include "core/GameState.hpp"
@@ -159,6 +160,9 @@ int RunGame(const AppOptions& options) {
 
   bool everConnected = false;
   bool sessionEnded = false;
+  // A headless run plays its rounds one after another (set up below).
+  std::optional<RoundCycle> rounds;
+  std::optional<vq::NetAddress> hostAddress;
   auto startSession = [&]() -> bool {
     Menu::PlayersAmount() = options.hostPlayers.value_or(1);
     if (!net.StartHost()) return false;
@@ -171,15 +175,17 @@ int RunGame(const AppOptions& options) {
     return true;
   };
   if (joining) {
-    auto address = vq::ParseNetAddress(*options.joinAddress, static_cast<std::uint16_t>(options.port));
-    if (!address) {
+    hostAddress = vq::ParseNetAddress(*options.joinAddress, static_cast<std::uint16_t>(options.port));
+    if (!hostAddress) {
       std::fprintf(stderr, "velquor: \"%s\" is not a host address\n", options.joinAddress->c_str());
       return 1;
     }
     net.onClientConnect = [&] { everConnected = true; };
-    net.onClientDisconnect = [&] { sessionEnded = true; };
-    if (!net.StartClient(*address)) return 1;
-    std::printf("velquor: joining %s\n", vq::MakeNetUri(*address).c_str());
+    net.onClientDisconnect = [&] {
+      if (!rounds || !rounds->SessionEnded()) sessionEnded = true;
+    };
+    if (!net.StartClient(*hostAddress)) return 1;
+    std::printf("velquor: joining %s\n", vq::MakeNetUri(*hostAddress).c_str());
   } else if (!throughMenu && !startSession()) {
     return 1;
   }
@@ -237,19 +243,36 @@ int RunGame(const AppOptions& options) {
   if (!ranWindowed) {
     HeadlessRunner runner(device, options.frameTime);
     runner.AddStatus(status);
+    auto print = [](const std::string& text) {
+      std::fputs(text.c_str(), stdout);
+      std::fflush(stdout);
+    };
+    // Between rounds a host opens a fresh session on the same port, as a dedicated
+    // host would, and a client joins the same address again.
+    rounds.emplace(device, options.rounds, print,
+                   [&] { return joining ? net.StartClient(*hostAddress) : startSession(); });
     // Other devices talk to this one in real time: keep each frame to the wall clock.
     const auto start = std::chrono::steady_clock::now();
     long frame = 0;
     runner.OnFrame([&] {
       ++frame;
       holdStick();
-      if (sessionEnded) HeadlessRunner::RequestStop();
+      rounds->Update();
+      if (sessionEnded || rounds->done() || rounds->failed()) HeadlessRunner::RequestStop();
       std::this_thread::sleep_until(start +
                                     std::chrono::duration<double>(frame * static_cast<double>(options.frameTime)));
     });
     code = runner.Run(options.seconds, options.frames);
   }
 
+  if (rounds && rounds->failed()) {
+    std::printf("velquor: the next round did not start after %d attempts\n", RoundCycle::kStartAttempts);
+    // Short of the rounds asked for is a failure; a run without --rounds ends with its
+    // host's last round.
+    return options.rounds ? 1 : 0;
+  }
+  if (rounds && rounds->done())
+    std::printf("velquor: %d round%s played\n", rounds->roundsOver(), rounds->roundsOver() == 1 ? "" : "s");
   if (sessionEnded) {
     std::printf("velquor: %s\n",
                 everConnected ? "left the match: the connection to the host ended" : "couldn't reach the host");

@@ -5,14 +5,17 @@
 // the menu, where the player starts matches; `--host N` hosts a match of N players
 // (1: single player), `--join ADDRESS[:PORT]` or `velquor://host:port` joins one, and
 // a run without a window (where no menu can be used) is a single-player match.
-// Either way a status line is printed once a second.
+// Either way a status line is printed once a second. A headless run plays round after
+// round (`--rounds N` stops after N): each round's end is printed, Home is pressed by
+// itself, and the next round is a new session.
 #include "AppOptions.hpp"
 
 namespace velquor::app {
 
 // Returns the process exit code: 0 after a clean end (window closed, time up,
-// SIGINT/SIGTERM, the host ended the match), 1 when the session could not start or a
-// joining device never reached the host.
+// SIGINT/SIGTERM, the rounds asked for played, the host ended the match), 1 when the
+// session could not start, a joining device never reached the host, or the next of the
+// rounds asked for never started.
 int RunGame(const AppOptions& options);
 
 }  // namespace velquor::app

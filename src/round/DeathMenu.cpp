@@ -88,6 +88,7 @@ vq::Routine DeathMenu::Lifetime() {
         "<color=white>" + LanguageManager::Translate("menu_reward") + " </color>" + std::to_string(earned) + "$";
   rewardPaid_ = earned;
   if (Money* wallet = Money::Instance().get()) wallet->ChangeValue(earned);
+  paidOut_ = true;
 }
 
 void DeathMenu::FillLeaderboard() {

@@ -26,11 +26,15 @@ TEST(AppOptions, ReadsTheFlagsOfAMatch) {
   EXPECT_EQ(host.drive, "0,1");
   EXPECT_EQ(host.aim, "1,0");
   EXPECT_TRUE(host.fire);
-  const AppOptions join = Parse({"--join", "velquor://127.0.0.1:7801", "--frames", "120", "--language", "es"});
+  EXPECT_FALSE(host.rounds) << "rounds go on until the run is stopped";
+  const AppOptions join =
+      Parse({"--join", "velquor://127.0.0.1:7801", "--frames", "120", "--language", "es", "--rounds", "2"});
   EXPECT_TRUE(join.errors.empty());
   EXPECT_EQ(join.joinAddress, "velquor://127.0.0.1:7801");
   EXPECT_EQ(join.frames, 120);
   EXPECT_EQ(join.language, "es");
+  EXPECT_EQ(join.rounds, 2);
+  EXPECT_NE(UsageText().find("[--rounds N]"), std::string::npos);
 }
 
 TEST(AppOptions, RefusesBadFlagsWithAReason) {
@@ -50,6 +54,8 @@ TEST(AppOptions, RefusesBadFlagsWithAReason) {
       {{"--frame-time", "5"}, "--frame-time must be in (0, 1)"},
       {{"--seconds", "nan"}, "--seconds must be a number of seconds"},
       {{"--frames", "-3"}, "--frames must not be negative"},
+      {{"--rounds", "0"}, "--rounds takes 1 or more rounds"},
+      {{"--rounds", "one"}, "--rounds: not a number: one"},
       {{"--fly"}, "unknown flag: --fly"},
   };
   for (const Case& c : cases) {

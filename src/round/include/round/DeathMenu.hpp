@@ -40,6 +40,8 @@ class DeathMenu : public vq::NetworkBehaviour {
   const std::vector<vq::Ref<vq::CanvasGroup>>& mainCanvas() const { return mainCanvas_; }
   // The money this round paid (0 until it is over).
   int rewardPaid() const { return rewardPaid_; }
+  // The board is filled and the reward paid: what the round-over screen shows is final.
+  bool paidOut() const { return paidOut_; }
 
   // True when every vehicle in the roster is down (and for an empty roster).
   bool IsAllDead() const;
@@ -60,6 +62,7 @@ class DeathMenu : public vq::NetworkBehaviour {
 
   std::vector<vq::Ref<vq::CanvasGroup>> mainCanvas_;
   int rewardPaid_ = 0;
+  bool paidOut_ = false;
 };
 
 }  // namespace velquor

@@ -1,0 +1,45 @@
+#include "RoundOverReport.hpp"
+
+#include <fmt/format.h>
+
+#include "core/GameState.hpp"
+#include "core/PlayerList.hpp"
+#include "round/DeathMenu.hpp"
+#include "vehicle/Player.hpp"
+#include "vehicle/PlayerStats.hpp"
+
+namespace velquor::app {
+
+namespace {
+// Players' names do not travel between devices yet: every row carries the name field's
+// default.
+constexpr const char* kUnnamedPlayer = "Player";
+}  // namespace
+
+RoundOverReport ReadRoundOver(const DeathMenu& screen) {
+  RoundOverReport report;
+  report.reward = screen.rewardPaid();
+  if (const GameState* state = GameState::Instance().get()) report.wave = state->waves.value();
+  if (const PlayerList* roster = PlayerList::Instance().get())
+    for (const vq::Ref<Player>& entry : roster->players) {
+      const Player* player = entry.get();
+      if (!player) continue;
+      RoundOverReport::Row row{kUnnamedPlayer};
+      if (const PlayerStats* stats = player->gameObject().GetComponent<PlayerStats>()) {
+        row.kills = stats->kills.value();
+        row.downs = stats->downs.value();
+        row.revives = stats->revives.value();
+      }
+      report.players.push_back(std::move(row));
+    }
+  return report;
+}
+
+std::string FormatRoundOver(const RoundOverReport& report) {
+  std::string text = fmt::format("round over: wave {}, reward {}\n", report.wave, report.reward);
+  for (const RoundOverReport::Row& row : report.players)
+    text += fmt::format("  {} kills={} downs={} revives={}\n", row.name, row.kills, row.downs, row.revives);
+  return text;
+}
+
+}  // namespace velquor::app
