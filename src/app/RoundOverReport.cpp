@@ -6,15 +6,10 @@
 #include "core/PlayerList.hpp"
 #include "round/DeathMenu.hpp"
 #include "vehicle/Player.hpp"
+#include "vehicle/PlayerName.hpp"
 #include "vehicle/PlayerStats.hpp"
 
 namespace velquor::app {
-
-namespace {
-// Players' names do not travel between devices yet: every row carries the name field's
-// default.
-constexpr const char* kUnnamedPlayer = "Player";
-}  // namespace
 
 RoundOverReport ReadRoundOver(const DeathMenu& screen) {
   RoundOverReport report;
@@ -24,7 +19,8 @@ RoundOverReport ReadRoundOver(const DeathMenu& screen) {
     for (const vq::Ref<Player>& entry : roster->players) {
       const Player* player = entry.get();
       if (!player) continue;
-      RoundOverReport::Row row{kUnnamedPlayer};
+      const PlayerName* name = player->gameObject().GetComponent<PlayerName>();
+      RoundOverReport::Row row{name ? name->DisplayName() : std::string(PlayerName::kDefaultName)};
       if (const PlayerStats* stats = player->gameObject().GetComponent<PlayerStats>()) {
         row.kills = stats->kills.value();
         row.downs = stats->downs.value();

@@ -19,6 +19,7 @@
 #include "vehicle/CameraFollow.hpp"
 #include "vehicle/Health.hpp"
 #include "vehicle/Player.hpp"
+#include "vehicle/PlayerName.hpp"
 #include "vehicle/PlayerStats.hpp"
 
 namespace velquor {
@@ -103,9 +104,8 @@ void DeathMenu::FillLeaderboard() {
       if (vq::GameObject* mark = highlight[i].get()) mark->SetActive(true);
     LeaderboardElement* row = leaderboardElements[i].get();
     if (!row) continue;
-    // PlayerName.playerName gives the row its name here; until names travel the row
-    // shows none.
-    ShowLabel(row->player, "");
+    const PlayerName* name = player->gameObject().GetComponent<PlayerName>();
+    ShowLabel(row->player, name ? name->DisplayName() : std::string(PlayerName::kDefaultName));
     const PlayerStats* counters = player->gameObject().GetComponent<PlayerStats>();
     ShowLabel(row->kills, std::to_string(counters ? counters->kills.value() : 0));
     ShowLabel(row->downs, std::to_string(counters ? counters->downs.value() : 0));

@@ -59,4 +59,9 @@ void PlayerName::OnCmdSendNameToServer(vq::NetString name) {
   playerName.Set(std::move(name));
 }
 
+std::string PlayerName::DisplayName() const {
+  const vq::NetString& name = playerName.value();
+  return name && !name->empty() ? *name : std::string(kDefaultName);
+}
+
 }  // namespace velquor

@@ -18,7 +18,7 @@
 #include "platform/store/PreferencesStore.hpp"
 #include "platform/ui/RectNode.hpp"
 #include "round/DeathMenu.hpp"
-#include "round/Money.hpp"
+#include "progression/Money.hpp"
 #include "round/RoundReward.hpp"
 #include "scenes/MenuScene.hpp"
 #include "support/GameTestbed.hpp"

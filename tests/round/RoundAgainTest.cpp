@@ -9,7 +9,7 @@
 #include "platform/store/PreferencesStore.hpp"
 #include "progression/LanguageManager.hpp"
 #include "round/DeathMenu.hpp"
-#include "round/Money.hpp"
+#include "progression/Money.hpp"
 #include "support/GameTestbed.hpp"
 #include "vehicle/Health.hpp"
 #include "vehicle/Player.hpp"

@@ -40,6 +40,8 @@ class PlayerName : public vq::NetworkBehaviour {
 
   // The name as shown: the empty text for a name not yet known.
   const std::string& shownName() const;
+  // The name for boards and reports: the replicated name, "Player" while none is known.
+  std::string DisplayName() const;
 
  private:
   vq::Ref<vq::Camera> mainCamera;
