@@ -61,9 +61,9 @@ inline constexpr widgets::ButtonStyle kBackButton{{180.0f, 50.0f}, 22, {0.35f, 0
 inline constexpr widgets::ButtonStyle kStepButton{{64.0f, 58.0f}, 32, {0.2f, 0.45f, 0.8f, 1.0f}, kTextColour};
 
 // ---------------------------------------------------------------- main screen
-inline constexpr glm::vec2 kNameLabelPosition{32.0f, -28.0f};  // from the top-left corner
+inline constexpr glm::vec2 kNameLabelPosition{32.0f, -180.0f};  // from the top-left corner, below the logo
 inline constexpr glm::vec2 kNameLabelSize{110.0f, 48.0f};
-inline constexpr glm::vec2 kNameFieldPosition{146.0f, -28.0f};
+inline constexpr glm::vec2 kNameFieldPosition{146.0f, -180.0f};
 inline constexpr glm::vec2 kNameFieldSize{300.0f, 48.0f};
 inline constexpr int kNameFontSize = 24;
 inline constexpr int kNameCharacterLimit = 16;
