@@ -4,6 +4,7 @@
 
 #include "GunTemplate.hpp"
 #include "ReviveTemplate.hpp"
+#include "core/PlayerDisconnect.hpp"
 #include "core/SyncTransform.hpp"
 #include "platform/net/NetworkIdentity.hpp"
 #include "platform/physics/Collider.hpp"
@@ -96,6 +97,7 @@ void BuildVehicle(vq::GameObject& root) {
   auto& stats = root.AddComponent<PlayerStats>();
   BuildGun(root, health, stats).syncInterval = T::kSyncInterval;
   BuildRevive(root, health, stats).syncInterval = T::kSyncInterval;
+  root.AddComponent<PlayerDisconnect>().syncInterval = T::kSyncInterval;
 }
 }  // namespace
 
