@@ -10,6 +10,7 @@
 #include "lobby/Menu.hpp"
 #include "platform/device/Assets.hpp"
 #include "platform/store/PreferencesStore.hpp"
+#include "scenes/Discovery.hpp"
 #include "scenes/GameScene.hpp"
 
 namespace vqtest {
@@ -42,6 +43,11 @@ inline NetTestbedOptions GameTestbedOptions(int clients) {
     d.Get<vq::PreferencesStore>().Open(FreshPreferencesFolder());
     d.log().SetEchoInfo(false);
     velquor::RegisterGameContent(d);
+    // Nothing a test device sends leaves this machine: the internet probe and the LAN
+    // search both go to loopback.
+    velquor::NetworkOverrides& overrides = velquor::NetworkOverrides::Of(d);
+    overrides.probeAddress = "127.0.0.1";
+    overrides.discoveryTargets = std::vector<std::string>{"127.0.0.1"};
     velquor::ConfigureGameSession(vq::NetworkManager::Of(d));
   };
   return o;
