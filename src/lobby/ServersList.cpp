@@ -1,5 +1,6 @@
 #include "lobby/ServersList.hpp"
 
+#include "lobby/NetworkDiscovery.hpp"
 #include "platform/runtime/Device.hpp"
 #include "platform/ui/RectNode.hpp"
 #include "progression/LanguageManager.hpp"
@@ -44,7 +45,6 @@ void ServersList::Start() {
 }
 
 void ServersList::OnEnable() {
-  searchStartedAt_ = device().clock().unscaledTime();
   // The animation ends while the list is hidden; it starts again when it comes back.
   if (started() && !animating_) StartRoutine(SearchingAnimation());
 }
@@ -65,8 +65,13 @@ vq::Routine ServersList::SearchingAnimation() {
 }
 
 void ServersList::Update() {
-  const bool nothingYet = IsShown(searchingTextParent);
-  SetShown(noGamesHint, nothingYet && device().clock().unscaledTime() - searchStartedAt_ >= kHintAfterSeconds);
+  // The hint waits for a search that has run a while without an answer.
+  const NetworkDiscovery* discovery = NetworkDiscovery::Instance().get();
+  const bool searching = discovery && discovery->isSearching();
+  const double now = device().clock().unscaledTime();
+  if (searching && !wasSearching_) searchStartedAt_ = now;
+  wasSearching_ = searching;
+  SetShown(noGamesHint, searching && IsShown(searchingTextParent) && now - searchStartedAt_ >= kHintAfterSeconds);
   if (IsShown(addServer) && addServerButton)
     addServerButton->interactable = !FieldText(serverName).empty() && !FieldText(ip).empty();
   if (IsShown(serverEdit) && applyButton)

@@ -81,7 +81,8 @@ class ServersList : public vq::Component {
   void LayOutRows();
 
   vq::Ref<ServerConnectButton> openedServerConnectButton;
-  double searchStartedAt_ = 0.0;
+  double searchStartedAt_ = 0.0;  // this search's start, or the last Refresh
+  bool wasSearching_ = false;
   bool animating_ = false;
 };
 
