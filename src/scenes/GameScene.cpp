@@ -6,6 +6,7 @@
 #include "enemies/SpawnPoint.hpp"
 #include "core/PlayerList.hpp"
 #include "lobby/WaitingPlayers.hpp"
+#include "JoinScreen.hpp"
 #include "vehicle/Player.hpp"
 #include "platform/audio/SoundSource.hpp"
 #include "platform/device/Assets.hpp"
@@ -113,6 +114,7 @@ void BuildLobbyObjects(vq::Device& device) {
   auto& waiting = banner.AddComponent<WaitingPlayers>();
   waiting.animator = animator;
   waiting.text = label;
+  BuildWaitingHostAddress(device, banner);
 }
 
 // The match state and the wave spawner with the arena's spawn points.

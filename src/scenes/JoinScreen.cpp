@@ -5,6 +5,7 @@
 
 #include "JoinScreenLayout.hpp"
 #include "MenuWidgets.hpp"
+#include "WidgetParts.hpp"
 #include "lobby/DisconnectException.hpp"
 #include "lobby/HostAddressLabel.hpp"
 #include "lobby/ServerConnectButton.hpp"
@@ -186,6 +187,19 @@ void BuildHostAddress(vq::Device& device, vq::GameObject& create) {
   vq::Text& text = MakeLabel(device, "HostAddress", create, kCentre, Row(2), kHostAddressSize, kHostAddressFontSize,
                              vq::Text::Alignment::MiddleCenter, "");
   create.AddComponent<HostAddressLabel>().text = text;
+}
+
+}  // namespace velquor
+
+namespace velquor {
+
+void BuildWaitingHostAddress(vq::Device& device, vq::GameObject& banner) {
+  vq::Text& text = widgets::Label(device, "HostAddress", banner, kTopCentre, kWaitingAddressPosition, kHostAddressSize,
+                                  kHostAddressFontSize, vq::Text::Alignment::MiddleCenter);
+  text.colour = kWaitingAddressColour;
+  auto& label = banner.AddComponent<HostAddressLabel>();
+  label.text = text;
+  label.onlyWhileHostWaits = true;
 }
 
 }  // namespace velquor

@@ -14,5 +14,7 @@ void RegisterServerEntryTemplate(vq::Device& device);
 void BuildJoinScreen(vq::Device& device, vq::GameObject& root, vq::GameObject& join);
 // The create screen's line with this host's own address and game port.
 void BuildHostAddress(vq::Device& device, vq::GameObject& create);
+// The same under the game's waiting banner, on the host while it waits for players.
+void BuildWaitingHostAddress(vq::Device& device, vq::GameObject& banner);
 
 }  // namespace velquor

@@ -40,5 +40,8 @@ inline constexpr glm::vec2 kVersionTextSize{500.0f, 110.0f};
 // The create screen's own address, under the create button.
 inline constexpr glm::vec2 kHostAddressSize{500.0f, 40.0f};
 inline constexpr int kHostAddressFontSize = 18;
+// The same under the game's waiting banner, from the top centre.
+inline constexpr glm::vec2 kWaitingAddressPosition{0.0f, -178.0f};
+inline constexpr glm::vec4 kWaitingAddressColour{1.0f, 1.0f, 1.0f, 0.85f};
 
 }  // namespace velquor::join

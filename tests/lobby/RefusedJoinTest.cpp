@@ -50,7 +50,6 @@ TEST(RefusedJoin, ARefusedDeviceLandsOnTheJoinScreenWithTheWarningAndTheSearchRu
     vq::Device::Scope scope(device);
     vq::GraphicsDevice::Of(device).SetIdentifier(1);
     device.scenes().Load(MenuSceneLayout::kMenuSceneName);
-    NetworkDiscovery::Instance()->settings.port = 47811;  // this test's own
     bed.StepFrames(120);
     Menu::Instance()->JoinSavedServer("host");
     ASSERT_TRUE(bed.StepUntil([&] { return bed.Net(device).clientActive(); }, 120));

@@ -48,6 +48,9 @@ inline NetTestbedOptions GameTestbedOptions(int clients) {
     velquor::NetworkOverrides& overrides = velquor::NetworkOverrides::Of(d);
     overrides.probeAddress = "127.0.0.1";
     overrides.discoveryTargets = std::vector<std::string>{"127.0.0.1"};
+    // A discovery port of this test program's own, so games that other programs
+    // advertise on this machine at the same time are not heard here.
+    overrides.discoveryPort = static_cast<std::uint16_t>(60000 + ::getpid() % 5000);
     velquor::ConfigureGameSession(vq::NetworkManager::Of(d));
   };
   return o;
