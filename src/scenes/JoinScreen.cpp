@@ -95,6 +95,8 @@ void BuildEntry(vq::GameObject& root) {
   });
   entry.serverName = MakeLabel(device, "Name", root, {0.0f, 0.5f}, {12.0f, 0.0f}, kEntryNameSize, kEntryFontSize,
                                vq::Text::Alignment::MiddleLeft, "");
+  // A game's name comes from the network and a saved one from the player: never markup.
+  entry.serverName->richText = false;
   entry.playersAmount = MakeLabel(device, "Players", root, {1.0f, 0.5f}, {-12.0f, 0.0f}, kEntryPlayersSize,
                                   kEntryFontSize, vq::Text::Alignment::MiddleRight, "");
   const widgets::ButtonStyle editStyle{kEditIconSize, 18, menu::kBackButton.colour, menu::kTextColour};
@@ -109,6 +111,7 @@ void BuildWarnings(vq::Device& device, vq::GameObject& root) {
   vq::GameObject& version = MakeWindow(device, "GameVersionWarning", root, kWindowSize, "popup_versiontitle", box);
   warnings.gameVersionText = MakeLabel(device, "Message", *box, kCentre, {0.0f, 10.0f}, kVersionTextSize, kBodyFontSize,
                                        vq::Text::Alignment::MiddleCenter, "");
+  warnings.gameVersionText->richText = false;  // the host's version text is the network's
   MakeButton(device, "Close", *box, kBottomCentre, menu::kPanelBackPosition, menu::kBackButton, "menu_close",
              Hide(version), "Close");
   warnings.gameVersionWarning = version;
