@@ -98,9 +98,11 @@ void ServersList::LayOutRows() {
 
 ServerConnectButton* ServersList::MakeEntry(std::size_t siblingIndex) {
   vq::GameObject* list = content.get();
-  vq::GameObject* made = list ? device().Instantiate(serverButtonPrefab) : nullptr;
+  // Made under the list, so it wakes on its canvas.
+  vq::GameObject* made =
+      list ? device().Instantiate(serverButtonPrefab, glm::vec3(0.0f), glm::quat(1.0f, 0.0f, 0.0f, 0.0f), list)
+           : nullptr;
   if (!made) return nullptr;
-  made->transform().SetParent(&list->transform(), false);
   made->transform().SetSiblingIndex(siblingIndex);
   return made->GetComponent<ServerConnectButton>();
 }

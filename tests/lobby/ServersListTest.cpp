@@ -10,6 +10,8 @@
 #include "lobby/ServersList.hpp"
 #include "platform/device/GraphicsDevice.hpp"
 #include "platform/device/SystemLanguage.hpp"
+#include "platform/ui/PointerRouter.hpp"
+#include "platform/ui/RectNode.hpp"
 #include "platform/store/PreferencesStore.hpp"
 #include "progression/LanguageManager.hpp"
 #include "progression/Preferences.hpp"
@@ -56,6 +58,7 @@ struct ServerList : ::testing::Test {
     list.serverName->SetText(name);
     list.ip->SetText(ip);
     list.AddServer();
+    list.addServerCompleted->SetActive(false);  // the player closes the popup
   }
 };
 
@@ -184,6 +187,40 @@ TEST_F(ServerList, ALocalGameThatIsFullOrOfAnotherVersionShowsItsWarningAndIsNot
     }
     EXPECT_FALSE(bed.Net(device).clientActive());
   }
+}
+
+// The rows stack top to bottom in list order without overlapping, inside the play
+// panel, and a tap on an entry reaches that entry.
+TEST_F(ServerList, RowsStackInsideThePanelAndATapReachesTheEntry) {
+  ServersList& list = OpenJoinScreen();
+  Add(list, "A", "10.0.0.1");
+  Add(list, "B", "10.0.0.2");
+  list.OnServerFound("velquor://10.0.0.8:7777", "Host", 2, 2, std::string(vq::ApplicationInfo::Version()));
+  bed.StepFrames(120);  // past the menu's fade-in, which makes it take taps
+  const auto panel = Menu::Instance()->join->GetComponent<vq::RectNode>()->ScreenCorners();
+  ASSERT_TRUE(panel);
+  float previousBottom = 1e9f;
+  int rows = 0;
+  for (vq::Transform* child : list.content->transform().children()) {
+    if (!child->gameObject().activeSelf()) continue;
+    const auto corners = child->gameObject().GetComponent<vq::RectNode>()->ScreenCorners();
+    ASSERT_TRUE(corners) << child->gameObject().name();
+    const float top = std::max((*corners)[0].y, (*corners)[2].y);
+    const float bottom = std::min((*corners)[0].y, (*corners)[2].y);
+    EXPECT_LE(top, previousBottom + 0.5f) << child->gameObject().name() << " overlaps the row above";
+    EXPECT_GE(bottom, std::min((*panel)[0].y, (*panel)[2].y)) << child->gameObject().name() << " below the panel";
+    previousBottom = bottom;
+    ++rows;
+  }
+  EXPECT_EQ(rows, 6);  // local header, the game, spacing, saved header, B, A
+  // The game reports 2/2: a tap on it shows the full warning.
+  vq::RectNode& entry = *list.localGameConnectButtons.begin()->second->gameObject().GetComponent<vq::RectNode>();
+  const auto corners = entry.ScreenCorners();
+  const glm::vec2 middle = ((*corners)[0] + (*corners)[2]) * 0.5f;
+  vq::PointerRouter::Of(device).PointerDown(1, middle);
+  vq::PointerRouter::Of(device).PointerUp(1, middle);
+  bed.StepFrames(2);
+  EXPECT_TRUE(DisconnectException::Instance()->gameFullWarning->activeSelf());
 }
 
 TEST(SavedServersRecord, TheStoredJsonIsCompactInOrderAndByteExact) {
