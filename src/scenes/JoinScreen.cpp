@@ -140,11 +140,12 @@ void BuildJoinScreen(vq::Device& device, vq::GameObject& root, vq::GameObject& j
                                  vq::Text::Alignment::MiddleCenter, "");
   list.spacing = MakePinned(device, "Spacing", content, kTopCentre, {0, 0}, kHeaderSize).gameObject();
   list.serverSection = MakeHeader(device, "SavedServers", content, "menu_savedservers");
-  // Beside the search that is still running once nothing has answered for a while.
-  vq::Text& hint = MakeLabel(device, "NoGamesHint", join, kBottomCentre, {0.0f, 84.0f}, kHintSize, kHintFontSize,
+  // Under the search that is still running, once nothing has answered for a while.
+  vq::Text& hint = MakeLabel(device, "NoGamesHint", content, kTopCentre, {0.0f, 0.0f}, kHintSize, kHintFontSize,
                              vq::Text::Alignment::MiddleCenter, "menu_nogames");
   hint.colour = kHintColour;
   hint.gameObject().SetActive(false);
+  hint.transform().SetSiblingIndex(searching.transform().GetSiblingIndex() + 1);
   list.noGamesHint = hint.gameObject();
   MakeButton(device, "AddServer", join, kBottomCentre, kAddButtonPosition, kAddButton, "",
              On(ref, &ServersList::AddServerWindow), "+");

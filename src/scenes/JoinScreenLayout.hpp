@@ -13,26 +13,26 @@ inline constexpr const char* kServerEntryTemplate = "ServerEntry";
 // The list inside the play panel, from the panel's top centre.
 inline constexpr glm::vec2 kListPosition{0.0f, -80.0f};
 inline constexpr glm::vec2 kListSize{470.0f, 240.0f};
-inline constexpr float kRowHeight = 50.0f;
-inline constexpr glm::vec2 kRowSize{460.0f, 46.0f};
-inline constexpr glm::vec2 kHeaderSize{460.0f, 34.0f};
+inline constexpr float kRowHeight = 40.0f;
+inline constexpr glm::vec2 kRowSize{460.0f, 36.0f};
+inline constexpr glm::vec2 kHeaderSize{460.0f, 30.0f};
 inline constexpr int kHeaderFontSize = 20;
-inline constexpr int kEntryFontSize = 22;
+inline constexpr int kEntryFontSize = 20;
 inline constexpr glm::vec4 kEntryColour{0.2f, 0.45f, 0.8f, 1.0f};
 inline constexpr glm::vec4 kHeaderColour{0.8f, 0.8f, 0.85f, 1.0f};
-inline constexpr glm::vec2 kEntryNameSize{300.0f, 46.0f};
-inline constexpr glm::vec2 kEntryPlayersSize{80.0f, 46.0f};
-inline constexpr glm::vec2 kEditIconSize{56.0f, 40.0f};
+inline constexpr glm::vec2 kEntryNameSize{300.0f, 36.0f};
+inline constexpr glm::vec2 kEntryPlayersSize{80.0f, 36.0f};
+inline constexpr glm::vec2 kEditIconSize{56.0f, 30.0f};
 
 // The add button beside Back, and the hint under the searching label.
 inline constexpr glm::vec2 kAddButtonPosition{180.0f, 24.0f};  // from the panel's bottom centre
 inline constexpr widgets::ButtonStyle kAddButton{{64.0f, 50.0f}, 30, {0.93f, 0.45f, 0.12f, 1.0f}, menu::kTextColour};
-inline constexpr glm::vec2 kHintSize{460.0f, 60.0f};
+inline constexpr glm::vec2 kHintSize{460.0f, 30.0f};
 inline constexpr int kHintFontSize = 18;
 inline constexpr glm::vec4 kHintColour{1.0f, 0.85f, 0.4f, 1.0f};
 
 // The windows.
-inline constexpr glm::vec2 kWindowSize{560.0f, 360.0f};
+inline constexpr glm::vec2 kWindowSize{560.0f, 420.0f};
 inline constexpr glm::vec2 kFieldSize{360.0f, 52.0f};
 inline constexpr int kFieldCharacterLimit = 64;
 inline constexpr glm::vec2 kVersionTextSize{500.0f, 110.0f};
