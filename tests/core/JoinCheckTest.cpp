@@ -5,6 +5,7 @@
 
 #include "core/JoinRefusal.hpp"
 #include "core/PlayerDisconnect.hpp"
+#include "core/PlayerList.hpp"
 #include "platform/device/ApplicationInfo.hpp"
 #include "support/GameTestbed.hpp"
 
@@ -70,6 +71,37 @@ TEST_F(JoinCheck, ASinglePlayerHostRefusesAClientThatReachesIt) {
   EXPECT_EQ(bed.Vehicles(bed.host()).size(), 1u);
   // The host's own client never leaves on the refusal it saw.
   EXPECT_TRUE(bed.Net(bed.host()).isHost());
+}
+
+// A joining vehicle counts towards the players the host waits for only once its
+// device is let in: one still being checked (and perhaps refused) never starts the match.
+TEST(JoinCheckRoster, TheMatchStartsOnlyOnceTheJoiningDeviceIsLetIn) {
+  vqtest::NetTestbedOptions options = vqtest::GameTestbedOptions(1);
+  options.link.latency = 0.25f;  // the check's command takes a while to arrive
+  NetTestbed bed{options};
+  vqtest::SetCapacity(bed, 2);
+  ASSERT_TRUE(bed.StartHost());
+  ASSERT_TRUE(bed.StartClient(0));
+  auto hostSees = [&](auto read) {
+    vq::Device::Scope scope(bed.host());
+    return read();
+  };
+  ASSERT_TRUE(bed.StepUntil([&] { return hostSees([] { return PlayerList::Instance()->players.size() == 2; }); }));
+  std::uint32_t clientVehicle = 0;
+  for (vq::NetworkIdentity* vehicle : bed.Vehicles(bed.host()))
+    if (!vehicle->isLocalPlayer()) clientVehicle = vehicle->netId();
+  ASSERT_NE(clientVehicle, 0u);
+  auto clientAccepted = [&] {
+    const auto* check = NetTestbed::FindBehaviour<PlayerDisconnect>(bed.host(), clientVehicle);
+    return check && check->checkCompleted.value();
+  };
+  EXPECT_FALSE(clientAccepted());
+  while (!clientAccepted()) {
+    EXPECT_FALSE(hostSees([] { return PlayerList::Instance()->allPlayersJoined.value(); }));
+    bed.StepFrames(1);
+  }
+  bed.StepFrames(2);
+  EXPECT_TRUE(hostSees([] { return PlayerList::Instance()->allPlayersJoined.value(); }));
 }
 
 TEST_F(JoinCheck, OnlyTheSameVersionTextIsLetInEvenLetterCaseCounts) {
