@@ -22,9 +22,11 @@ std::optional<std::span<const std::uint8_t>> DiscoveryEndpoint::Unwrap(std::span
 }
 
 std::vector<std::uint8_t> DiscoveryEndpoint::Wrap(std::uint64_t handshake, std::span<const std::uint8_t> message) {
-  std::vector<std::uint8_t> datagram(kHandshakeBytes);
-  for (std::size_t i = 0; i < kHandshakeBytes; ++i) datagram[i] = static_cast<std::uint8_t>(handshake >> (8 * i));
-  datagram.insert(datagram.end(), message.begin(), message.end());
+  // Byte by byte: GCC 12 at -O3 sees a false overflow in a range insert here.
+  std::vector<std::uint8_t> datagram;
+  datagram.reserve(kHandshakeBytes + message.size());
+  for (std::size_t i = 0; i < kHandshakeBytes; ++i) datagram.push_back(static_cast<std::uint8_t>(handshake >> (8 * i)));
+  for (const std::uint8_t byte : message) datagram.push_back(byte);
   return datagram;
 }
 
