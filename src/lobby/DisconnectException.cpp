@@ -29,6 +29,15 @@ void DisconnectException::ShowGameFull() {
   if (vq::GameObject* popup = gameFullWarning.get()) popup->SetActive(true);
 }
 
+bool DisconnectException::CloseWarning() {
+  for (const vq::Ref<vq::GameObject>* popup : {&gameVersionWarning, &gameFullWarning})
+    if (vq::GameObject* o = popup->get(); o && o->activeSelf()) {
+      o->SetActive(false);
+      return true;
+    }
+  return false;
+}
+
 void DisconnectException::Start() {
   if (Exception() == Exceptions::None) return;
   if (Exception() == Exceptions::GameFull) ShowGameFull();

@@ -4,6 +4,7 @@
 
 #include "core/ConnectionChecker.hpp"
 #include "core/LoadManager.hpp"
+#include "lobby/DisconnectException.hpp"
 #include "lobby/NetworkDiscovery.hpp"
 #include "lobby/ServersList.hpp"
 #include "platform/device/GraphicsDevice.hpp"
@@ -159,6 +160,9 @@ void Menu::ShowMainMenu() {
 }
 
 void Menu::GoBack() {
+  // The join warnings and the server list's windows sit over everything else.
+  if (DisconnectException* popups = DisconnectException::Instance().get(); popups && popups->CloseWarning()) return;
+  if (ServersList* list = ServersList::Instance().get(); list && list->CloseWindow()) return;
   for (const vq::Ref<vq::GameObject>* panel : {&noInternetWarning, &cloudSave, &settings})
     if (IsShown(*panel)) {
       SetShown(*panel, false);

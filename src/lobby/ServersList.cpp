@@ -158,6 +158,17 @@ void ServersList::GetSavedServers() {
   }
 }
 
+bool ServersList::CloseWindow() {
+  // Popups first, then the windows they came from.
+  for (const vq::Ref<vq::GameObject>* window :
+       {&addServerCompleted, &serverEditApply, &deleteServer, &deleteServerWarning, &serverEdit, &addServer})
+    if (IsShown(*window)) {
+      SetShown(*window, false);
+      return true;
+    }
+  return false;
+}
+
 void ServersList::AddServerWindow() {
   SetField(serverName, "Server");
   SetField(ip, "");

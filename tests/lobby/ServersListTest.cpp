@@ -223,6 +223,26 @@ TEST_F(ServerList, RowsStackInsideThePanelAndATapReachesTheEntry) {
   EXPECT_TRUE(DisconnectException::Instance()->gameFullWarning->activeSelf());
 }
 
+// Escape closes the topmost window first, and only then goes back a screen.
+TEST_F(ServerList, EscapeClosesTheOpenWindowsBeforeLeavingTheJoinScreen) {
+  ServersList& list = OpenJoinScreen();
+  Add(list, "A", "10.0.0.1");
+  list.serverConnectButtons.front()->Edit();
+  list.DeleteServerWarning();
+  Menu& menu = *Menu::Instance();
+  menu.GoBack();
+  EXPECT_FALSE(list.deleteServerWarning->activeSelf());
+  EXPECT_TRUE(list.serverEdit->activeSelf());
+  menu.GoBack();
+  EXPECT_FALSE(list.serverEdit->activeSelf());
+  DisconnectException::Instance()->ShowGameFull();
+  menu.GoBack();
+  EXPECT_FALSE(DisconnectException::Instance()->gameFullWarning->activeSelf());
+  EXPECT_EQ(menu.index(), 3);
+  menu.GoBack();
+  EXPECT_EQ(menu.index(), 2);
+}
+
 TEST(SavedServersRecord, TheStoredJsonIsCompactInOrderAndByteExact) {
   SavedServers servers;
   servers.Add("Home \"LAN\"", "192.168.1.4");

@@ -35,6 +35,8 @@ class DisconnectException : public vq::Component {
 
   void ShowGameVersion(std::string_view hostVersion);
   void ShowGameFull();
+  // Escape or B: closes a shown warning; false when none was shown.
+  bool CloseWarning();
 };
 
 }  // namespace velquor

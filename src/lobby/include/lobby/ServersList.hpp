@@ -74,6 +74,8 @@ class ServersList : public vq::Component {
 
   void Save();
   void GetSavedServers();
+  // Escape or B: closes the topmost open window or popup; false when none was open.
+  bool CloseWindow();
 
  private:
   vq::Routine SearchingAnimation();
