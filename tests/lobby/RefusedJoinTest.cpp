@@ -35,37 +35,32 @@ TEST(RefusedJoin, TheVersionWarningReadsOwnVersionLineFeedAndTheHostsVersion) {
   }
 }
 
-// The host's capacity is already taken; the client comes from the menu, is refused,
-// and lands where it can pick another game.
+// A single-player host has no seat to give; the client comes from the menu, is
+// refused, and lands where it can pick another game.
 TEST(RefusedJoin, ARefusedDeviceLandsOnTheJoinScreenWithTheWarningAndTheSearchRunning) {
-  struct Case {
-    int capacity;
-    Exceptions reason;
-  };
-  for (const Case& c : {Case{1, Exceptions::GameFull}}) {
-    vqtest::NetTestbed bed{vqtest::GameTestbedOptions(1)};
-    vqtest::SetCapacity(bed, c.capacity);
-    ASSERT_TRUE(bed.StartHost());
-    vq::Device& device = bed.client(0);
-    vq::Device::Scope scope(device);
-    vq::GraphicsDevice::Of(device).SetIdentifier(1);
-    device.scenes().Load(MenuSceneLayout::kMenuSceneName);
-    bed.StepFrames(120);
-    Menu::Instance()->JoinSavedServer("host");
-    ASSERT_TRUE(bed.StepUntil([&] { return bed.Net(device).clientActive(); }, 120));
-    ASSERT_TRUE(bed.StepUntil([&] { return !bed.Net(device).clientActive(); }, 300));
-    ASSERT_TRUE(bed.StepUntil([&] { return device.scenes().activeSceneName() == "Menu" && Menu::Instance(); }, 60));
-    bed.StepFrames(2);
-    Menu& menu = *Menu::Instance();
-    const DisconnectException& popups = *DisconnectException::Instance();
-    EXPECT_EQ(menu.index(), 3);
-    EXPECT_TRUE(menu.join->activeSelf());
-    EXPECT_TRUE(menu.mainAnimator->GetBool(Menu::kShowMultiplayerInterface));
-    EXPECT_EQ(popups.gameFullWarning->activeSelf(), c.reason == Exceptions::GameFull);
-    EXPECT_TRUE(NetworkDiscovery::Instance()->isSearching());
-    // Shown once: the reason is spent.
-    EXPECT_EQ(DisconnectException::Exception(), Exceptions::None);
-  }
+  vqtest::NetTestbed bed{vqtest::GameTestbedOptions(1)};
+  vqtest::SetCapacity(bed, 1);
+  ASSERT_TRUE(bed.StartHost());
+  vq::Device& device = bed.client(0);
+  vq::Device::Scope scope(device);
+  vq::GraphicsDevice::Of(device).SetIdentifier(1);
+  device.scenes().Load(MenuSceneLayout::kMenuSceneName);
+  bed.StepFrames(120);
+  Menu::Instance()->JoinSavedServer("host");
+  ASSERT_TRUE(bed.StepUntil([&] { return bed.Net(device).clientActive(); }, 120));
+  ASSERT_TRUE(bed.StepUntil([&] { return !bed.Net(device).clientActive(); }, 300));
+  ASSERT_TRUE(bed.StepUntil([&] { return device.scenes().activeSceneName() == "Menu" && Menu::Instance(); }, 60));
+  bed.StepFrames(2);
+  Menu& menu = *Menu::Instance();
+  const DisconnectException& popups = *DisconnectException::Instance();
+  EXPECT_EQ(menu.index(), 3);
+  EXPECT_TRUE(menu.join->activeSelf());
+  EXPECT_TRUE(menu.mainAnimator->GetBool(Menu::kShowMultiplayerInterface));
+  EXPECT_TRUE(popups.gameFullWarning->activeSelf());
+  EXPECT_FALSE(popups.gameVersionWarning->activeSelf());
+  EXPECT_TRUE(NetworkDiscovery::Instance()->isSearching());
+  // Shown once: the reason is spent.
+  EXPECT_EQ(DisconnectException::Exception(), Exceptions::None);
 }
 
 }  // namespace
