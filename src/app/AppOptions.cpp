@@ -28,7 +28,9 @@ std::string UsageText() {
          "[--fire]\n"
          "               [--language CODE] [--screenshot FILE] [--data-dir DIR] [--assets DIR]\n"
          "               [--cloud-dir DIR] [--cloud-sign-in]\n"
-         "               [--seed S] [--version]\n";
+         "               [--seed S] [--version]\n"
+         "       velquor --find [--seconds S] [--discovery-target ADDR]... [--discovery-port P]\n"
+         "       (also with a match: --discovery-target ADDR, --discovery-port P, --probe-address ADDR)\n";
 }
 
 AppOptions ParseCommandLine(int argc, char** argv) {
@@ -73,6 +75,10 @@ AppOptions ParseCommandLine(int argc, char** argv) {
     else if (arg == "--assets") { if (auto v = value(arg)) o.assetsDir = std::string(*v); }
     else if (arg == "--port") number(arg, o.port);
     else if (arg == "--seed") number(arg, o.seed);
+    else if (arg == "--find") o.find = true;
+    else if (arg == "--discovery-target") { if (auto v = value(arg)) o.discoveryTargets.emplace_back(*v); }
+    else if (arg == "--discovery-port") { int p = 0; number(arg, p); o.discoveryPort = p; }
+    else if (arg == "--probe-address") { if (auto v = value(arg)) o.probeAddress = std::string(*v); }
     else o.errors.push_back("unknown flag: " + std::string(arg));
     // clang-format on
   }
@@ -84,6 +90,9 @@ AppOptions ParseCommandLine(int argc, char** argv) {
   if (o.frames && *o.frames < 0) o.errors.push_back("--frames must not be negative");
   if (o.bot && o.drive) o.errors.push_back("--bot and --drive exclude each other");
   if (o.port < 1 || o.port > 65535) o.errors.push_back("--port must be 1..65535");
+  if (o.discoveryPort && (*o.discoveryPort < 1 || *o.discoveryPort > 65535))
+    o.errors.push_back("--discovery-port must be 1..65535");
+  if (o.find && (o.hostPlayers || o.joinAddress)) o.errors.push_back("--find excludes --host and --join");
   if (!(o.frameTime > 0.0f && o.frameTime < 1.0f)) o.errors.push_back("--frame-time must be in (0, 1)");
   return o;
 }

@@ -25,6 +25,10 @@ struct AppOptions {
   bool cloudSignIn = false;                // --cloud-sign-in: sign in to the cloud at start
   std::string assetsDir;                   // --assets DIR
   int port = 7777;                         // --port P
+  bool find = false;                       // --find: list the games on the LAN and end
+  std::vector<std::string> discoveryTargets;  // --discovery-target ADDR (repeatable)
+  std::optional<int> discoveryPort;        // --discovery-port P
+  std::optional<std::string> probeAddress;  // --probe-address ADDR
   unsigned seed = 1;                       // --seed S
   bool showHelp = false;
   bool showVersion = false;

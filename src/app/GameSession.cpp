@@ -13,6 +13,10 @@
 #include "WindowedRunner.hpp"
 #include "lobby/Menu.hpp"
 #include "core/GameState.hpp"
+#include "core/JoinRefusal.hpp"
+#include "lobby/NetworkDiscovery.hpp"
+#include "progression/LanguageManager.hpp"
+#include "scenes/Discovery.hpp"
 #include "core/PlayerList.hpp"
 #include "platform/device/ApplicationInfo.hpp"
 #include "platform/device/Assets.hpp"
@@ -107,6 +111,15 @@ std::string StatusLine(vq::Device& device, vq::NetworkManager& net, vq::NetworkM
   return line;
 }
 
+// The refusal in the player's language.
+std::string RefusalText() {
+  const JoinRefusal& refusal = JoinRefusal::Current();
+  if (refusal.exception == Exceptions::GameFull) return LanguageManager::Translate("popup_gamefull");
+  return fmt::format("{} ({}{}, {}{})", LanguageManager::Translate("join_refused_version"),
+                     LanguageManager::Translate("popup_gv"), vq::ApplicationInfo::Version(),
+                     LanguageManager::Translate("popup_ttct"), refusal.version);
+}
+
 }  // namespace
 
 int RunGame(const AppOptions& options) {
@@ -127,6 +140,11 @@ int RunGame(const AppOptions& options) {
     vq::SavedGames::Of(device).SetFolder(cloudSetting);
   if (options.cloudSignIn) CloudSession::Of(device).Authenticate();
   RegisterGameContent(device);
+  NetworkOverrides& overrides = NetworkOverrides::Of(device);
+  if (!options.discoveryTargets.empty()) overrides.discoveryTargets = options.discoveryTargets;
+  if (options.discoveryPort) overrides.discoveryPort = static_cast<std::uint16_t>(*options.discoveryPort);
+  if (options.probeAddress) overrides.probeAddress = *options.probeAddress;
+  NetworkDiscovery& discovery = BuildNetworkDiscovery(device);
   // A player at a window with no session asked for starts at the logo and the menu;
   // --host and --join (and headless runs, where nobody could use a menu) go straight
   // into a match.
@@ -172,6 +190,8 @@ int RunGame(const AppOptions& options) {
       std::printf("velquor: single-player match (port %d)\n", options.port);
     else
       std::printf("velquor: hosting a match for %d players on port %d\n", Menu::PlayersAmount(), options.port);
+    // A multiplayer game is findable on the LAN; single player never is.
+    if (Menu::PlayersAmount() > 1) discovery.AdvertiseServer();
     return true;
   };
   if (joining) {
@@ -265,6 +285,11 @@ int RunGame(const AppOptions& options) {
     code = runner.Run(options.seconds, options.frames);
   }
 
+  if (sessionEnded && JoinRefusal::Current().exception != Exceptions::None) {
+    std::printf("velquor: the host refused this device: %s\n", RefusalText().c_str());
+    std::fflush(stdout);
+    return 3;
+  }
   if (rounds && rounds->failed()) {
     std::printf("velquor: the next round did not start after %d attempts\n", RoundCycle::kStartAttempts);
     // Short of the rounds asked for is a failure; a run without --rounds ends with its

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "AppOptions.hpp"
+#include "GameFinder.hpp"
 #include "GameSession.hpp"
 #include "HeadlessRunner.hpp"
 #include "platform/device/ApplicationInfo.hpp"
@@ -27,5 +28,6 @@ int main(int argc, char** argv) {
     return 2;
   }
   HeadlessRunner::InstallSignalHandlers();
+  if (options.find) return RunFind(options);
   return RunGame(options);
 }

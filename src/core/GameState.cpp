@@ -7,6 +7,7 @@
 #include "core/PlayerList.hpp"
 #include "core/PowerUpDrops.hpp"
 #include "core/TeammateIndicator.hpp"
+#include "core/PlayerDisconnect.hpp"
 #include "core/UIReferences.hpp"
 #include "platform/math/MathHelpers.hpp"
 #include "platform/net/NetworkIdentity.hpp"
@@ -19,14 +20,6 @@ namespace velquor {
 namespace {
 constexpr const char* kMenuScene = "Menu";
 
-bool HasLocalVehicle(vq::Device& device) {
-  bool found = false;
-  device.VisitComponents<vq::NetworkIdentity>([&](vq::NetworkIdentity& identity) {
-    found = identity.isLocalPlayer();
-    return !found;
-  });
-  return found;
-}
 }  // namespace
 
 vq::Ref<GameState>& GameState::Instance() { return vq::ClassInstance<GameState>(); }
@@ -44,10 +37,13 @@ void GameState::OnEnable() {
 void GameState::Start() { StartRoutine(Loaded()); }
 
 vq::Routine GameState::Loaded() {
-  // The join check passes this device once its own vehicle is here; a refused device
-  // never gets that far. (The join check itself, PlayerDisconnect.checkCompleted, will
-  // take the vehicle's place here.)
-  while (!HasLocalVehicle(device())) co_await vq::NextFrame{};
+  // Until the host has accepted this device's own vehicle; a refused device never
+  // gets past this and leaves for the menu.
+  for (;;) {
+    const PlayerDisconnect* check = PlayerDisconnect::Instance().get();
+    if (check && check->checkCompleted.value()) break;
+    co_await vq::NextFrame{};
+  }
   co_await vq::WaitSeconds{kLoadedDelay};
   loaded_ = true;
   // The scene loader's cover lifts.

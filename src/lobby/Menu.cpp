@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+#include "core/ConnectionChecker.hpp"
 #include "core/LoadManager.hpp"
+#include "lobby/DisconnectException.hpp"
+#include "lobby/NetworkDiscovery.hpp"
+#include "lobby/ServersList.hpp"
 #include "platform/device/GraphicsDevice.hpp"
 #include "platform/math/MathHelpers.hpp"
 #include "platform/net/NetworkManager.hpp"
@@ -106,7 +110,7 @@ void Menu::Create() {
 void Menu::Join() {
   SetShown(multiplayerOptions, false);
   SetShown(join, true);
-  // NetworkDiscovery starts searching for local games here (StartDiscovery).
+  if (NetworkDiscovery* discovery = NetworkDiscovery::Instance().get()) discovery->StartDiscovery();
   ++index_;
 }
 
@@ -116,8 +120,8 @@ void Menu::Back() {
       SetShown(multiplayerOptions, true);
       SetShown(create, false);
       SetShown(join, false);
-      // NetworkDiscovery stops searching here (StopDiscovery), and ServersList.Refresh
-      // clears the games it found.
+      if (NetworkDiscovery* discovery = NetworkDiscovery::Instance().get()) discovery->StopDiscovery();
+      if (ServersList* list = ServersList::Instance().get()) list->Refresh();
       --index_;
       break;
     case 2:
@@ -141,9 +145,8 @@ void Menu::Settings() {
 
 void Menu::CloudSaveButton() {
   if (transitionInProgress_ || InterfaceShown()) return;
-  // ConnectionChecker.Instance.HasInternet will choose here between cloudSave and
-  // noInternetWarning; until the internet probe exists the cloud panel opens.
-  SetShown(cloudSave, true);
+  const ConnectionChecker* checker = ConnectionChecker::Instance().get();
+  SetShown(checker && checker->HasInternet ? cloudSave : noInternetWarning, true);
 }
 
 void Menu::ShowUpdradeAndCustomizeMenu() {
@@ -157,6 +160,9 @@ void Menu::ShowMainMenu() {
 }
 
 void Menu::GoBack() {
+  // The join warnings and the server list's windows sit over everything else.
+  if (DisconnectException* popups = DisconnectException::Instance().get(); popups && popups->CloseWarning()) return;
+  if (ServersList* list = ServersList::Instance().get(); list && list->CloseWindow()) return;
   for (const vq::Ref<vq::GameObject>* panel : {&noInternetWarning, &cloudSave, &settings})
     if (IsShown(*panel)) {
       SetShown(*panel, false);
@@ -268,7 +274,7 @@ vq::Routine Menu::Host() {
   if (LoadManager* loader = LoadManager::Instance().get()) loader->StartFadeIn(SceneType::Online);
   co_await vq::WaitSeconds{kSessionStartDelay};
   vq::NetworkManager::Of(device()).StartHost();
-  // NetworkDiscovery advertises the game on the local network here (AdvertiseServer).
+  if (NetworkDiscovery* discovery = NetworkDiscovery::Instance().get()) discovery->AdvertiseServer();
 }
 
 // A saved server's connect path: the server list's entries run it on their own object.
@@ -277,7 +283,7 @@ vq::Routine Menu::ConnectTo(std::string ip) {
   if (LoadManager* loader = LoadManager::Instance().get()) loader->StartFadeIn(SceneType::Online);
   co_await vq::WaitSeconds{kSessionStartDelay};
   vq::NetworkManager::Of(device()).StartClient(ip);
-  // NetworkDiscovery stops searching here (StopDiscovery).
+  if (NetworkDiscovery* discovery = NetworkDiscovery::Instance().get()) discovery->StopDiscovery();
 }
 
 vq::Routine Menu::StartLoading() {

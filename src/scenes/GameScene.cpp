@@ -7,6 +7,7 @@
 #include "enemies/SpawnPoint.hpp"
 #include "core/PlayerList.hpp"
 #include "lobby/WaitingPlayers.hpp"
+#include "JoinScreen.hpp"
 #include "vehicle/Player.hpp"
 #include "platform/audio/SoundSource.hpp"
 #include "platform/device/Assets.hpp"
@@ -125,6 +126,7 @@ void BuildLobbyObjects(vq::Device& device) {
   auto& waiting = banner.AddComponent<WaitingPlayers>();
   waiting.animator = animator;
   waiting.text = label;
+  BuildWaitingHostAddress(device, banner);
 }
 
 // The match state, the wave spawner with the arena's spawn points and the drops.

@@ -2,6 +2,7 @@
 
 #include "MenuLayout.hpp"
 #include "MenuWidgets.hpp"
+#include "JoinScreen.hpp"
 #include "RunObjects.hpp"
 #include "core/LoadManager.hpp"
 #include "platform/runtime/Camera.hpp"
@@ -56,6 +57,7 @@ void BuildLogoScene(vq::Device& device) {
 
 void RegisterMenuContent(vq::Device& device) {
   device.templates().Register(MenuSceneLayout::kLoadManagerTemplate, BuildLoadManager);
+  RegisterServerEntryTemplate(device);
   device.scenes().Register(MenuSceneLayout::kLogoSceneName, BuildLogoScene);
   device.scenes().Register(MenuSceneLayout::kMenuSceneName, BuildMenuScene);
 }

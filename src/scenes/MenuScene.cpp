@@ -2,10 +2,12 @@
 
 #include <string>
 
+#include "JoinScreen.hpp"
 #include "MenuLayout.hpp"
 #include "MenuWidgets.hpp"
 #include "ProgressionScreens.hpp"
 #include "RunObjects.hpp"
+#include "core/ConnectionChecker.hpp"
 #include "lobby/Menu.hpp"
 #include "progression/CloudSave.hpp"
 #include "progression/ProgressionStartUp.hpp"
@@ -21,6 +23,7 @@
 #include "platform/ui/InputField.hpp"
 #include "platform/ui/RectNode.hpp"
 #include "platform/ui/UiImage.hpp"
+#include "scenes/Discovery.hpp"
 
 namespace velquor {
 
@@ -223,22 +226,10 @@ void BuildPlayInterface(vq::Device& device, vq::GameObject& root, Menu& m, const
   MakeButton(device, "More", create, kCentre, PanelRow(0) + glm::vec2(kCountStepX, 0.0f), kStepButton, "", step(1),
              "+");
   MakeButton(device, "CreateGame", create, kCentre, PanelRow(1), kBigButton, "menu_create", On(ref, &Menu::CreateGame));
+  BuildHostAddress(device, create);
   m.create = create;
 
-  // Until the server list comes, the join screen takes a saved server's address.
   vq::GameObject& join = screen("Join", "menu_join", false);
-  MakeLabel(device, "Searching", join, kCentre, PanelRow(0) + glm::vec2(0.0f, 30.0f), kPanelTitleSize, kBodyFontSize,
-            vq::Text::Alignment::MiddleCenter, "menu_address");
-  vq::InputField& address = widgets::MakeTextField(device, "Address", join, kCentre, PanelRow(1) + glm::vec2(0, 30),
-                                                   kAddressFieldSize, kBodyFontSize, kAddressCharacterLimit);
-  address.SetTextWithoutNotify("127.0.0.1");
-  vq::Ref<vq::InputField> addressRef(&address);
-  MakeButton(device, "Connect", join, kCentre, PanelRow(2) + glm::vec2(0, 30), kBigButton, "menu_join",
-             [ref, addressRef] {
-               Menu* menu = ref.get();
-               vq::InputField* field = addressRef.get();
-               if (menu && field && !field->text().empty()) menu->JoinSavedServer(field->text());
-             });
   m.join = join;
 }
 
@@ -279,6 +270,7 @@ void BuildInterface(vq::Device& device, Menu& m, const vq::Ref<Menu>& ref) {
   BuildUpgradeAndCustomize(device, root, m, ref);
   BuildPlayInterface(device, root, m, ref);
   BuildPanels(device, root, m);
+  BuildJoinScreen(device, root, *m.join);
   vq::RectNode& black = MakeStretched(device, "Black", root);
   AddImage(black, glm::vec4(0.0f, 0.0f, 0.0f, 1.0f), true);
   black.gameObject().SetActive(false);
@@ -296,6 +288,7 @@ void BuildMenuScene(vq::Device& device) {
   BuildRunObjects(device);
   vq::GameObject& holder = device.CreateObject("Menu");
   Menu& m = holder.AddComponent<Menu>();
+  holder.AddComponent<ConnectionChecker>().address = ProbeAddress(device);
   const vq::Ref<Menu> ref(&m);
   m.loadManager = MenuSceneLayout::kLoadManagerTemplate;
   m.smoothTime = kWipeSeconds;

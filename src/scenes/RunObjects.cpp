@@ -5,6 +5,7 @@
 #include "platform/runtime/Device.hpp"
 #include "progression/LanguageManager.hpp"
 #include "progression/Money.hpp"
+#include "scenes/Discovery.hpp"
 
 namespace velquor {
 
@@ -15,6 +16,7 @@ void BuildRunObjects(vq::Device& device) {
     manager.fileContent = table.value_or("ID;English;Spanish\n");
   }
   BuildWallet(device);
+  BuildNetworkDiscovery(device);
 }
 
 void BuildWallet(vq::Device& device) {

@@ -5,6 +5,7 @@
 #include "GunTemplate.hpp"
 #include "PresentationParts.hpp"
 #include "ReviveTemplate.hpp"
+#include "core/PlayerDisconnect.hpp"
 #include "core/SyncTransform.hpp"
 #include "platform/net/NetworkIdentity.hpp"
 #include "platform/physics/Collider.hpp"
@@ -100,6 +101,7 @@ void BuildVehicle(vq::GameObject& root) {
   BuildRevive(root, health, stats).syncInterval = T::kSyncInterval;
   root.AddComponent<PowerUpsHandler>();
   BuildPlayerPresentation(root, T::kSyncInterval);
+  root.AddComponent<PlayerDisconnect>().syncInterval = T::kSyncInterval;
 }
 }  // namespace
 

@@ -13,6 +13,8 @@ if [ "${NETJAIL_INSIDE:-}" != 1 ]; then
   [ -x "$JAIL" ] || [ -f "$JAIL" ] && exec sh "$JAIL" sh "$0" "$@"
 fi
 WORK=$(mktemp -d)
+# The internet probe and any LAN search stay on this machine.
+LOCAL="--probe-address 127.0.0.1 --discovery-target 127.0.0.1"
 # Preferences go to a folder of the run, never the user's own.
 export XDG_DATA_HOME="$WORK/data"
 trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$WORK"' EXIT
@@ -27,10 +29,10 @@ wait_for() {  # wait_for FILE TEXT SECONDS
 }
 
 # 1. Join, play for three seconds, leave.
-timeout 30 "$VELQUOR" --headless --host 2 --port $PORT --seconds 8 >"$WORK/host.log" 2>&1 &
+timeout 30 "$VELQUOR" $LOCAL --headless --host 2 --port $PORT --seconds 8 >"$WORK/host.log" 2>&1 &
 HOST=$!
 wait_for "$WORK/host.log" "hosting a match" 10 || fail "the host did not start"
-timeout 30 "$VELQUOR" --headless --join 127.0.0.1:$PORT --seconds 3 --drive 0,1 --aim 1,0 --fire >"$WORK/client.log" 2>&1 || fail "the client did not end cleanly"
+timeout 30 "$VELQUOR" $LOCAL --headless --join 127.0.0.1:$PORT --seconds 3 --drive 0,1 --aim 1,0 --fire >"$WORK/client.log" 2>&1 || fail "the client did not end cleanly"
 grep -Eq "connected=yes .*vehicles=2" "$WORK/client.log" || fail "the client did not hold both vehicles"
 grep -q "joined=yes" "$WORK/client.log" || fail "the host's roster decision did not reach the client"
 grep -q "session ended" "$WORK/client.log" || fail "the client did not stop cleanly"
@@ -45,12 +47,12 @@ grep -Eq "vehicles=2 driving=1" "$WORK/host.log" || fail "the client's stick did
 
 # 2. SIGTERM ends a client, then the host, both with status 0.
 PORT=$((PORT + 1))
-timeout 30 "$VELQUOR" --headless --host 3 --port $PORT >"$WORK/host2.log" 2>&1 &
+timeout 30 "$VELQUOR" $LOCAL --headless --host 3 --port $PORT >"$WORK/host2.log" 2>&1 &
 HOST=$!
 wait_for "$WORK/host2.log" "hosting a match" 10 || fail "the second host did not start"
-timeout 30 "$VELQUOR" --headless --join "velquor://127.0.0.1:$PORT" >"$WORK/client2.log" 2>&1 &
+timeout 30 "$VELQUOR" $LOCAL --headless --join "velquor://127.0.0.1:$PORT" >"$WORK/client2.log" 2>&1 &
 CLIENT=$!
-timeout 30 "$VELQUOR" --headless --join "127.0.0.1:$PORT" --bot --seed 3 >"$WORK/client3.log" 2>&1 &
+timeout 30 "$VELQUOR" $LOCAL --headless --join "127.0.0.1:$PORT" --bot --seed 3 >"$WORK/client3.log" 2>&1 &
 CLIENT3=$!
 wait_for "$WORK/client2.log" "vehicles=3" 10 || fail "the clients did not join"
 wait_for "$WORK/host2.log" "vehicles=3 driving=1" 10 || fail "the bot client did not drive"
@@ -65,7 +67,7 @@ wait $CLIENT3 || fail "the client of a stopped host did not end cleanly"
 grep -q "left the match" "$WORK/client3.log" || fail "the client did not notice the host leaving"
 
 # 4. Nobody listens: the client gives up with status 1.
-timeout 30 "$VELQUOR" --headless --join 127.0.0.1:$((PORT + 1)) >"$WORK/lonely.log" 2>&1
+timeout 30 "$VELQUOR" $LOCAL --headless --join 127.0.0.1:$((PORT + 1)) >"$WORK/lonely.log" 2>&1
 [ $? -eq 1 ] || fail "a client without a host did not give up"
 grep -q "couldn't reach the host" "$WORK/lonely.log" || fail "no line says the host was not reached"
 echo "ok"

@@ -10,6 +10,8 @@ if [ "${NETJAIL_INSIDE:-}" != 1 ]; then
   [ -f "$JAIL" ] && exec sh "$JAIL" sh "$0" "$@"
 fi
 WORK=$(mktemp -d)
+# The internet probe and any LAN search stay on this machine.
+LOCAL="--probe-address 127.0.0.1 --discovery-target 127.0.0.1"
 # Preferences go to a folder of the run, never the user's own.
 export XDG_DATA_HOME="$WORK/data"
 trap 'rm -rf "$WORK"' EXIT
@@ -17,12 +19,12 @@ PORT=$((20000 + $$ % 20000))
 fail() { echo "FAIL: $*"; cat "$WORK/run.log"; exit 1; }
 
 if [ -z "${DISPLAY:-}" ]; then
-  timeout 60 "$VELQUOR" --frames 30 --port $PORT >"$WORK/run.log" 2>&1 || fail "the program failed without a display"
+  timeout 60 "$VELQUOR" $LOCAL --frames 30 --port $PORT >"$WORK/run.log" 2>&1 || fail "the program failed without a display"
   grep -q "no display available" "$WORK/run.log" || fail "no line says there is no display"
   echo "ok (no display: checked the headless fallback)"
   exit 0
 fi
-timeout 60 "$VELQUOR" --host 1 --frames 60 --port $PORT --screenshot "$WORK/shot.png" >"$WORK/run.log" 2>&1 || fail "the windowed run failed"
+timeout 60 "$VELQUOR" $LOCAL --host 1 --frames 60 --port $PORT --screenshot "$WORK/shot.png" >"$WORK/run.log" 2>&1 || fail "the windowed run failed"
 [ -s "$WORK/shot.png" ] || fail "no screenshot written"
 [ "$(head -c 8 "$WORK/shot.png" | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ] || fail "the screenshot is not a PNG"
 # IHDR: the window's size, 1280 x 720.

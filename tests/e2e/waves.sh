@@ -11,6 +11,8 @@ if [ "${NETJAIL_INSIDE:-}" != 1 ]; then
   [ -x "$JAIL" ] || [ -f "$JAIL" ] && exec sh "$JAIL" sh "$0" "$@"
 fi
 WORK=$(mktemp -d)
+# The internet probe and any LAN search stay on this machine.
+LOCAL="--probe-address 127.0.0.1 --discovery-target 127.0.0.1"
 # Preferences go to a folder of the run, never the user's own.
 export XDG_DATA_HOME="$WORK/data"
 trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$WORK"' EXIT
@@ -23,10 +25,10 @@ wait_for() {  # wait_for FILE TEXT SECONDS
   done
 }
 
-timeout 60 "$VELQUOR" --headless --host 2 --port $PORT --seconds 16 --aim nearest --fire >"$WORK/host.log" 2>&1 &
+timeout 60 "$VELQUOR" $LOCAL --headless --host 2 --port $PORT --seconds 16 --aim nearest --fire >"$WORK/host.log" 2>&1 &
 HOST=$!
 wait_for "$WORK/host.log" "hosting a match" 10 || fail "the host did not start"
-timeout 60 "$VELQUOR" --headless --join 127.0.0.1:$PORT --seconds 14 --aim nearest --fire >"$WORK/client.log" 2>&1 ||
+timeout 60 "$VELQUOR" $LOCAL --headless --join 127.0.0.1:$PORT --seconds 14 --aim nearest --fire >"$WORK/client.log" 2>&1 ||
   fail "the client did not end cleanly"
 wait $HOST || fail "the host did not end cleanly"
 grep -q "wave=1 " "$WORK/host.log" || fail "the first wave did not begin on the host"

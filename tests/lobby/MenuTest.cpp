@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/ConnectionChecker.hpp"
 #include "core/LoadManager.hpp"
 #include "lobby/Menu.hpp"
 #include "lobby/MenuNavigation.hpp"
@@ -184,13 +185,20 @@ TEST_F(MenuScene, PanelsAndTheGarageWipeWaitTheirTurn) {
   EXPECT_TRUE(m.black->gameObject().activeSelf());
   EXPECT_NEAR(m.black->RectSize().x, 0.0f, 1e-3f);
 
-  // Until their contents come, the settings and cloud buttons open their panels.
+  // Until their contents come, the settings and cloud buttons open their panels; the
+  // cloud button opens the no-internet popup while the probe finds no internet.
   m.Settings();
   EXPECT_TRUE(Shown(m.settings));
   Key(vq::Key::Escape);
   EXPECT_FALSE(Shown(m.settings));
-  m.CloudSaveButton();
-  EXPECT_TRUE(Shown(m.cloudSave));
+  for (const bool internet : {false, true}) {
+    ConnectionChecker::Instance()->HasInternet = internet;
+    m.CloudSaveButton();
+    EXPECT_EQ(Shown(m.cloudSave), internet);
+    EXPECT_EQ(Shown(m.noInternetWarning), !internet);
+    m.cloudSave->SetActive(false);
+    m.noInternetWarning->SetActive(false);
+  }
 }
 
 TEST_F(MenuScene, TheStoredPlayerCountIsKeptWithinTwoToFourShownAndStoredBack) {

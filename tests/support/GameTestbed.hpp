@@ -10,6 +10,7 @@
 #include "lobby/Menu.hpp"
 #include "platform/device/Assets.hpp"
 #include "platform/store/PreferencesStore.hpp"
+#include "scenes/Discovery.hpp"
 #include "scenes/GameScene.hpp"
 
 namespace vqtest {
@@ -42,6 +43,14 @@ inline NetTestbedOptions GameTestbedOptions(int clients) {
     d.Get<vq::PreferencesStore>().Open(FreshPreferencesFolder());
     d.log().SetEchoInfo(false);
     velquor::RegisterGameContent(d);
+    // Nothing a test device sends leaves this machine: the internet probe and the LAN
+    // search both go to loopback.
+    velquor::NetworkOverrides& overrides = velquor::NetworkOverrides::Of(d);
+    overrides.probeAddress = "127.0.0.1";
+    overrides.discoveryTargets = std::vector<std::string>{"127.0.0.1"};
+    // A discovery port of this test program's own, so games that other programs
+    // advertise on this machine at the same time are not heard here.
+    overrides.discoveryPort = static_cast<std::uint16_t>(60000 + ::getpid() % 5000);
     velquor::ConfigureGameSession(vq::NetworkManager::Of(d));
   };
   return o;

@@ -44,6 +44,7 @@ T& On(vq::Device& device, vq::NetworkIdentity* vehicle) {
 
 TEST(PlayerNameTest, EveryDeviceShowsEachPlayersStoredNameAndPlayerForOneNeverEntered) {
   NetTestbed bed{WithClientChoices("Zoë", 0)};
+  vqtest::SetCapacity(bed, 2);
   ASSERT_TRUE(bed.StartAll());
   bed.StepFrames(10);
   vq::NetworkIdentity* hostVehicle = bed.LocalVehicle(bed.host());
@@ -83,6 +84,7 @@ TEST(PlayerNameTest, ThePanelIsTwelveUnitsWiderThanTheNameWhateverItsLength) {
 
 TEST(PlayerSkinTest, EveryDevicePaintsTheChosenSkinAndTheHostIgnoresASkinThatDoesNotExist) {
   NetTestbed bed{WithClientChoices("", 3)};
+  vqtest::SetCapacity(bed, 2);
   ASSERT_TRUE(bed.StartAll());
   bed.StepFrames(10);
   vq::NetworkIdentity* clientVehicle = bed.LocalVehicle(bed.client(0));
@@ -156,6 +158,7 @@ TEST(PlayerIndicatorTest, ATeammateBehindTheCameraGetsTheArrowOnTheOppositeSide)
 
 TEST(PlayerIndicatorTest, EveryTeammateHasAnIndicatorAndTheLivingLocalVehicleNone) {
   NetTestbed bed{vqtest::GameTestbedOptions(2)};
+  vqtest::SetCapacity(bed, 3);
   ASSERT_TRUE(bed.StartAll());
   bed.StepFrames(5);
   for (const auto& device : bed.devices()) {

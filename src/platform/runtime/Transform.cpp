@@ -8,13 +8,9 @@
 
 namespace vq {
 
-glm::vec3 Transform::position() const {
-  return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
-}
+glm::vec3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
 
-glm::quat Transform::rotation() const {
-  return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
-}
+glm::quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
 
 glm::vec3 Transform::lossyScale() const {
   if (!parent_) return localScale_;
@@ -72,6 +68,19 @@ void Transform::LookAt(const glm::vec3& worldPoint, const glm::vec3& worldUp) {
   const glm::vec3 dir = worldPoint - position();
   if (glm::dot(dir, dir) < 1e-12f) return;
   SetRotation(LookRotation(dir, worldUp));
+}
+
+std::size_t Transform::GetSiblingIndex() const {
+  if (!parent_) return 0;
+  const auto& siblings = parent_->children_;
+  return static_cast<std::size_t>(std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
+}
+
+void Transform::SetSiblingIndex(std::size_t index) {
+  if (!parent_) return;
+  auto& siblings = parent_->children_;
+  siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+  siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(std::min(index, siblings.size())), this);
 }
 
 void Transform::SetParent(Transform* newParent, bool keepWorldPose) {

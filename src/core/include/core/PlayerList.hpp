@@ -24,6 +24,8 @@ class PlayerList : public vq::NetworkBehaviour {
 
  private:
   vq::Routine Lifetime();
+  // Host: vehicles here that the join check has not let in yet.
+  int UncheckedVehicles() const;
 };
 
 }  // namespace velquor

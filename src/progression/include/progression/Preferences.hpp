@@ -46,7 +46,7 @@ using enum PreferenceType;
 using enum PreferenceDefault;
 
 // clang-format off
-inline constexpr std::array<PreferenceKey, 15> kKeys{{
+inline constexpr std::array<PreferenceKey, 17> kKeys{{
     {"Money",            Int,    WalletStart},
     {"isBought",         YesNo,  SkinIsFree},   // skin name + "isBought", no separator
     {"SelectedSkin",     String, Empty},
@@ -62,6 +62,10 @@ inline constexpr std::array<PreferenceKey, 15> kKeys{{
     {"Shadow",           YesNo,  Fixed, 0},     // the stand-alone shadow toggle's own key
     {"FirstTime",        YesNo,  Fixed, 1},
     {"CloudSaveEnabled", YesNo,  Fixed, 0},
+    // Settings of the program itself: the internet probe's address, and where a LAN
+    // search sends its request (comma-separated; the limited and the loopback broadcast).
+    {"probe.address",     String, Fixed, 0, "1.1.1.1"},
+    {"discovery.targets", String, Fixed, 0, "255.255.255.255,127.255.255.255"},
 }};
 // clang-format on
 
@@ -80,6 +84,8 @@ inline constexpr const PreferenceKey& kHideJoystick = kKeys[11];
 inline constexpr const PreferenceKey& kShadow = kKeys[12];
 inline constexpr const PreferenceKey& kFirstTime = kKeys[13];
 inline constexpr const PreferenceKey& kCloudSaveEnabled = kKeys[14];
+inline constexpr const PreferenceKey& kProbeAddress = kKeys[15];
+inline constexpr const PreferenceKey& kDiscoveryTargets = kKeys[16];
 
 // The store key of a skin's "isBought" (its identifying name followed by the suffix).
 std::string SkinBoughtKey(std::string_view skinName);

@@ -60,6 +60,9 @@ class Transform {
   const std::vector<Transform*>& children() const { return children_; }
   std::size_t childCount() const { return children_.size(); }
   Transform* GetChild(std::size_t index) const { return index < children_.size() ? children_[index] : nullptr; }
+  // Position among the parent's children (0 without a parent); moving clamps to the end.
+  std::size_t GetSiblingIndex() const;
+  void SetSiblingIndex(std::size_t index);
   // Direct child by object name, or a path "a/b/c" of names.
   Transform* Find(std::string_view path) const;
   Transform& root();

@@ -1,0 +1,59 @@
+#!/bin/sh
+# Finding a game and joining it, in separate processes on 127.0.0.1: a host creates a
+# game for two, `velquor --find` (searching 127.0.0.1 only) lists it with its address,
+# name, players and version, a second device joins at that address and both see the
+# match start; a third is refused as the game is full and says so; a single-player
+# host is never found.
+# Usage: find_join.sh path/to/velquor
+set -u
+VELQUOR=$1
+# Never on a real network: run inside the loopback-only jail when it is at hand.
+if [ "${NETJAIL_INSIDE:-}" != 1 ]; then
+  JAIL="$(cd "$(dirname "$0")/../../.." && pwd)/shared/netjail"
+  [ -x "$JAIL" ] || [ -f "$JAIL" ] && exec sh "$JAIL" sh "$0" "$@"
+fi
+WORK=$(mktemp -d)
+export XDG_DATA_HOME="$WORK/data"
+trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$WORK"' EXIT
+# Ports of our own, so parallel runs do not collide.
+PORT=$((20000 + ($$ + 7) % 20000))
+DISCOVERY=$((40000 + $$ % 20000))
+LOCAL="--discovery-target 127.0.0.1 --discovery-port $DISCOVERY --probe-address 127.0.0.1"
+fail() { echo "FAIL: $*"; for f in "$WORK"/*.log; do echo "== $f"; cat "$f"; done; exit 1; }
+wait_for() {  # wait_for FILE TEXT SECONDS
+  i=0
+  while ! grep -q -- "$2" "$1" 2>/dev/null; do
+    i=$((i + 1)); [ $i -gt $(($3 * 10)) ] && return 1; sleep 0.1
+  done
+}
+VERSION=$("$VELQUOR" --version | sed -n 's/^velquor \([^ ]*\).*/\1/p')
+
+# 1. Found, joined, started.
+timeout 40 "$VELQUOR" --headless --host 2 --port $PORT $LOCAL --seconds 15 >"$WORK/host.log" 2>&1 &
+HOST=$!
+wait_for "$WORK/host.log" "hosting a match" 10 || fail "the host did not start"
+timeout 20 "$VELQUOR" --find --seconds 2 $LOCAL >"$WORK/find.log" 2>"$WORK/find-errors.log" || fail "--find failed"
+LINE=$(printf '127.0.0.1:%s\tPlayer\t1/2\t%s' "$PORT" "$VERSION")
+grep -qxF "$LINE" "$WORK/find.log" || fail "--find did not list the game as \"$LINE\""
+ADDRESS=$(cut -f1 "$WORK/find.log" | head -n 1)
+timeout 30 "$VELQUOR" --headless --join "$ADDRESS" $LOCAL --seconds 5 >"$WORK/client.log" 2>&1 || fail "the client did not end cleanly"
+grep -q "joined=yes" "$WORK/client.log" || fail "the client did not see the match start"
+grep -q "joined=yes" "$WORK/host.log" || fail "the host did not see the match start"
+
+# 2. While the two play, a third device is turned away, in its own language.
+timeout 40 "$VELQUOR" --headless --host 2 --port $((PORT + 1)) $LOCAL --seconds 15 >"$WORK/host2.log" 2>&1 &
+wait_for "$WORK/host2.log" "hosting a match" 10 || fail "the second host did not start"
+timeout 30 "$VELQUOR" --headless --join "127.0.0.1:$((PORT + 1))" $LOCAL --seconds 8 >"$WORK/second.log" 2>&1 &
+wait_for "$WORK/second.log" "connected=yes" 10 || fail "the second device did not join"
+timeout 30 "$VELQUOR" --headless --join "127.0.0.1:$((PORT + 1))" $LOCAL --language es --seconds 8 >"$WORK/third.log" 2>&1
+STATUS=$?
+[ $STATUS -ne 0 ] || fail "a refused join ended with status 0"
+grep -q "La partida está llena." "$WORK/third.log" || fail "the refusal was not told in Spanish"
+
+# 3. A single-player host is never found.
+timeout 30 "$VELQUOR" --headless --host 1 --port $((PORT + 2)) $LOCAL --discovery-port $((DISCOVERY + 1)) --seconds 8 >"$WORK/single.log" 2>&1 &
+wait_for "$WORK/single.log" "single-player match" 10 || fail "the single-player host did not start"
+timeout 20 "$VELQUOR" --find --seconds 2 $LOCAL --discovery-port $((DISCOVERY + 1)) >"$WORK/find-single.log" 2>/dev/null || fail "--find failed"
+[ ! -s "$WORK/find-single.log" ] || fail "a single-player game was found"
+wait $HOST || fail "the host did not end cleanly"
+echo "OK"
