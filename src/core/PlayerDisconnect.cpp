@@ -3,6 +3,7 @@
 #include "core/JoinRefusal.hpp"
 #include "core/MatchCapacity.hpp"
 #include "platform/device/ApplicationInfo.hpp"
+#include "platform/net/NetworkIdentity.hpp"
 #include "platform/net/NetworkManager.hpp"
 #include "platform/runtime/Device.hpp"
 
@@ -45,8 +46,12 @@ void PlayerDisconnect::Refuse(const std::string& reason, const std::string& vers
   device().log().Info("join check: refused the device of vehicle {} ({})", netId(), reason);
   RpcDisconnect(reason, version);
   // The refused vehicle goes at once, everywhere, so it neither holds a seat nor
-  // counts in anyone's roster while its device leaves.
-  if (!isLocalPlayer()) device().Destroy(gameObject());
+  // counts in anyone's roster while its device leaves; its connection closes once the
+  // reason is on its way, so it holds no transport slot either.
+  if (isLocalPlayer()) return;
+  if (const vq::NetworkIdentity* id = identity())
+    vq::NetworkManager::Of(device()).CloseAfterFlush(id->ownerConnection(), "refused by the join check");
+  device().Destroy(gameObject());
 }
 
 void PlayerDisconnect::OnRpcDisconnect(std::string reason, std::string version) {

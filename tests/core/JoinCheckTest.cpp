@@ -49,6 +49,8 @@ TEST_F(JoinCheck, WithTwoSeatsTheFirstClientIsLetInAndTheSecondIsRefusedAsFull) 
   EXPECT_EQ(Refusal(bed.client(0)).exception, Exceptions::None);
   EXPECT_EQ(bed.Vehicles(bed.host()).size(), 2u);
   EXPECT_EQ(bed.Vehicles(bed.client(0)).size(), 2u);
+  // Its connection is closed too: the host keeps its own and the first client's.
+  EXPECT_EQ(bed.Net(bed.host()).connectionCount(), 2u);
 }
 
 TEST_F(JoinCheck, TwoDevicesJoiningAtOnceForTheLastSeatGiveItToTheFirstChecked) {

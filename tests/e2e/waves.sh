@@ -1,7 +1,8 @@
 #!/bin/sh
 # A host and a client in separate processes over ENet on 127.0.0.1, both aiming at
 # the nearest enemy and firing: the first wave comes, its enemies reach the client,
-# the players' shots kill them, and the wave number and kills show on both sides.
+# the players' shots kill them, and the wave number and kills show on both sides. The
+# run is long enough for the sanitizer build on a busy machine (it plays in real time).
 # Usage: waves.sh path/to/velquor
 set -u
 VELQUOR=$1
@@ -25,10 +26,10 @@ wait_for() {  # wait_for FILE TEXT SECONDS
   done
 }
 
-timeout 60 "$VELQUOR" $LOCAL --headless --host 2 --port $PORT --seconds 16 --aim nearest --fire >"$WORK/host.log" 2>&1 &
+timeout 60 "$VELQUOR" $LOCAL --headless --host 2 --port $PORT --seconds 24 --aim nearest --fire >"$WORK/host.log" 2>&1 &
 HOST=$!
 wait_for "$WORK/host.log" "hosting a match" 10 || fail "the host did not start"
-timeout 60 "$VELQUOR" $LOCAL --headless --join 127.0.0.1:$PORT --seconds 14 --aim nearest --fire >"$WORK/client.log" 2>&1 ||
+timeout 60 "$VELQUOR" $LOCAL --headless --join 127.0.0.1:$PORT --seconds 22 --aim nearest --fire >"$WORK/client.log" 2>&1 ||
   fail "the client did not end cleanly"
 wait $HOST || fail "the host did not end cleanly"
 grep -q "wave=1 " "$WORK/host.log" || fail "the first wave did not begin on the host"

@@ -256,6 +256,13 @@ void NetworkManager::CutOff(ConnectionId id, std::string_view reason) {
   RemoveConnection(id);
 }
 
+void NetworkManager::CloseAfterFlush(ConnectionId id, std::string_view reason) {
+  const ServerConnection* c = FindConnection(id);
+  if (!c || c->local || std::find(closing_.begin(), closing_.end(), id) != closing_.end()) return;
+  device_.log().Info("Closing connection {} after this frame: {}", id, reason);
+  closing_.push_back(id);
+}
+
 void NetworkManager::DropConnectionsNotReadyInTime() {
   const double now = device_.clock().unscaledTime();
   auto late = [&](const auto& c) {
@@ -502,6 +509,14 @@ void NetworkManager::EndFrame() {
     replication_->SendDeltas(device_.clock().unscaledTime());
     for (auto& c : connections_) FlushConnection(*c);
     if (server_) server_->Flush();
+    // The transports send what was flushed before they close (ENet's close waits for
+    // the queued packets; the in-memory link keeps its order).
+    for (ConnectionId id : closing_)
+      if (ServerConnection* c = FindConnection(id)) {
+        if (server_) server_->Disconnect(c->transportId);
+        RemoveConnection(id);
+      }
+    closing_.clear();
   }
   if (isPureClient()) {
     FlushClient();

@@ -128,6 +128,10 @@ class NetworkManager final : public DeviceSystem, public NetIdResolver {
   std::vector<ConnectionId> connections() const;
   std::size_t connectionCount() const { return connections_.size(); }
   NetworkIdentity* playerOf(ConnectionId connection) const;
+  // Server: closes a remote connection at the end of this frame, after this frame's
+  // messages to it are sent (a refusal's reason reaches the device before the close),
+  // freeing its transport slot. The host's own connection is never closed.
+  void CloseAfterFlush(ConnectionId connection, std::string_view reason);
 
   struct Traffic {
     std::uint64_t bytesSent = 0;  // packets handed to the transport (our framing included)
@@ -207,6 +211,7 @@ class NetworkManager final : public DeviceSystem, public NetIdResolver {
   // Server side.
   std::unique_ptr<ServerTransport> server_;
   std::vector<std::unique_ptr<ServerConnection>> connections_;
+  std::vector<ConnectionId> closing_;  // closed once this frame's messages are flushed
 
   // Client side.
   std::unique_ptr<ClientTransport> client_;
