@@ -4,6 +4,7 @@
 
 #include "GameHudLayout.hpp"
 #include "HudWidgets.hpp"
+#include "WidgetParts.hpp"
 
 #include "core/UIReferences.hpp"
 #include "platform/runtime/Animator.hpp"
@@ -31,39 +32,13 @@ vq::Canvas& MakeCanvas(vq::Device& device, const std::string& name, int order) {
   return ConfigureCanvas(o.AddComponent<vq::Canvas>(), order);
 }
 
-vq::RectNode& MakeNode(vq::Device& device, const std::string& name, vq::GameObject& parent, glm::vec2 anchor,
-                       glm::vec2 position, glm::vec2 size) {
-  vq::GameObject& o = device.CreateObject(name, &parent);
-  vq::RectNode& r = o.AddComponent<vq::RectNode>();
-  r.SetAnchors(anchor, anchor);
-  r.pivot = anchor;
-  r.anchoredPosition = position;
-  r.sizeDelta = size;
-  return r;
-}
-
-vq::UiImage& MakeImage(vq::Device& device, const std::string& name, vq::GameObject& parent, glm::vec2 anchor,
-                       glm::vec2 position, glm::vec2 size, glm::vec4 colour, const std::string& sprite = "") {
-  vq::RectNode& node = MakeNode(device, name, parent, anchor, position, size);
-  vq::UiImage& image = node.gameObject().AddComponent<vq::UiImage>();
-  image.colour = colour;
-  image.sprite = sprite;
-  image.raycastTarget = false;
-  return image;
-}
-
 vq::Text& MakeText(vq::Device& device, const std::string& name, vq::GameObject& parent, const hud::TextRow& row) {
-  vq::RectNode& node = MakeNode(device, name, parent, row.anchor, row.position, row.size);
-  vq::Text& text = node.gameObject().AddComponent<vq::Text>();
-  text.fontSize = row.fontSize;
-  text.alignment = row.alignment;
-  text.raycastTarget = false;
-  return text;
+  return widgets::Label(device, name, parent, row.anchor, row.position, row.size, row.fontSize, row.alignment);
 }
 
 vq::UiImage& MakeBar(vq::Device& device, const std::string& name, vq::GameObject& parent, const hud::BarRow& row) {
-  MakeImage(device, name + "Back", parent, hud::kTopLeft, row.position, hud::kBarSize, hud::kBarBackColour);
-  vq::UiImage& bar = MakeImage(device, name, parent, hud::kTopLeft, row.position, hud::kBarSize, row.colour);
+  widgets::Image(device, name + "Back", parent, hud::kTopLeft, row.position, hud::kBarSize, hud::kBarBackColour);
+  vq::UiImage& bar = widgets::Image(device, name, parent, hud::kTopLeft, row.position, hud::kBarSize, row.colour);
   bar.fillMethod = vq::UiImage::FillMethod::Horizontal;
   bar.fillAmount = 1.0f;
   return bar;
@@ -80,7 +55,7 @@ float WaveBannerScale(float t) {
 // A floating stick over one half of the screen: the half catches the touch, the base
 // and knob are drawn where the finger comes down.
 FloatingJoystick& MakeStick(vq::Device& device, vq::Canvas& canvas, bool rightHalf) {
-  vq::RectNode& area = MakeNode(device, rightHalf ? "AimStick" : "DriveStick", canvas.gameObject(),
+  vq::RectNode& area = widgets::Node(device, rightHalf ? "AimStick" : "DriveStick", canvas.gameObject(),
                                 rightHalf ? hud::kBottomRight : hud::kBottomLeft, {0, 0}, hud::kStickAreaSize);
   vq::UiImage& catcher = area.gameObject().AddComponent<vq::UiImage>();
   catcher.colour = hud::kStickAreaColour;
@@ -90,10 +65,10 @@ FloatingJoystick& MakeStick(vq::Device& device, vq::Canvas& canvas, bool rightHa
   // The rest place is measured from the area's bottom-left corner, the base's centre on it.
   const float restX = rightHalf ? hud::kStickAreaSize.x - hud::kStickRestInset : hud::kStickRestInset;
   vq::UiImage& base =
-      MakeImage(device, "Background", area.gameObject(), hud::kBottomLeft, {restX, hud::kStickRestInset},
+      widgets::Image(device, "Background", area.gameObject(), hud::kBottomLeft, {restX, hud::kStickRestInset},
                 glm::vec2(hud::kStickBaseSize), hud::kStickBaseColour, hud::kStickSprite);
   base.gameObject().GetComponent<vq::RectNode>()->pivot = hud::kCentre;
-  vq::UiImage& knob = MakeImage(device, "Handle", base.gameObject(), hud::kCentre, {0, 0},
+  vq::UiImage& knob = widgets::Image(device, "Handle", base.gameObject(), hud::kCentre, {0, 0},
                                 glm::vec2(hud::kStickKnobSize), hud::kStickKnobColour, hud::kStickSprite);
   stick.background = vq::Ref<vq::RectNode>(base.gameObject().GetComponent<vq::RectNode>());
   stick.handle = vq::Ref<vq::RectNode>(knob.gameObject().GetComponent<vq::RectNode>());
@@ -113,7 +88,7 @@ void BuildGameHud(vq::Device& device) {
   refs.waveText = MakeText(device, "WaveText", root, hud::kWaveText);
   refs.enemiesText = MakeText(device, "EnemiesText", root, hud::kEnemiesText);
   vq::RectNode& banner =
-      MakeNode(device, "WaveBanner", root, hud::kCentre, hud::kWaveBannerPosition, hud::kWaveBannerSize);
+      widgets::Node(device, "WaveBanner", root, hud::kCentre, hud::kWaveBannerPosition, hud::kWaveBannerSize);
   vq::Animator& bannerAnimator = banner.gameObject().AddComponent<vq::Animator>();
   bannerAnimator.AddState("Hidden", vq::Animator::Clip{hud::kWaveBannerHiddenSeconds, false,
                                                      [](vq::GameObject& o, float) { PoseWaveBanner(o, 0.0f); }});
@@ -134,7 +109,7 @@ void BuildGameHud(vq::Device& device) {
 
 vq::Text& BuildWaitingBannerLook(vq::Device& device, vq::GameObject& banner) {
   ConfigureCanvas(banner.AddComponent<vq::Canvas>(), hud::kWaitingBannerSortingOrder);
-  MakeImage(device, "Panel", banner, hud::kTopCentre, hud::kWaitingBannerPosition, hud::kWaitingPanelSize,
+  widgets::Image(device, "Panel", banner, hud::kTopCentre, hud::kWaitingBannerPosition, hud::kWaitingPanelSize,
             hud::kWaitingPanelColour);
   return MakeText(device, "Label", banner, hud::kWaitingLabel);
 }
