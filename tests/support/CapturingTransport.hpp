@@ -55,8 +55,8 @@ class CapturingTransport : public vq::Transport {
 
  private:
   struct Server : vq::ServerTransport {
-    Server(std::unique_ptr<vq::ServerTransport> inner, std::shared_ptr<CaptureLog> log)
-        : inner(std::move(inner)), log(std::move(log)) {}
+    Server(std::unique_ptr<vq::ServerTransport> wrapped, std::shared_ptr<CaptureLog> sink)
+        : inner(std::move(wrapped)), log(std::move(sink)) {}
     void Send(vq::TransportConnection c, std::span<const std::uint8_t> packet) override {
       log->Add(true, packet);
       inner->Send(c, packet);
@@ -70,8 +70,8 @@ class CapturingTransport : public vq::Transport {
     std::shared_ptr<CaptureLog> log;
   };
   struct Client : vq::ClientTransport {
-    Client(std::unique_ptr<vq::ClientTransport> inner, std::shared_ptr<CaptureLog> log)
-        : inner(std::move(inner)), log(std::move(log)) {}
+    Client(std::unique_ptr<vq::ClientTransport> wrapped, std::shared_ptr<CaptureLog> sink)
+        : inner(std::move(wrapped)), log(std::move(sink)) {}
     void Send(std::span<const std::uint8_t> packet) override {
       log->Add(false, packet);
       inner->Send(packet);
