@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,10 +55,9 @@ inline std::string BrokenInvariant(vq::Device& device) {
   return {};
 }
 
-// FNV-1a over every networked object's id, active flag and initial-state block,
-// skipping the object `except` (0: none) and, when `withPoses` is false, the
-// published poses (which move on their own between frames).
-inline std::uint64_t StateHash(vq::Device& device, std::uint32_t except = 0, bool withPoses = true) {
+// FNV-1a over the id, and every behaviour's initial-state block, of each networked
+// object `counts` picks (all of them when unset).
+inline std::uint64_t StateHash(vq::Device& device, const std::function<bool(vq::NetworkIdentity&)>& counts = {}) {
   std::uint64_t hash = 1469598103934665603ull;
   auto mix = [&](const void* data, std::size_t size) {
     const auto* bytes = static_cast<const std::uint8_t*>(data);
@@ -67,12 +67,11 @@ inline std::uint64_t StateHash(vq::Device& device, std::uint32_t except = 0, boo
   std::vector<vq::NetworkBehaviour*> behaviours;
   for (vq::NetworkIdentity* identity : device.FindComponents<vq::NetworkIdentity>()) {
     const std::uint32_t id = identity->netId();
-    if (id == 0 || id == except) continue;
+    if (id == 0 || (counts && !counts(*identity))) continue;
     mix(&id, sizeof id);
     behaviours.clear();
     identity->gameObject().GetComponents(behaviours);
     for (vq::NetworkBehaviour* behaviour : behaviours) {
-      if (!withPoses && dynamic_cast<velquor::SyncTransform*>(behaviour)) continue;
       block.Clear();
       behaviour->Serialize(block, true);
       mix(block.bytes().data(), block.bytes().size());

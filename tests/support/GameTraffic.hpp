@@ -2,6 +2,7 @@
 // Messages of the game's wire format built by hand (commands with plain or hostile
 // arguments for any registered call), and the traffic of a short real match captured
 // on the in-memory network, for the hostile-input tests, seed corpora and fuzzing.
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -111,8 +112,59 @@ inline vq::NetworkBehaviour* BehaviourOfClass(vq::GameObject& object, std::strin
 inline std::shared_ptr<CaptureLog> CaptureTraffic(NetTestbed& bed) {
   auto log = std::make_shared<CaptureLog>();
   for (const auto& d : bed.devices())
-    NetTestbed::Net(*d).SetTransport(std::make_shared<CapturingTransport>(bed.network().TransportFor(d->name()), log));
+    NetTestbed::Net(*d).SetTransport(
+        std::make_shared<CapturingTransport>(bed.network().TransportFor(d->name()), log, d->name()));
   return log;
+}
+
+// The network ids a message names: the object it is for (Spawn, Destroy, Update,
+// Command, Rpc) and, for a known call, every object among its arguments.
+inline std::vector<std::uint32_t> AddressedIds(std::span<const std::uint8_t> message) {
+  std::vector<std::uint32_t> ids;
+  auto u32 = [&](std::size_t at) {
+    return std::uint32_t{message[at]} | std::uint32_t{message[at + 1]} << 8 | std::uint32_t{message[at + 2]} << 16 |
+           std::uint32_t{message[at + 3]} << 24;
+  };
+  const std::size_t header = vq::kMessageHeaderBytes;
+  if (message.size() < header + 4) return ids;
+  const auto id = static_cast<vq::MessageId>(message[0]);
+  if (id < vq::MessageId::Spawn || id > vq::MessageId::Rpc) return ids;
+  ids.push_back(u32(header));
+  if ((id != vq::MessageId::Command && id != vq::MessageId::Rpc) || message.size() < header + 9) return ids;
+  const vq::RemoteCall* call = vq::RemoteCallRegistry::Global().Find(u32(header + 5));
+  if (!call) return ids;
+  std::size_t at = header + 9;
+  for (vq::WireType type : call->signature) {
+    std::size_t size = 0;
+    switch (type) {
+      case vq::WireType::Bool:
+        size = 1;
+        break;
+      case vq::WireType::Int:
+      case vq::WireType::Float:
+      case vq::WireType::Object:
+        size = 4;
+        break;
+      case vq::WireType::Mask:
+      case vq::WireType::Vec2:
+        size = 8;
+        break;
+      case vq::WireType::Vec3:
+        size = 12;
+        break;
+      case vq::WireType::Quat:
+        size = 16;
+        break;
+      case vq::WireType::String:
+        if (at + 2 > message.size()) return ids;
+        size = 2 + std::max<std::size_t>(1, message[at] | std::size_t{message[at + 1]} << 8) - 1;
+        break;
+    }
+    if (at + size > message.size()) return ids;
+    if (type == vq::WireType::Object) ids.push_back(u32(at));
+    at += size;
+  }
+  return ids;
 }
 
 // The host's connection whose player is `vehicle`.
