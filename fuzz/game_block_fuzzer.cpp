@@ -1,7 +1,7 @@
 // Fuzzes every networked class's deserialiser of the game with blocks handed straight
-// to it, initial and delta: byte 0 picks the device (host or a client) and whether the
-// block is initial, byte 1 the behaviour among the device's networked ones; the rest
-// is the block. A block is checked (CheckBlock) and then applied, and the two must
+// to it, initial and delta, on the clients (the devices that take state from the wire;
+// the host only sends it): byte 0 picks the client and whether the block is initial, byte 1 the behaviour among the
+// device's networked ones; the rest is the block. A block is checked (CheckBlock) and then applied, and the two must
 // agree; after each input every rule of GameInvariants holds on every device.
 #include <cstddef>
 #include <cstdint>
@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 2) return 0;
   vqfuzz::GameFuzzMatch& match = vqfuzz::GameFuzzMatch::Get();
   vqtest::NetTestbed& bed = match.bed();
-  vq::Device& device = (data[0] & 1) ? bed.client(0) : bed.host();
+  vq::Device& device = (data[0] & 1) ? bed.client(1) : bed.client(0);
   const bool initial = (data[0] & 2) != 0;
   const std::span<const std::uint8_t> block(data + 2, size - 2);
   {
