@@ -23,7 +23,8 @@ run_one() {
   scratch=$(mktemp -d)
   log="build/fuzz/$target.log"
   if "build/fuzz/fuzz/$target" -max_total_time="$SECONDS_PER_TARGET" -max_len=4096 -malloc_limit_mb=64 \
-      -rss_limit_mb=2048 -print_final_stats=1 "$scratch" "$corpus" >"$log" 2>&1; then
+      -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="build/fuzz/$target-" "$scratch" "$corpus" \
+      >"$log" 2>&1; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
     cov=$(grep -E '^#[0-9]+' "$log" | tail -n 1 | sed -n 's/.*\(cov: [0-9]*\).*\(ft: [0-9]*\).*/\1 \2/p')
     echo "fuzz: $target: ${runs:-?} runs in ${SECONDS_PER_TARGET}s, $cov, no findings" >"$results/$target"
