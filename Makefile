@@ -7,13 +7,14 @@
 # make fuzz-smoke - run every fuzz target briefly (FUZZ_SECONDS, default 25); fuzz-long: 600 s each
 # make fuzz-seeds - write the fuzz targets' seed corpora (the game's traffic from a short match)
 # make crash-store - kill a buying child 1,000 times (CRASH_KILLS) and check the preferences file
+# make soak MINUTES=N - a match over ENet behind a lossy relay; messages, desyncs and memory
 JOBS ?= $(shell nproc)
 NETJAIL ?= $(abspath ../shared/netjail)
 PLAY_ARGS ?=
 # Tests run inside the loopback-only network jail (when it is there) with a virtual display.
 TEST_WRAPPER ?= $(if $(wildcard $(NETJAIL)),sh scripts/jailed-display.sh $(NETJAIL),xvfb-run -a -s "-screen 0 1280x720x24")
 
-.PHONY: deps play test build-release build-debug fuzz fuzz-smoke fuzz-long fuzz-seeds crash-store bench format \
+.PHONY: deps play test build-release build-debug fuzz fuzz-smoke fuzz-long fuzz-seeds crash-store soak bench format \
 	check-format abuse clean
 
 deps:
@@ -48,6 +49,11 @@ fuzz-long: deps
 
 fuzz-seeds: build-debug
 	NETJAIL=$(NETJAIL) sh scripts/write-fuzz-seeds.sh
+
+# A headless match of a host and two clients over ENet behind a lossy relay.
+MINUTES ?= 5
+soak: build-release
+	SOAK_SECONDS=$$(( $(MINUTES) * 60 )) $(FUZZ_JAIL) build/release/bench/soak_net
 
 CRASH_KILLS ?= 1000
 crash-store: build-release

@@ -143,9 +143,9 @@ class MessageSweep : public ::testing::Test {
     };
     for (const CapturedMessage& m : samples)
       write("game_message_fuzzer", {static_cast<std::uint8_t>(m.fromHost ? 2 : 0)}, m.bytes);
-    std::set<Bytes> blocks;
+    std::set<std::string> blocks;
     auto block = [&](std::uint8_t selector, std::uint8_t index, std::span<const std::uint8_t> body) {
-      if (blocks.size() < 30 && blocks.insert(Bytes(body.begin(), body.end())).second)
+      if (blocks.size() < 30 && blocks.insert(std::string(body.begin(), body.end())).second)
         write("game_block_fuzzer", {selector, index}, body);
     };
     for (const CapturedMessage& m : all) {
