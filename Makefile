@@ -58,7 +58,7 @@ soak: build-release
 CRASH_KILLS ?= 1000
 crash-store: build-release
 	VELQUOR_CRASH_KILLS=$(CRASH_KILLS) $(TEST_WRAPPER) build/release/tests/test_progression \
-	  --gtest_filter='StoreCrash.*' | grep -E 'crash-store|OK|FAILED'
+	  --gtest_filter='StoreCrash.*'
 
 bench: build-release
 	$(TEST_WRAPPER) sh scripts/bench.sh
