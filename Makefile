@@ -4,13 +4,18 @@
 # make bench  - build and run the benchmarks (release tree)
 # make format - lay out every C++ file as .clang-format says; make check-format only checks
 # make abuse  - build the release tree and measure the host under hostile traffic (in the network jail)
+# make fuzz-smoke - run every fuzz target briefly (FUZZ_SECONDS, default 25); fuzz-long: 600 s each
+# make fuzz-seeds - write the fuzz targets' seed corpora (the game's traffic from a short match)
+# make crash-store - kill a buying child 1,000 times (CRASH_KILLS) and check the preferences file
+# make soak MINUTES=N - a match over ENet behind a lossy relay; messages, desyncs and memory
 JOBS ?= $(shell nproc)
 NETJAIL ?= $(abspath ../shared/netjail)
 PLAY_ARGS ?=
 # Tests run inside the loopback-only network jail (when it is there) with a virtual display.
 TEST_WRAPPER ?= $(if $(wildcard $(NETJAIL)),sh scripts/jailed-display.sh $(NETJAIL),xvfb-run -a -s "-screen 0 1280x720x24")
 
-.PHONY: deps play test build-release build-debug fuzz bench format check-format abuse clean
+.PHONY: deps play test build-release build-debug fuzz fuzz-smoke fuzz-long fuzz-seeds crash-store soak bench format \
+	check-format abuse clean
 
 deps:
 	@sh scripts/install-deps.sh
@@ -32,6 +37,28 @@ test: build-debug
 fuzz: deps
 	cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz -j $(JOBS)
+
+# Fuzzing runs inside the network jail too: the game targets build whole matches.
+FUZZ_JAIL ?= $(if $(wildcard $(NETJAIL)),sh $(NETJAIL),)
+
+fuzz-smoke: deps
+	FUZZ_SECONDS=$(or $(FUZZ_SECONDS),25) $(FUZZ_JAIL) sh scripts/fuzz-smoke.sh
+
+fuzz-long: deps
+	FUZZ_SECONDS=$(or $(FUZZ_SECONDS),600) $(FUZZ_JAIL) sh scripts/fuzz-smoke.sh
+
+fuzz-seeds: build-debug
+	NETJAIL=$(NETJAIL) sh scripts/write-fuzz-seeds.sh
+
+# A headless match of a host and two clients over ENet behind a lossy relay.
+MINUTES ?= 5
+soak: build-release
+	SOAK_SECONDS=$$(( $(MINUTES) * 60 )) $(FUZZ_JAIL) build/release/bench/soak_net
+
+CRASH_KILLS ?= 1000
+crash-store: build-release
+	VELQUOR_CRASH_KILLS=$(CRASH_KILLS) $(TEST_WRAPPER) build/release/tests/test_progression \
+	  --gtest_filter='StoreCrash.*'
 
 bench: build-release
 	$(TEST_WRAPPER) sh scripts/bench.sh

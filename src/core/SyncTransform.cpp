@@ -71,6 +71,12 @@ void SyncTransform::ReportRefused(const char* what) {
   nextRefusalLine_ = now + kSecondsBetweenLines;
 }
 
+SyncTransform::SyncTransform() {
+  networkPosition.AcceptOnly([this](const glm::vec3& p) {
+    return std::abs(p.x) <= worldLimit && std::abs(p.y) <= worldLimit && std::abs(p.z) <= worldLimit;
+  });
+}
+
 void SyncTransform::OnCmdSyncPosition(glm::vec3 position) {
   // The wire already refuses non-finite floats; a pose far outside the world would
   // still poison every copy and the host's physics.

@@ -168,6 +168,8 @@ void CloudSession::Restore() {
   }
   vq::Device::Scope scope(device_);
   vq::PreferencesStore& store = vq::PreferencesStore::Of(device_);
+  // The whole record lands as one change: a run cut short keeps the old progress.
+  const vq::PreferencesStore::Transaction restore(store);
   SetWalletMoney(saveData_.money);  // never below zero: such a record is refused on reading
 
   const std::string name = saveData_.playerName.empty() ? kDefaultName : saveData_.playerName;

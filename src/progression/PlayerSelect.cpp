@@ -139,10 +139,16 @@ void PlayerSelect::Buy() {
     if (vq::SoundSource* sound = deniedSound.get()) sound->Play();
     return;
   }
-  holder->isBought = true;
-  vq::PreferencesStore::Of(device()).SetInt(BoughtKey(skin), 1);
+  {
+    // The skin and its price are one change on disk: a run cut short never leaves a
+    // skin owned and unpaid, nor paid and not owned.
+    vq::PreferencesStore& store = vq::PreferencesStore::Of(device());
+    const vq::PreferencesStore::Transaction purchase(store);
+    holder->isBought = true;
+    store.SetInt(BoughtKey(skin), 1);
+    ChangeWalletMoney(-skin.price);
+  }
   if (vq::SoundSource* sound = buySound.get()) sound->Play();
-  ChangeWalletMoney(-skin.price);
 }
 
 void PlayerSelect::SetSelectedSkin() {

@@ -4,6 +4,11 @@
 
 namespace velquor {
 
+PlayerStats::PlayerStats() {
+  for (vq::SyncVar<int>* counter : {&kills, &downs, &revives})
+    counter->AcceptOnly([](const int& value) { return value >= 0; });
+}
+
 vq::Ref<PlayerStats>& PlayerStats::Instance() { return vq::ClassInstance<PlayerStats>(); }
 
 void PlayerStats::Start() {

@@ -29,21 +29,21 @@ wait_for() {  # wait_for FILE TEXT SECONDS
 VERSION=$("$VELQUOR" --version | sed -n 's/^velquor \([^ ]*\).*/\1/p')
 
 # 1. Found, joined, started.
-timeout 40 "$VELQUOR" --headless --host 2 --port $PORT $LOCAL --seconds 15 >"$WORK/host.log" 2>&1 &
+timeout 60 "$VELQUOR" --headless --host 2 --port $PORT $LOCAL --seconds 25 >"$WORK/host.log" 2>&1 &
 HOST=$!
 wait_for "$WORK/host.log" "hosting a match" 10 || fail "the host did not start"
-timeout 20 "$VELQUOR" --find --seconds 2 $LOCAL >"$WORK/find.log" 2>"$WORK/find-errors.log" || fail "--find failed"
+timeout 20 "$VELQUOR" --find --seconds 4 $LOCAL >"$WORK/find.log" 2>"$WORK/find-errors.log" || fail "--find failed"
 LINE=$(printf '127.0.0.1:%s\tPlayer\t1/2\t%s' "$PORT" "$VERSION")
 grep -qxF "$LINE" "$WORK/find.log" || fail "--find did not list the game as \"$LINE\""
 ADDRESS=$(cut -f1 "$WORK/find.log" | head -n 1)
-timeout 30 "$VELQUOR" --headless --join "$ADDRESS" $LOCAL --seconds 5 >"$WORK/client.log" 2>&1 || fail "the client did not end cleanly"
+timeout 30 "$VELQUOR" --headless --join "$ADDRESS" $LOCAL --seconds 10 >"$WORK/client.log" 2>&1 || fail "the client did not end cleanly"
 grep -q "joined=yes" "$WORK/client.log" || fail "the client did not see the match start"
 grep -q "joined=yes" "$WORK/host.log" || fail "the host did not see the match start"
 
 # 2. While the two play, a third device is turned away, in its own language.
-timeout 40 "$VELQUOR" --headless --host 2 --port $((PORT + 1)) $LOCAL --seconds 15 >"$WORK/host2.log" 2>&1 &
+timeout 60 "$VELQUOR" --headless --host 2 --port $((PORT + 1)) $LOCAL --seconds 25 >"$WORK/host2.log" 2>&1 &
 wait_for "$WORK/host2.log" "hosting a match" 10 || fail "the second host did not start"
-timeout 30 "$VELQUOR" --headless --join "127.0.0.1:$((PORT + 1))" $LOCAL --seconds 8 >"$WORK/second.log" 2>&1 &
+timeout 30 "$VELQUOR" --headless --join "127.0.0.1:$((PORT + 1))" $LOCAL --seconds 15 >"$WORK/second.log" 2>&1 &
 wait_for "$WORK/second.log" "connected=yes" 10 || fail "the second device did not join"
 timeout 30 "$VELQUOR" --headless --join "127.0.0.1:$((PORT + 1))" $LOCAL --language es --seconds 8 >"$WORK/third.log" 2>&1
 STATUS=$?

@@ -1,6 +1,7 @@
 #include "Replication.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "BadInputLog.hpp"
 #include "ServerConnection.hpp"
@@ -347,6 +348,11 @@ void Replication::OnSpawn(ConnectionId from, NetReader& reader) {
       !reader.ReadVec3(position) || !reader.ReadQuat(rotation) || !reader.ReadUInt8(flags) ||
       !reader.ReadUInt8(count)) {
     badInput_.Drop(from, "a Spawn message: {}", reader.error());
+    return;
+  }
+  const float limit = net_.settings.spawnLimit;
+  if (!(std::abs(position.x) <= limit && std::abs(position.y) <= limit && std::abs(position.z) <= limit)) {
+    badInput_.Drop(from, "a Spawn of network id {}: a position outside the world", netId);
     return;
   }
   std::span<const std::uint8_t> blocks[NetworkIdentity::kMaxBehaviours];

@@ -40,7 +40,32 @@ std::filesystem::path PreferencesStore::DefaultFolder() {
   return std::filesystem::path("velquor-data");
 }
 
+PreferencesStore::Transaction::Transaction(PreferencesStore& store) : store_(store) {
+  if (store_.transactionDepth_++ > 0 || !store_.db_) return;
+  char* error = nullptr;
+  store_.inTransaction_ = sqlite3_exec(store_.db_, "BEGIN IMMEDIATE", nullptr, nullptr, &error) == SQLITE_OK;
+  if (!store_.inTransaction_) {
+    // The writes still happen, one by one, as they would without a scope.
+    store_.device_.log().Error("Preferences: a change could not begin as one: {}", error ? error : "unknown");
+  }
+  sqlite3_free(error);
+}
+
+PreferencesStore::Transaction::~Transaction() {
+  if (--store_.transactionDepth_ > 0 || !store_.inTransaction_) return;
+  store_.inTransaction_ = false;
+  if (!store_.db_) return;
+  char* error = nullptr;
+  if (sqlite3_exec(store_.db_, "COMMIT", nullptr, nullptr, &error) != SQLITE_OK) {
+    store_.device_.log().Error("Preferences: a change could not be saved: {}", error ? error : "unknown");
+    sqlite3_exec(store_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  sqlite3_free(error);
+}
+
 void PreferencesStore::Close() {
+  // Closing inside a scope ends it: SQLite keeps nothing that was not committed.
+  inTransaction_ = false;
   if (select_) sqlite3_finalize(select_);
   if (upsert_) sqlite3_finalize(upsert_);
   select_ = upsert_ = nullptr;

@@ -17,6 +17,8 @@ class SyncTransform : public vq::NetworkBehaviour {
 
  public:
   std::string_view networkClassName() const override { return "SyncTransform"; }
+  // A published position outside the world is refused from the host as from a client.
+  SyncTransform();
 
   // Template settings.
   bool clientAuthority = false;

@@ -11,6 +11,9 @@ class PlayerStats : public vq::NetworkBehaviour {
   // The local vehicle's counters on this device.
   static vq::Ref<PlayerStats>& Instance();
 
+  // The host only ever counts up: a negative count from the wire is refused.
+  PlayerStats();
+
   vq::SyncVar<int> kills{*this, 0, "kills"};
   vq::SyncVar<int> downs{*this, 1, "downs"};
   vq::SyncVar<int> revives{*this, 2, "revives"};

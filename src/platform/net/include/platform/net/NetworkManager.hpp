@@ -70,8 +70,11 @@ class NetworkManager final : public DeviceSystem, public NetIdResolver {
     // Commands taken from one connection per frame; honest play sends a few. The excess
     // is dropped with one counted warning.
     int maxCommandsPerFrame = 1024;
-    float connectTimeout = 5.0f;         // seconds a client waits for the host to answer
-    std::size_t maxObjects = 4096;       // copies a client accepts from the host
+    float connectTimeout = 5.0f;    // seconds a client waits for the host to answer
+    std::size_t maxObjects = 4096;  // copies a client accepts from the host
+    // A spawn farther than this from the origin on any axis is refused: no object
+    // of a match goes there, and physics and navigation are undone by such poses.
+    float spawnLimit = 10000.0f;
     std::size_t flushBytes = 16 * 1024;  // a frame's messages are packed up to this size
   };
   Settings settings;

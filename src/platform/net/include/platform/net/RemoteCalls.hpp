@@ -92,6 +92,8 @@ class RemoteCallRegistry {
   const RemoteCall* Find(std::string_view className, std::string_view name) const;
   // The class's calls in declaration order.
   std::vector<const RemoteCall*> CallsOf(std::string_view className) const;
+  // Every call of every class set up so far, in the order they were learnt.
+  const std::vector<const RemoteCall*>& All() const { return order_; }
   // Learns the class's declared calls from an instance, once per class. Two calls of
   // one class with the same name, or two calls whose ids collide, are programmer
   // errors (VQ_ASSERT).

@@ -80,6 +80,10 @@ class SyncVar final : public SyncVarBase {
   const T& value() const { return value_; }
   operator const T&() const { return value_; }
 
+  // The class's own bounds on received values, beyond the wire's: a block carrying a
+  // value `accepts` refuses is malformed as a whole (nothing of it is applied).
+  void AcceptOnly(std::function<bool(const T&)> accepts) { accepts_ = std::move(accepts); }
+
   void Set(const T& value) {
     if (Equal(value_, value)) return;
     if constexpr (std::is_same_v<T, NetString>) {
@@ -103,6 +107,10 @@ class SyncVar final : public SyncVarBase {
   bool Read(NetReader& reader, bool apply) override {
     T received{};
     if (!reader.Read(received)) return false;
+    if (accepts_ && !accepts_(received)) {
+      reader.Fail("a value outside its variable's bounds");
+      return false;
+    }
     if (!apply) return true;
     T before = value_;
     Set(received);
@@ -114,6 +122,7 @@ class SyncVar final : public SyncVarBase {
   static bool Equal(const T& a, const T& b) { return a == b; }  // exact, float by float
   T value_;
   Hook hook_;
+  std::function<bool(const T&)> accepts_;
 };
 
 }  // namespace vq

@@ -31,6 +31,20 @@ class PreferencesStore {
 
   static PreferencesStore& Of(Device& device);
 
+  // Groups the writes made while it lives into one all-or-nothing change on disk: a
+  // run killed in the middle leaves the file as it was before the scope. Scopes nest
+  // (the outermost one commits); with no file open the writes go on as they would.
+  class Transaction {
+   public:
+    explicit Transaction(PreferencesStore& store);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+   private:
+    PreferencesStore& store_;
+  };
+
   // The file's name inside the data folder.
   static constexpr const char* kFileName = "preferences.sqlite3";
   // The user's data folder for the game: $XDG_DATA_HOME/velquor, else
@@ -78,6 +92,8 @@ class PreferencesStore {
   sqlite3_stmt* upsert_ = nullptr;
   std::filesystem::path path_;
   bool persistent_ = false;
+  int transactionDepth_ = 0;
+  bool inTransaction_ = false;  // the outermost scope began one on the open file
 };
 
 }  // namespace vq
