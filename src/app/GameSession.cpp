@@ -7,6 +7,7 @@
 #include <sstream>
 #include <thread>
 
+#include "BotDriver.hpp"
 #include "EnemyAim.hpp"
 #include "HeadlessRunner.hpp"
 #include "RoundCycle.hpp"
@@ -195,16 +196,14 @@ int RunGame(const AppOptions& options) {
   auto status = [&] { return StatusLine(device, net, last); };
   // --drive holds the local driving stick, so two processes can be watched moving
   // each other's vehicles; --aim and --fire do the same for the gun.
-  // --bot picks a new heading (or a short stop) every one to three seconds, so a few
-  // bot processes make a lively match to test against.
-  double nextTurn = 0.0;
-  glm::vec2 botStick(0.0f);
+  // --bot hands the sticks and the fire flag to a bot (seeded by --seed), so a few bot
+  // processes make a lively match to test against.
+  std::optional<BotDriver> bot;
+  if (options.bot) bot.emplace(options.seed);
   auto holdStick = [&] {
-    if (options.bot && device.clock().time() >= nextTurn) {
-      vq::Random& random = device.random();
-      const float angle = random.Range(0.0f, 6.2831853f);
-      botStick = random.Range(0, 5) == 0 ? glm::vec2(0.0f) : glm::vec2(std::sin(angle), std::cos(angle));
-      nextTurn = device.clock().time() + random.Range(1.0f, 3.0f);
+    if (bot) {
+      HoldSticks(device, bot->Steer(ViewOf(device), device.clock().time()));
+      return;
     }
     JoystickInstance* sticks = JoystickInstance::Instance().get();
     if (!sticks) return;
@@ -215,8 +214,8 @@ int RunGame(const AppOptions& options) {
       if (Joystick* stick = sticks->rightJoystick.get())
         stick->inputVector = AimAtNearestEnemy(device).value_or(glm::vec2(0.0f));
     if (options.fire) sticks->isShootingPress = true;
-    if (!drive && !options.bot) return;
-    if (Joystick* stick = sticks->leftJoystick.get()) stick->inputVector = options.bot ? botStick : *drive;
+    if (!drive) return;
+    if (Joystick* stick = sticks->leftJoystick.get()) stick->inputVector = *drive;
   };
 
   int code = 0;
