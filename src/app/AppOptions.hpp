@@ -17,6 +17,7 @@ struct AppOptions {
   std::optional<std::string> drive;        // --drive X,Y
   std::optional<std::string> aim;          // --aim X,Y: hold the aiming stick
   bool fire = false;                       // --fire: keep the fire flag up
+  int bots = 0;                            // --bots K: K bot clients in this process fill empty slots
   bool bot = false;                        // --bot: a bot holds the sticks (app/BotDriver)
   std::optional<std::string> language;     // --language es
   std::optional<std::string> screenshot;   // --screenshot FILE

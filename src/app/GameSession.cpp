@@ -7,6 +7,7 @@
 #include <sstream>
 #include <thread>
 
+#include "BotClients.hpp"
 #include "BotDriver.hpp"
 #include "EnemyAim.hpp"
 #include "HeadlessRunner.hpp"
@@ -94,6 +95,20 @@ std::string StatusLine(vq::Device& device, vq::NetworkManager& net, vq::NetworkM
   line += state ? fmt::format(" wave={}", state->waves.value()) : std::string(" wave=-");
   line += fmt::format(" enemies={}", LivingEnemies(device));
   line += stats ? fmt::format(" kills={}", stats->kills.value()) : std::string(" kills=-");
+  // Every vehicle of the match, in the roster's order: how many are on their wheels
+  // and each one's kills.
+  int alive = 0;
+  std::string perPlayer;
+  if (roster) {
+    for (const auto& ref : roster->players) {
+      const Player* p = ref.get();
+      if (!p) continue;
+      if (const Health* h = p->health.get(); h && !h->isDead.value()) ++alive;
+      const PlayerStats* s = p->gameObject().GetComponent<PlayerStats>();
+      perPlayer += fmt::format("{}{}", perPlayer.empty() ? "" : ",", s ? s->kills.value() : 0);
+    }
+  }
+  line += fmt::format(" alive={} player_kills=[{}]", alive, perPlayer);
   // Pickups lying in the arena on this device, and what the host has dropped this round.
   int pickups = 0;
   device.VisitComponents<PowerUps>([&](const PowerUps& pickup) {
@@ -131,7 +146,7 @@ int RunGame(const AppOptions& options) {
   // A player at a window with no session asked for starts at the logo and the menu;
   // --host and --join (and headless runs, where nobody could use a menu) go straight
   // into a match.
-  const bool throughMenu = !options.headless && !joining && !options.hostPlayers;
+  const bool throughMenu = !options.headless && !joining && !options.hostPlayers && options.bots == 0;
 
   std::optional<glm::vec2> drive;
   if (options.drive) {
@@ -165,7 +180,8 @@ int RunGame(const AppOptions& options) {
   std::optional<RoundCycle> rounds;
   std::optional<vq::NetAddress> hostAddress;
   auto startSession = [&]() -> bool {
-    Menu::PlayersAmount() = options.hostPlayers.value_or(1);
+    // --bots K alone makes room for the bots and the host's own vehicle.
+    Menu::PlayersAmount() = options.hostPlayers.value_or(1 + options.bots);
     if (!net.StartHost()) return false;
     std::printf("velquor %.*s\n", static_cast<int>(vq::ApplicationInfo::Version().size()),
                 vq::ApplicationInfo::Version().data());
@@ -189,6 +205,12 @@ int RunGame(const AppOptions& options) {
     std::printf("velquor: joining %s\n", vq::MakeNetUri(*hostAddress).c_str());
   } else if (!throughMenu && !startSession()) {
     return 1;
+  }
+  // Bots that fill the empty slots join the session through loopback, like any client.
+  std::optional<BotClients> bots;
+  if (options.bots > 0 && !throughMenu) {
+    bots.emplace(options, options.bots);
+    if (!bots->Join()) return 1;
   }
   std::fflush(stdout);
 
@@ -229,6 +251,7 @@ int RunGame(const AppOptions& options) {
       window.AddStatus(status);
       window.OnFrame([&] {
         holdStick();
+        if (bots) bots->Step(device.clock().unscaledDeltaTime());
         if (sessionEnded) HeadlessRunner::RequestStop();
       });
       code = window.Run(options.seconds, options.frames, options.screenshot);
@@ -256,6 +279,7 @@ int RunGame(const AppOptions& options) {
     runner.OnFrame([&] {
       ++frame;
       holdStick();
+      if (bots) bots->Step(options.frameTime);
       rounds->Update();
       if (sessionEnded || rounds->done() || rounds->failed()) HeadlessRunner::RequestStop();
       std::this_thread::sleep_until(start +
