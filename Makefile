@@ -3,6 +3,7 @@
 # make fuzz   - build the fuzz targets with clang's libFuzzer
 # make bench  - build and run the benchmarks (release tree)
 # make format - lay out every C++ file as .clang-format says; make check-format only checks
+# make bot-waves - build the release tree and print the wave bot teams of 1, 2 and 4 reach (20 seeded matches each)
 # make abuse  - build the release tree and measure the host under hostile traffic (in the network jail)
 JOBS ?= $(shell nproc)
 NETJAIL ?= $(abspath ../shared/netjail)
@@ -10,7 +11,7 @@ PLAY_ARGS ?=
 # Tests run inside the loopback-only network jail (when it is there) with a virtual display.
 TEST_WRAPPER ?= $(if $(wildcard $(NETJAIL)),sh scripts/jailed-display.sh $(NETJAIL),xvfb-run -a -s "-screen 0 1280x720x24")
 
-.PHONY: deps play test build-release build-debug fuzz bench format check-format abuse clean
+.PHONY: deps play test build-release build-debug fuzz bench bot-waves format check-format abuse clean
 
 deps:
 	@sh scripts/install-deps.sh
@@ -36,10 +37,16 @@ fuzz: deps
 bench: build-release
 	$(TEST_WRAPPER) sh scripts/bench.sh
 
+bot-waves: build-release
+	$(if $(wildcard $(NETJAIL)),sh $(NETJAIL)) build/release/bench/bot_waves
+
 format: deps
 	sh scripts/check-format.sh --apply
 
-check-format: deps
+check-bot-waves: build-release
+	$(if $(wildcard $(NETJAIL)),sh $(NETJAIL)) build/release/bench/bot_waves
+
+format: deps
 	sh scripts/check-format.sh
 
 abuse: build-release

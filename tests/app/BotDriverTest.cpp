@@ -6,6 +6,7 @@
 
 #include "BotDriver.hpp"
 #include "enemies/EnemyTestbed.hpp"
+#include "support/BotMatch.hpp"
 #include "vehicle/Health.hpp"
 #include "vehicle/Player.hpp"
 #include "vehicle/PlayerStats.hpp"
@@ -130,6 +131,26 @@ TEST(BotDriver, BotsKillEnemiesAndReviveADownedTeammate) {
   EXPECT_FALSE(clientDown()) << "revived within 30 s";
   m.bed.StepFrames(10);
   EXPECT_EQ(m.Own<PlayerStats>(m.host())->revives.value(), revivesBefore + 1) << "the reviving bot was credited";
+}
+
+// Four bots on the game's own difficulty table hold out to wave 5 or later; one that
+// goes down there (by the enemies or, when they never manage, by a blow of the test's)
+// is brought back by the others.
+TEST(BotDriver, FourBotsReachTheFifthWaveAndReviveEachOther) {
+  vqtest::BotMatch match(4, 5);
+  vqtest::BotMatchResult r = match.Play(60L * 60 * 4, [](const vqtest::BotMatchResult& now) { return now.wave >= 5; });
+  ASSERT_TRUE(r.started);
+  std::printf("four bots: wave %d, kills %d, revives %d, %ld frames%s\n", r.wave, r.kills, r.revives, r.frames,
+              r.allDown ? ", all down" : "");
+  ASSERT_GE(r.wave, 5);
+  if (r.revives == 0) {
+    vq::Device& downed = match.bed().client(1);
+    vq::Device::Scope scope(downed);
+    Health::Instance()->TakeHealth(100000);
+  }
+  r = match.Play(60L * 30, [](const vqtest::BotMatchResult& now) { return now.revives > 0; });
+  EXPECT_GT(r.revives, 0) << "a teammate drove over and revived the downed bot";
+  EXPECT_FALSE(r.allDown);
 }
 
 }  // namespace
