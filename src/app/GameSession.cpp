@@ -14,6 +14,7 @@
 #include "RoundCycle.hpp"
 #include "WindowedRunner.hpp"
 #include "lobby/Menu.hpp"
+#include "core/BotFill.hpp"
 #include "core/GameState.hpp"
 #include "core/PlayerList.hpp"
 #include "platform/device/ApplicationInfo.hpp"
@@ -251,6 +252,14 @@ int RunGame(const AppOptions& options) {
       window.AddStatus(status);
       window.OnFrame([&] {
         holdStick();
+        // The menu's "fill with bots": once its host is up, bots take the empty slots;
+        // they go with the session.
+        if (throughMenu && !bots && FillWithBots() && net.serverActive() && Menu::PlayersAmount() > 1) {
+          bots.emplace(options, Menu::PlayersAmount() - 1);
+          if (!bots->Join()) bots.reset();
+        } else if (throughMenu && bots && !net.serverActive()) {
+          bots.reset();
+        }
         if (bots) bots->Step(device.clock().unscaledDeltaTime());
         if (sessionEnded) HeadlessRunner::RequestStop();
       });
