@@ -3,6 +3,7 @@
 # make fuzz   - build the fuzz targets with clang's libFuzzer
 # make bench  - build and run the benchmarks (release tree)
 # make format - lay out every C++ file as .clang-format says; make check-format only checks
+# make bot-waves - build the release tree and print the wave bot teams of 1, 2 and 4 reach (20 seeded matches each)
 # make abuse  - build the release tree and measure the host under hostile traffic (in the network jail)
 # make fuzz-smoke - run every fuzz target briefly (FUZZ_SECONDS, default 25); fuzz-long: 600 s each
 # make fuzz-seeds - write the fuzz targets' seed corpora (the game's traffic from a short match)
@@ -14,7 +15,7 @@ PLAY_ARGS ?=
 # Tests run inside the loopback-only network jail (when it is there) with a virtual display.
 TEST_WRAPPER ?= $(if $(wildcard $(NETJAIL)),sh scripts/jailed-display.sh $(NETJAIL),xvfb-run -a -s "-screen 0 1280x720x24")
 
-.PHONY: deps play test build-release build-debug fuzz fuzz-smoke fuzz-long fuzz-seeds crash-store soak bench format \
+.PHONY: deps play test build-release build-debug fuzz fuzz-smoke fuzz-long fuzz-seeds crash-store soak bench bot-waves format \
 	check-format abuse clean
 
 deps:
@@ -63,10 +64,16 @@ crash-store: build-release
 bench: build-release
 	$(TEST_WRAPPER) sh scripts/bench.sh
 
+bot-waves: build-release
+	$(if $(wildcard $(NETJAIL)),sh $(NETJAIL)) build/release/bench/bot_waves
+
 format: deps
 	sh scripts/check-format.sh --apply
 
-check-format: deps
+check-bot-waves: build-release
+	$(if $(wildcard $(NETJAIL)),sh $(NETJAIL)) build/release/bench/bot_waves
+
+format: deps
 	sh scripts/check-format.sh
 
 abuse: build-release

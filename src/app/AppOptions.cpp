@@ -24,7 +24,8 @@ bool ParseNumber(std::string_view text, T& out) {
 
 std::string UsageText() {
   return "usage: velquor [--headless] [--host N | --join ADDRESS[:PORT]] [--port P]\n"
-         "               [--seconds S] [--frames N] [--rounds N] [--drive X,Y | --bot] [--aim X,Y | --aim nearest] "
+         "               [--seconds S] [--frames N] [--rounds N] [--drive X,Y | --bot] [--bots K] [--aim X,Y | --aim "
+         "nearest] "
          "[--fire]\n"
          "               [--language CODE] [--screenshot FILE] [--data-dir DIR] [--assets DIR]\n"
          "               [--cloud-dir DIR] [--cloud-sign-in]\n"
@@ -65,6 +66,7 @@ AppOptions ParseCommandLine(int argc, char** argv) {
     else if (arg == "--join") { if (auto v = value(arg)) o.joinAddress = std::string(*v); }
     else if (arg == "--drive") { if (auto v = value(arg)) o.drive = std::string(*v); }
     else if (arg == "--bot") o.bot = true;
+    else if (arg == "--bots") number(arg, o.bots);
     else if (arg == "--aim") { if (auto v = value(arg)) o.aim = std::string(*v); }
     else if (arg == "--fire") o.fire = true;
     else if (arg == "--language") { if (auto v = value(arg)) o.language = std::string(*v); }
@@ -88,6 +90,10 @@ AppOptions ParseCommandLine(int argc, char** argv) {
     o.errors.push_back("--seconds must be a number of seconds");
   if (o.rounds && *o.rounds < 1) o.errors.push_back("--rounds takes 1 or more rounds");
   if (o.frames && *o.frames < 0) o.errors.push_back("--frames must not be negative");
+  if (o.bots < 0 || o.bots > 3) o.errors.push_back("--bots takes 0 to 3 bots");
+  if (o.bots > 0 && o.joinAddress) o.errors.push_back("--bots fills a host's slots: not with --join");
+  if (o.bots > 0 && o.hostPlayers && o.bots >= *o.hostPlayers)
+    o.errors.push_back("--bots must leave the host its own slot: at most --host N minus 1");
   if (o.bot && o.drive) o.errors.push_back("--bot and --drive exclude each other");
   if (o.port < 1 || o.port > 65535) o.errors.push_back("--port must be 1..65535");
   if (o.discoveryPort && (*o.discoveryPort < 1 || *o.discoveryPort > 65535))

@@ -17,7 +17,8 @@ struct AppOptions {
   std::optional<std::string> drive;        // --drive X,Y
   std::optional<std::string> aim;          // --aim X,Y: hold the aiming stick
   bool fire = false;                       // --fire: keep the fire flag up
-  bool bot = false;                        // --bot: drive about on its own
+  int bots = 0;                            // --bots K: K bot clients in this process fill empty slots
+  bool bot = false;                        // --bot: a bot holds the sticks (app/BotDriver)
   std::optional<std::string> language;     // --language es
   std::optional<std::string> screenshot;   // --screenshot FILE
   std::optional<std::string> dataDir;      // --data-dir DIR (preferences)

@@ -7,11 +7,14 @@
 #include <sstream>
 #include <thread>
 
+#include "BotClients.hpp"
+#include "BotDriver.hpp"
 #include "EnemyAim.hpp"
 #include "HeadlessRunner.hpp"
 #include "RoundCycle.hpp"
 #include "WindowedRunner.hpp"
 #include "lobby/Menu.hpp"
+#include "core/BotFill.hpp"
 #include "core/GameState.hpp"
 #include "core/JoinRefusal.hpp"
 #include "lobby/NetworkDiscovery.hpp"
@@ -97,6 +100,20 @@ std::string StatusLine(vq::Device& device, vq::NetworkManager& net, vq::NetworkM
   line += state ? fmt::format(" wave={}", state->waves.value()) : std::string(" wave=-");
   line += fmt::format(" enemies={}", LivingEnemies(device));
   line += stats ? fmt::format(" kills={}", stats->kills.value()) : std::string(" kills=-");
+  // Every vehicle of the match, in the roster's order: how many are on their wheels
+  // and each one's kills.
+  int alive = 0;
+  std::string perPlayer;
+  if (roster) {
+    for (const auto& ref : roster->players) {
+      const Player* p = ref.get();
+      if (!p) continue;
+      if (const Health* h = p->health.get(); h && !h->isDead.value()) ++alive;
+      const PlayerStats* s = p->gameObject().GetComponent<PlayerStats>();
+      perPlayer += fmt::format("{}{}", perPlayer.empty() ? "" : ",", s ? s->kills.value() : 0);
+    }
+  }
+  line += fmt::format(" alive={} player_kills=[{}]", alive, perPlayer);
   // Pickups lying in the arena on this device, and what the host has dropped this round.
   int pickups = 0;
   device.VisitComponents<PowerUps>([&](const PowerUps& pickup) {
@@ -148,7 +165,7 @@ int RunGame(const AppOptions& options) {
   // A player at a window with no session asked for starts at the logo and the menu;
   // --host and --join (and headless runs, where nobody could use a menu) go straight
   // into a match.
-  const bool throughMenu = !options.headless && !joining && !options.hostPlayers;
+  const bool throughMenu = !options.headless && !joining && !options.hostPlayers && options.bots == 0;
 
   std::optional<glm::vec2> drive;
   if (options.drive) {
@@ -182,7 +199,8 @@ int RunGame(const AppOptions& options) {
   std::optional<RoundCycle> rounds;
   std::optional<vq::NetAddress> hostAddress;
   auto startSession = [&]() -> bool {
-    Menu::PlayersAmount() = options.hostPlayers.value_or(1);
+    // --bots K alone makes room for the bots and the host's own vehicle.
+    Menu::PlayersAmount() = options.hostPlayers.value_or(1 + options.bots);
     if (!net.StartHost()) return false;
     std::printf("velquor %.*s\n", static_cast<int>(vq::ApplicationInfo::Version().size()),
                 vq::ApplicationInfo::Version().data());
@@ -209,22 +227,26 @@ int RunGame(const AppOptions& options) {
   } else if (!throughMenu && !startSession()) {
     return 1;
   }
+  // Bots that fill the empty slots join the session through loopback, like any client.
+  std::optional<BotClients> bots;
+  if (options.bots > 0 && !throughMenu) {
+    bots.emplace(options, options.bots);
+    if (!bots->Join()) return 1;
+  }
   std::fflush(stdout);
 
   vq::NetworkManager::Traffic last;
   auto status = [&] { return StatusLine(device, net, last); };
   // --drive holds the local driving stick, so two processes can be watched moving
   // each other's vehicles; --aim and --fire do the same for the gun.
-  // --bot picks a new heading (or a short stop) every one to three seconds, so a few
-  // bot processes make a lively match to test against.
-  double nextTurn = 0.0;
-  glm::vec2 botStick(0.0f);
+  // --bot hands the sticks and the fire flag to a bot (seeded by --seed), so a few bot
+  // processes make a lively match to test against.
+  std::optional<BotDriver> bot;
+  if (options.bot) bot.emplace(options.seed);
   auto holdStick = [&] {
-    if (options.bot && device.clock().time() >= nextTurn) {
-      vq::Random& random = device.random();
-      const float angle = random.Range(0.0f, 6.2831853f);
-      botStick = random.Range(0, 5) == 0 ? glm::vec2(0.0f) : glm::vec2(std::sin(angle), std::cos(angle));
-      nextTurn = device.clock().time() + random.Range(1.0f, 3.0f);
+    if (bot) {
+      HoldSticks(device, bot->Steer(ViewOf(device), device.clock().time()));
+      return;
     }
     JoystickInstance* sticks = JoystickInstance::Instance().get();
     if (!sticks) return;
@@ -235,8 +257,8 @@ int RunGame(const AppOptions& options) {
       if (Joystick* stick = sticks->rightJoystick.get())
         stick->inputVector = AimAtNearestEnemy(device).value_or(glm::vec2(0.0f));
     if (options.fire) sticks->isShootingPress = true;
-    if (!drive && !options.bot) return;
-    if (Joystick* stick = sticks->leftJoystick.get()) stick->inputVector = options.bot ? botStick : *drive;
+    if (!drive) return;
+    if (Joystick* stick = sticks->leftJoystick.get()) stick->inputVector = *drive;
   };
 
   int code = 0;
@@ -250,6 +272,15 @@ int RunGame(const AppOptions& options) {
       window.AddStatus(status);
       window.OnFrame([&] {
         holdStick();
+        // The menu's "fill with bots": once its host is up, bots take the empty slots;
+        // they go with the session.
+        if (throughMenu && !bots && FillWithBots() && net.serverActive() && Menu::PlayersAmount() > 1) {
+          bots.emplace(options, Menu::PlayersAmount() - 1);
+          if (!bots->Join()) bots.reset();
+        } else if (throughMenu && bots && !net.serverActive()) {
+          bots.reset();
+        }
+        if (bots) bots->Step(device.clock().unscaledDeltaTime());
         if (sessionEnded) HeadlessRunner::RequestStop();
       });
       code = window.Run(options.seconds, options.frames, options.screenshot);
@@ -277,6 +308,7 @@ int RunGame(const AppOptions& options) {
     runner.OnFrame([&] {
       ++frame;
       holdStick();
+      if (bots) bots->Step(options.frameTime);
       rounds->Update();
       if (sessionEnded || rounds->done() || rounds->failed()) HeadlessRunner::RequestStop();
       std::this_thread::sleep_until(start +

@@ -188,8 +188,8 @@ void BuildJoinScreen(vq::Device& device, vq::GameObject& root, vq::GameObject& j
 }
 
 void BuildHostAddress(vq::Device& device, vq::GameObject& create) {
-  vq::Text& text = MakeLabel(device, "HostAddress", create, kCentre, Row(2), kHostAddressSize, kHostAddressFontSize,
-                             vq::Text::Alignment::MiddleCenter, "");
+  vq::Text& text = MakeLabel(device, "HostAddress", create, kCentre, Row(2) - glm::vec2(0.0f, kHostAddressDrop),
+                             kHostAddressSize, kHostAddressFontSize, vq::Text::Alignment::MiddleCenter, "");
   create.AddComponent<HostAddressLabel>().text = text;
 }
 

@@ -39,6 +39,9 @@ inline constexpr glm::vec2 kVersionTextSize{500.0f, 110.0f};
 
 // The create screen's own address, under the create button.
 inline constexpr glm::vec2 kHostAddressSize{500.0f, 40.0f};
+// On the create screen the address sits this far below the third row (the "fill with
+// bots" switch), above the way back.
+inline constexpr float kHostAddressDrop = 60.0f;
 inline constexpr int kHostAddressFontSize = 18;
 // The same under the game's waiting banner, from the top centre.
 inline constexpr glm::vec2 kWaitingAddressPosition{0.0f, -178.0f};

@@ -88,6 +88,11 @@ inline constexpr glm::vec2 kPanelBackPosition{0.0f, 24.0f};  // from the panel's
 inline constexpr glm::vec2 kBottomCentre{0.5f, 0.0f};
 // The create screen's player count: the label between its two steps.
 inline constexpr glm::vec2 kCountLabelSize{220.0f, 58.0f};
+// The create screen's "fill with bots" switch: a row with its check mark at the right.
+inline constexpr glm::vec2 kFillBotsSize{300.0f, 48.0f};
+inline constexpr glm::vec4 kFillBotsColour{1.0f, 1.0f, 1.0f, 0.08f};
+inline constexpr glm::vec2 kFillBotsCheckSize{32.0f, 32.0f};
+inline constexpr glm::vec4 kFillBotsCheckColour{0.93f, 0.45f, 0.12f, 1.0f};
 inline constexpr float kCountStepX = 150.0f;
 inline constexpr glm::vec2 kAddressFieldSize{360.0f, 52.0f};
 inline constexpr int kAddressCharacterLimit = 64;

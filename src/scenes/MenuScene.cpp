@@ -7,6 +7,7 @@
 #include "MenuWidgets.hpp"
 #include "ProgressionScreens.hpp"
 #include "RunObjects.hpp"
+#include "core/BotFill.hpp"
 #include "core/ConnectionChecker.hpp"
 #include "lobby/Menu.hpp"
 #include "progression/CloudSave.hpp"
@@ -22,6 +23,7 @@
 #include "platform/ui/CanvasGroup.hpp"
 #include "platform/ui/InputField.hpp"
 #include "platform/ui/RectNode.hpp"
+#include "platform/ui/Toggle.hpp"
 #include "platform/ui/UiImage.hpp"
 #include "scenes/Discovery.hpp"
 
@@ -227,6 +229,18 @@ void BuildPlayInterface(vq::Device& device, vq::GameObject& root, Menu& m, const
              "+");
   MakeButton(device, "CreateGame", create, kCentre, PanelRow(1), kBigButton, "menu_create", On(ref, &Menu::CreateGame));
   BuildHostAddress(device, create);
+  // Bots take the slots nobody joins; the program starts them once the host is up.
+  vq::RectNode& fill = MakePinned(device, "FillWithBots", create, kCentre, PanelRow(2), kFillBotsSize);
+  AddImage(fill, kFillBotsColour, true);
+  MakeLabel(device, "Label", fill.gameObject(), kCentre, {0.0f, 0.0f}, kFillBotsSize, kBodyFontSize,
+            vq::Text::Alignment::MiddleCenter, "menu_fill_bots");
+  vq::RectNode& mark = MakePinned(device, "Checkmark", fill.gameObject(), {1.0f, 0.5f},
+                                  {-kFillBotsCheckSize.x / 2.0f - 8.0f, 0.0f}, kFillBotsCheckSize);
+  vq::UiImage& check = AddImage(mark, kFillBotsCheckColour, false);
+  auto& toggle = fill.gameObject().AddComponent<vq::Toggle>();
+  toggle.graphic = vq::Ref<vq::Graphic>(&check);
+  toggle.SetIsOnWithoutNotify(FillWithBots());
+  toggle.onValueChanged.AddListener([](bool on) { FillWithBots() = on; });
   m.create = create;
 
   vq::GameObject& join = screen("Join", "menu_join", false);

@@ -35,6 +35,12 @@ TEST(AppOptions, ReadsTheFlagsOfAMatch) {
   EXPECT_EQ(join.language, "es");
   EXPECT_EQ(join.rounds, 2);
   EXPECT_NE(UsageText().find("[--rounds N]"), std::string::npos);
+  const AppOptions filled = Parse({"--headless", "--host", "4", "--bot", "--bots", "3"});
+  EXPECT_TRUE(filled.errors.empty());
+  EXPECT_TRUE(filled.bot);
+  EXPECT_EQ(filled.bots, 3);
+  EXPECT_EQ(Parse({}).bots, 0) << "no bots unless asked for";
+  EXPECT_NE(UsageText().find("[--bots K]"), std::string::npos);
 }
 
 TEST(AppOptions, RefusesBadFlagsWithAReason) {
@@ -51,6 +57,10 @@ TEST(AppOptions, RefusesBadFlagsWithAReason) {
       {{"--aim"}, "--aim needs a value"},
       {{"--host", "2", "--join", "127.0.0.1"}, "--host and --join exclude each other"},
       {{"--bot", "--drive", "1,0"}, "--bot and --drive exclude each other"},
+      {{"--bots", "4"}, "--bots takes 0 to 3 bots"},
+      {{"--bots", "-1"}, "--bots takes 0 to 3 bots"},
+      {{"--bots", "1", "--join", "127.0.0.1"}, "--bots fills a host's slots: not with --join"},
+      {{"--host", "2", "--bots", "2"}, "--bots must leave the host its own slot: at most --host N minus 1"},
       {{"--frame-time", "5"}, "--frame-time must be in (0, 1)"},
       {{"--seconds", "nan"}, "--seconds must be a number of seconds"},
       {{"--frames", "-3"}, "--frames must not be negative"},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/BotFill.hpp"
 #include "core/ConnectionChecker.hpp"
 #include "core/LoadManager.hpp"
 #include "lobby/Menu.hpp"
@@ -11,6 +12,8 @@
 #include "platform/store/PreferencesStore.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/PointerRouter.hpp"
+#include "platform/ui/Text.hpp"
+#include "platform/ui/Toggle.hpp"
 #include "scenes/MenuScene.hpp"
 #include "support/GameTestbed.hpp"
 #include "vehicle/Player.hpp"
@@ -274,6 +277,40 @@ TEST_F(MenuScene, CreateHostsForTheChosenCount) {
   ASSERT_TRUE(bed.StepUntil([&] { return device.scenes().activeSceneName() == "Game"; }, 60));
   EXPECT_TRUE(bed.Net(device).isHost());
   EXPECT_EQ(Menu::PlayersAmount(), 3);
+}
+
+TEST_F(MenuScene, TheCreateScreensFillWithBotsSwitchFlipsOnATapAndStaysForTheRun) {
+  OpenAndSettle();
+  Menu& m = menu();
+  Tap(*m.main, "Play");
+  bed.StepFrames(30);
+  Tap(*m.modeSelect, "Multiplayer");
+  Tap(*m.multiplayerOptions, "Create");
+  vq::Toggle* fill = nullptr;
+  for (vq::Toggle* t : m.create->GetComponentsInChildren<vq::Toggle>())
+    if (t->gameObject().name() == "FillWithBots") fill = t;
+  ASSERT_NE(fill, nullptr);
+  EXPECT_FALSE(FillWithBots()) << "off until the player asks";
+  vq::Text* label = fill->gameObject().GetComponentInChildren<vq::Text>();
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text, "Fill with bots");
+  const auto corners = fill->gameObject().GetComponent<vq::RectNode>()->ScreenCorners();
+  ASSERT_TRUE(corners);
+  const glm::vec2 middle = ((*corners)[0] + (*corners)[2]) * 0.5f;
+  for (const bool expected : {true, false, true}) {
+    vq::PointerRouter::Of(device).PointerDown(3, middle);
+    vq::PointerRouter::Of(device).PointerUp(3, middle);
+    bed.StepFrames(1);
+    EXPECT_EQ(FillWithBots(), expected);
+    EXPECT_EQ(fill->isOn(), expected);
+  }
+  // A fresh menu (after a match) shows the choice as it was left.
+  device.scenes().Load(MenuSceneLayout::kMenuSceneName);
+  bed.StepFrames(2);
+  bool shownOn = false;
+  for (vq::Toggle* t : menu().create->GetComponentsInChildren<vq::Toggle>(true))
+    if (t->gameObject().name() == "FillWithBots") shownOn = t->isOn();
+  EXPECT_TRUE(shownOn);
 }
 
 TEST_F(MenuScene, AHostThatNeverReachesTheGameReturnsToAFreshMenuEightSecondsAfterTheFade) {

@@ -1,0 +1,36 @@
+#!/bin/sh
+# `make play` on a machine without a display: scripts/play.sh runs a headless host with
+# four bots for one round and ends with the round-over leaderboard and reward. The
+# enemies come from a harsh difficulty table so the round ends within the test's time.
+# Usage: play.sh path/to/velquor
+set -u
+VELQUOR=$1
+# Never on a real network: run inside the loopback-only jail when it is at hand.
+if [ "${NETJAIL_INSIDE:-}" != 1 ]; then
+  JAIL="$(cd "$(dirname "$0")/../../.." && pwd)/shared/netjail"
+  [ -x "$JAIL" ] || [ -f "$JAIL" ] && exec sh "$JAIL" sh "$0" "$@"
+fi
+ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
+WORK=$(mktemp -d)
+export XDG_DATA_HOME="$WORK/data"
+trap 'rm -rf "$WORK"' EXIT
+# Spread apart from the other scripts, whose ports follow their (nearby) process ids.
+PORT=$((20000 + ($$ * 11 + 5) % 20000))
+fail() { echo "FAIL: $*"; tail -n 40 "$WORK/play.log"; exit 1; }
+
+cp -r "$ROOT/assets" "$WORK/assets"
+{
+  echo "Wave;Amount;BabyHealth;BabySpeed;NormalHealth;NormalSpeed;GiantHealth;GiantSpeed"
+  for w in 1 2 3 4 5 6 7 8 9 10; do echo "$w;40;400;9;800;8;3000;7"; done
+} >"$WORK/assets/difficulty.csv"
+
+env -u DISPLAY -u WAYLAND_DISPLAY VELQUOR_BIN="$VELQUOR" timeout 200 sh "$ROOT/scripts/play.sh" \
+  --assets "$WORK/assets" --port $PORT --seed 3 >"$WORK/play.log" 2>&1 || fail "play.sh did not end cleanly"
+grep -q "no display available" "$WORK/play.log" || fail "play.sh did not say it runs headless"
+grep -q "3 bots joining" "$WORK/play.log" || fail "the bot clients did not set off"
+grep -q "vehicles=4 " "$WORK/play.log" || fail "four vehicles never met"
+grep -Eq "^t=.* alive=[0-9]+ player_kills=\[" "$WORK/play.log" || fail "no status lines with alive= and player_kills="
+grep -Eq "^round over: wave [0-9]+, reward [0-9]+" "$WORK/play.log" || fail "no round-over line"
+[ "$(grep -A4 "^round over:" "$WORK/play.log" | grep -c "^  ")" -ge 4 ] || fail "the leaderboard lacks four players"
+grep -q "1 round played" "$WORK/play.log" || fail "the run did not end after its round"
+grep -A4 "^round over:" "$WORK/play.log"

@@ -1,0 +1,93 @@
+#pragma once
+// A match that bots play on the multi-device testbed: the host and every client each
+// hold a BotDriver at their sticks, with the game's own content and difficulty table,
+// stepped at the fixed frame time as fast as the machine goes. Used by the bot tests
+// and by the bot-waves figures. Link velquor_app (the bot lives there).
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "BotDriver.hpp"
+#include "GameTestbed.hpp"
+#include "core/GameState.hpp"
+#include "core/PlayerList.hpp"
+#include "vehicle/Health.hpp"
+#include "vehicle/Player.hpp"
+#include "vehicle/PlayerStats.hpp"
+
+namespace vqtest {
+
+struct BotMatchResult {
+  bool started = false;
+  bool allDown = false;  // the round was lost within the frames
+  int wave = 0;          // the host's wave when it ended (or at the frame bound)
+  int revives = 0;       // revives of every player together
+  int kills = 0;
+  long frames = 0;
+};
+
+class BotMatch {
+ public:
+  BotMatch(int players, std::uint32_t seed) : bed_(Options(players, seed)) {
+    SetCapacity(bed_, players);
+    for (int i = 0; i < players; ++i) bots_.emplace_back(seed * 16u + static_cast<std::uint32_t>(i) + 1u);
+    started_ = bed_.StartAll();
+  }
+
+  NetTestbed& bed() { return bed_; }
+
+  // Plays until every vehicle is down, `stop` says so (checked each second of game
+  // time) or `maxFrames` frames.
+  BotMatchResult Play(long maxFrames, const std::function<bool(const BotMatchResult&)>& stop = {}) {
+    BotMatchResult r;
+    r.started = started_;
+    if (!started_) return r;
+    for (; r.frames < maxFrames; ++r.frames) {
+      for (std::size_t i = 0; i < bots_.size(); ++i) {
+        vq::Device& d = *bed_.devices()[i];
+        vq::Device::Scope scope(d);
+        velquor::app::HoldSticks(d, bots_[i].Steer(velquor::app::ViewOf(d), d.clock().time()));
+      }
+      bed_.StepFrames(1);
+      if (r.frames % 60 != 0) continue;
+      Read(r);
+      if (r.allDown || (stop && stop(r))) break;
+    }
+    Read(r);
+    return r;
+  }
+
+ private:
+  static NetTestbedOptions Options(int players, std::uint32_t seed) {
+    NetTestbedOptions o = GameTestbedOptions(players - 1);
+    o.seed = seed;
+    return o;
+  }
+
+  void Read(BotMatchResult& r) {
+    vq::Device& host = bed_.host();
+    vq::Device::Scope scope(host);
+    if (const velquor::GameState* state = velquor::GameState::Instance().get()) r.wave = state->waves.value();
+    int down = 0, vehicles = 0;
+    r.revives = r.kills = 0;
+    if (const velquor::PlayerList* roster = velquor::PlayerList::Instance().get()) {
+      for (const auto& ref : roster->players) {
+        const velquor::Player* p = ref.get();
+        if (!p) continue;
+        ++vehicles;
+        if (const velquor::Health* h = p->health.get(); h && h->isDead.value()) ++down;
+        if (const auto* s = p->gameObject().GetComponent<velquor::PlayerStats>()) {
+          r.revives += s->revives.value();
+          r.kills += s->kills.value();
+        }
+      }
+    }
+    r.allDown = vehicles > 0 && down == vehicles;
+  }
+
+  NetTestbed bed_;
+  std::vector<velquor::app::BotDriver> bots_;
+  bool started_ = false;
+};
+
+}  // namespace vqtest
