@@ -27,7 +27,8 @@ void WaitingPlayers::Update() {
   }
   if (vq::Text* label = text.get()) {
     std::string waiting;
-    if (LanguageManager* languages = LanguageManager::Instance().get()) waiting = languages->GetTranslation("menu_wait");
+    if (LanguageManager* languages = LanguageManager::Instance().get())
+      waiting = languages->GetTranslation("menu_wait");
     // The count comes off the wire: show it as it is, never as markup.
     label->SetLiteralText(fmt::format("{} {}", waiting, playersAmount.value().value_or("")));
   }

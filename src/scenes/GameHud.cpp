@@ -56,7 +56,7 @@ float WaveBannerScale(float t) {
 // and knob are drawn where the finger comes down.
 FloatingJoystick& MakeStick(vq::Device& device, vq::Canvas& canvas, bool rightHalf) {
   vq::RectNode& area = widgets::Node(device, rightHalf ? "AimStick" : "DriveStick", canvas.gameObject(),
-                                rightHalf ? hud::kBottomRight : hud::kBottomLeft, {0, 0}, hud::kStickAreaSize);
+                                     rightHalf ? hud::kBottomRight : hud::kBottomLeft, {0, 0}, hud::kStickAreaSize);
   vq::UiImage& catcher = area.gameObject().AddComponent<vq::UiImage>();
   catcher.colour = hud::kStickAreaColour;
   FloatingJoystick& stick = area.gameObject().AddComponent<FloatingJoystick>();
@@ -66,10 +66,10 @@ FloatingJoystick& MakeStick(vq::Device& device, vq::Canvas& canvas, bool rightHa
   const float restX = rightHalf ? hud::kStickAreaSize.x - hud::kStickRestInset : hud::kStickRestInset;
   vq::UiImage& base =
       widgets::Image(device, "Background", area.gameObject(), hud::kBottomLeft, {restX, hud::kStickRestInset},
-                glm::vec2(hud::kStickBaseSize), hud::kStickBaseColour, hud::kStickSprite);
+                     glm::vec2(hud::kStickBaseSize), hud::kStickBaseColour, hud::kStickSprite);
   base.gameObject().GetComponent<vq::RectNode>()->pivot = hud::kCentre;
   vq::UiImage& knob = widgets::Image(device, "Handle", base.gameObject(), hud::kCentre, {0, 0},
-                                glm::vec2(hud::kStickKnobSize), hud::kStickKnobColour, hud::kStickSprite);
+                                     glm::vec2(hud::kStickKnobSize), hud::kStickKnobColour, hud::kStickSprite);
   stick.background = vq::Ref<vq::RectNode>(base.gameObject().GetComponent<vq::RectNode>());
   stick.handle = vq::Ref<vq::RectNode>(knob.gameObject().GetComponent<vq::RectNode>());
   return stick;
@@ -91,11 +91,10 @@ void BuildGameHud(vq::Device& device) {
       widgets::Node(device, "WaveBanner", root, hud::kCentre, hud::kWaveBannerPosition, hud::kWaveBannerSize);
   vq::Animator& bannerAnimator = banner.gameObject().AddComponent<vq::Animator>();
   bannerAnimator.AddState("Hidden", vq::Animator::Clip{hud::kWaveBannerHiddenSeconds, false,
-                                                     [](vq::GameObject& o, float) { PoseWaveBanner(o, 0.0f); }});
-  bannerAnimator.AddState("NewWave",
-                          vq::Animator::Clip{hud::kWaveBannerShowSeconds, false, [](vq::GameObject& o, float t) {
-                                               PoseWaveBanner(o, WaveBannerScale(t));
-                                             }});
+                                                       [](vq::GameObject& o, float) { PoseWaveBanner(o, 0.0f); }});
+  bannerAnimator.AddState(
+      "NewWave", vq::Animator::Clip{hud::kWaveBannerShowSeconds, false,
+                                    [](vq::GameObject& o, float t) { PoseWaveBanner(o, WaveBannerScale(t)); }});
   bannerAnimator.AddTriggerTransition("", "NewWave", "NewWave");
   refs.wave = bannerAnimator;
   BuildWaveBannerLook(device, banner.gameObject());
@@ -110,7 +109,7 @@ void BuildGameHud(vq::Device& device) {
 vq::Text& BuildWaitingBannerLook(vq::Device& device, vq::GameObject& banner) {
   ConfigureCanvas(banner.AddComponent<vq::Canvas>(), hud::kWaitingBannerSortingOrder);
   widgets::Image(device, "Panel", banner, hud::kTopCentre, hud::kWaitingBannerPosition, hud::kWaitingPanelSize,
-            hud::kWaitingPanelColour);
+                 hud::kWaitingPanelColour);
   return MakeText(device, "Label", banner, hud::kWaitingLabel);
 }
 

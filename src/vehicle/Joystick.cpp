@@ -5,8 +5,10 @@
 namespace velquor {
 
 void Joystick::ClampJoystick() {
-  if (joystickMode == JoystickMode::Horizontal) inputVector.y = 0.0f;
-  else if (joystickMode == JoystickMode::Vertical) inputVector.x = 0.0f;
+  if (joystickMode == JoystickMode::Horizontal)
+    inputVector.y = 0.0f;
+  else if (joystickMode == JoystickMode::Vertical)
+    inputVector.x = 0.0f;
 }
 
 void Joystick::DragFrom(glm::vec2 centre, glm::vec2 pointer) {
@@ -20,8 +22,10 @@ void Joystick::DragFrom(glm::vec2 centre, glm::vec2 pointer) {
   if (r <= 0.0f) return;
   const glm::vec2 d = pointer - centre;
   const float length = glm::length(d);
-  if (length <= r) inputVector = d / r;
-  else inputVector = d / length;
+  if (length <= r)
+    inputVector = d / r;
+  else
+    inputVector = d / length;
   ClampJoystick();
   PlaceHandle(inputVector * r * handleLimit);
 }

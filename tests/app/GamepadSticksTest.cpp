@@ -44,8 +44,8 @@ TEST_F(Pad, LeftStickDrivesRightStickAimsAndFiresPastItsRadius) {
 }
 
 TEST_F(Pad, ARestingOrMissingControllerLeavesTouchInputAlone) {
-  drive.inputVector = {0.5f, 0.5f};  // a finger on the driving stick
-  sticks.isShootingPress = true;      // and one on the fire stick
+  drive.inputVector = {0.5f, 0.5f};     // a finger on the driving stick
+  sticks.isShootingPress = true;        // and one on the fire stick
   Apply({0.05f, 0.0f}, {0.0f, 0.05f});  // inside the dead zone
   EXPECT_EQ(drive.inputVector, glm::vec2(0.5f, 0.5f));
   EXPECT_TRUE(sticks.isShootingPress);

@@ -99,11 +99,13 @@ TEST(FullMatch, AHostAndThreeClientsSideBySideAllStartTogether) {
   NetTestbed bed{vqtest::GameTestbedOptions(3)};
   vqtest::SetCapacity(bed, 4);
   ASSERT_TRUE(bed.StartAll());
-  ASSERT_TRUE(bed.StepUntil([&] {
-    for (const auto& d : bed.devices())
-      if (Roster(*d)->players.size() != 4 || !Roster(*d)->allPlayersJoined.value() || Banner(*d)) return false;
-    return true;
-  }, 240));
+  ASSERT_TRUE(bed.StepUntil(
+      [&] {
+        for (const auto& d : bed.devices())
+          if (Roster(*d)->players.size() != 4 || !Roster(*d)->allPlayersJoined.value() || Banner(*d)) return false;
+        return true;
+      },
+      240));
   // Each device drives its own vehicle; every other device sees it move.
   for (int i = 0; i < bed.clientCount(); ++i) {
     vq::Device::Scope scope(bed.client(i));

@@ -22,7 +22,8 @@ TEST_F(ArenaTest, WallIsClosedAllRound) {
     const float a = glm::two_pi<float>() * static_cast<float>(i) / 72.0f;
     const glm::vec3 dir(std::sin(a), 0.0f, std::cos(a));
     // From the middle, every direction ends on a wall or a building.
-    ASSERT_TRUE(world().Raycast({0, 1, 0}, dir, hit, 100.0f, vq::LayerBit(arena::kLayerWall) | vq::LayerBit(arena::kLayerBuilding)))
+    ASSERT_TRUE(world().Raycast({0, 1, 0}, dir, hit, 100.0f,
+                                vq::LayerBit(arena::kLayerWall) | vq::LayerBit(arena::kLayerBuilding)))
         << "open towards " << dir.x << "," << dir.z;
     EXPECT_LE(glm::length(glm::vec2(hit.point.x, hit.point.z)), arena::kHalfSize * std::sqrt(2.0f) + 0.01f);
   }

@@ -25,8 +25,8 @@ TEST(HostFrameAllocation, AFourPlayerHostFrameWithEveryVehicleDrivingAllocatesNo
     vq::Device::Scope scope(bed.host());
     EnemySpawner* spawner = bed.host().FindComponent<EnemySpawner>();
     ASSERT_NE(spawner, nullptr);
-    spawner->enemies.clear();   // waves come, empty
-    spawner->interval = 1e6f;   // and the next one long after this test
+    spawner->enemies.clear();  // waves come, empty
+    spawner->interval = 1e6f;  // and the next one long after this test
   }
   // Each driver holds its stick a different way, so the vehicles turn, push into the
   // wall and slide along it rather than all doing the same.

@@ -16,8 +16,10 @@ NetTestbed::NetTestbed(NetTestbedOptions options) : options_(std::move(options))
     // VELQUOR_TEST_LOG=1 shows every device's information lines too.
     d.log().SetEchoInfo(std::getenv("VELQUOR_TEST_LOG") != nullptr);
     vq::Device::Scope scope(d);
-    if (options_.setUp) options_.setUp(d);
-    else RegisterSampleContent(d);
+    if (options_.setUp)
+      options_.setUp(d);
+    else
+      RegisterSampleContent(d);
     vq::NetworkManager& net = vq::NetworkManager::Of(d);
     net.SetTransport(network_->TransportFor(name));
     net.settings.onlineScene = options_.onlineScene;

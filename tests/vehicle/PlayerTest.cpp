@@ -121,13 +121,15 @@ TEST_F(ThreePlayers, AClientsStickReachesTheHostAndEveryDevice) {
     vq::Device::Scope scope(driver);
     JoystickInstance::Instance()->leftJoystick->inputVector = {0.6f, 0.8f};
   }
-  ASSERT_TRUE(bed.StepUntil([&] {
-    for (const auto& d : bed.devices()) {
-      Player* copy = Copy<Player>(*d, *own);
-      if (!copy || copy->syncInput.value() != glm::vec2(0.6f, 0.8f)) return false;
-    }
-    return true;
-  }, 120));
+  ASSERT_TRUE(bed.StepUntil(
+      [&] {
+        for (const auto& d : bed.devices()) {
+          Player* copy = Copy<Player>(*d, *own);
+          if (!copy || copy->syncInput.value() != glm::vec2(0.6f, 0.8f)) return false;
+        }
+        return true;
+      },
+      120));
   // Every other device shows the stick on its copy's wheels and dust.
   Player* onOther = Copy<Player>(bed.client(1), *own);
   EXPECT_EQ(onOther->input, glm::vec2(0.6f, 0.8f));
@@ -215,10 +217,12 @@ TEST(ThreePlayersOverABadLink, SticksAndPosesStillArrive) {
     ASSERT_NE(own, nullptr);
     JoystickInstance::Instance()->leftJoystick->inputVector = {1.0f, 0.0f};
   }
-  ASSERT_TRUE(bed.StepUntil([&] {
-    Player* copy = NetTestbed::FindBehaviour<Player>(bed.client(1), own->netId());
-    return copy && copy->syncInput.value() == glm::vec2(1, 0);
-  }, 300));
+  ASSERT_TRUE(bed.StepUntil(
+      [&] {
+        Player* copy = NetTestbed::FindBehaviour<Player>(bed.client(1), own->netId());
+        return copy && copy->syncInput.value() == glm::vec2(1, 0);
+      },
+      300));
   bed.StepFrames(90);
   {
     vq::Device::Scope scope(driver);

@@ -16,12 +16,12 @@ struct LanguageCode {
 };
 
 constexpr std::array<LanguageCode, 30> kLanguages = {{
-    {"af", "Afrikaans"}, {"ar", "Arabic"},   {"ca", "Catalan"},    {"cs", "Czech"},     {"da", "Danish"},
-    {"de", "German"},    {"el", "Greek"},    {"en", "English"},    {"es", "Spanish"},   {"eu", "Basque"},
-    {"fi", "Finnish"},   {"fr", "French"},   {"he", "Hebrew"},     {"hu", "Hungarian"}, {"id", "Indonesian"},
-    {"is", "Icelandic"}, {"it", "Italian"},  {"ja", "Japanese"},   {"ko", "Korean"},    {"nl", "Dutch"},
-    {"no", "Norwegian"}, {"pl", "Polish"},   {"pt", "Portuguese"}, {"ro", "Romanian"},  {"ru", "Russian"},
-    {"sv", "Swedish"},   {"th", "Thai"},     {"tr", "Turkish"},    {"uk", "Ukrainian"}, {"zh", "Chinese"},
+    {"af", "Afrikaans"}, {"ar", "Arabic"},  {"ca", "Catalan"},    {"cs", "Czech"},     {"da", "Danish"},
+    {"de", "German"},    {"el", "Greek"},   {"en", "English"},    {"es", "Spanish"},   {"eu", "Basque"},
+    {"fi", "Finnish"},   {"fr", "French"},  {"he", "Hebrew"},     {"hu", "Hungarian"}, {"id", "Indonesian"},
+    {"is", "Icelandic"}, {"it", "Italian"}, {"ja", "Japanese"},   {"ko", "Korean"},    {"nl", "Dutch"},
+    {"no", "Norwegian"}, {"pl", "Polish"},  {"pt", "Portuguese"}, {"ro", "Romanian"},  {"ru", "Russian"},
+    {"sv", "Swedish"},   {"th", "Thai"},    {"tr", "Turkish"},    {"uk", "Ukrainian"}, {"zh", "Chinese"},
 }};
 
 std::string Lower(std::string_view s) {

@@ -9,9 +9,7 @@ float Clamp01(float value) { return std::clamp(value, 0.0f, 1.0f); }
 
 float Lerp(float from, float to, float t) { return from + (to - from) * Clamp01(t); }
 
-glm::vec3 Lerp(const glm::vec3& from, const glm::vec3& to, float t) {
-  return from + (to - from) * Clamp01(t);
-}
+glm::vec3 Lerp(const glm::vec3& from, const glm::vec3& to, float t) { return from + (to - from) * Clamp01(t); }
 
 float MoveTowards(float current, float target, float maxDelta) {
   if (std::fabs(target - current) <= maxDelta) return target;
@@ -35,8 +33,7 @@ glm::vec3 MoveTowards(const glm::vec3& current, const glm::vec3& target, float m
 }
 
 // Closed-form step of a critically damped spring (Game Programming Gems 4, 1.10).
-float SmoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime,
-                 float maxSpeed) {
+float SmoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime, float maxSpeed) {
   smoothTime = std::max(0.0001f, smoothTime);
   const float omega = 2.0f / smoothTime;
   const float x = omega * deltaTime;
@@ -59,8 +56,8 @@ float SmoothDamp(float current, float target, float& velocity, float smoothTime,
   return result;
 }
 
-glm::vec3 SmoothDamp(const glm::vec3& current, const glm::vec3& target, glm::vec3& velocity,
-                     float smoothTime, float deltaTime, float maxSpeed) {
+glm::vec3 SmoothDamp(const glm::vec3& current, const glm::vec3& target, glm::vec3& velocity, float smoothTime,
+                     float deltaTime, float maxSpeed) {
   smoothTime = std::max(0.0001f, smoothTime);
   const float omega = 2.0f / smoothTime;
   const float x = omega * deltaTime;
@@ -94,8 +91,7 @@ glm::quat Nlerp(const glm::quat& from, const glm::quat& to, float t) {
 glm::quat YawRotation(float yawDegrees) { return glm::angleAxis(yawDegrees * kDegToRad, kWorldUp); }
 
 glm::quat EulerRotation(const glm::vec3& degrees) {
-  return glm::angleAxis(degrees.y * kDegToRad, kWorldUp) *
-         glm::angleAxis(degrees.x * kDegToRad, kWorldRight) *
+  return glm::angleAxis(degrees.y * kDegToRad, kWorldUp) * glm::angleAxis(degrees.x * kDegToRad, kWorldRight) *
          glm::angleAxis(degrees.z * kDegToRad, kWorldForward);
 }
 
@@ -124,8 +120,6 @@ glm::vec2 ClampLength(const glm::vec2& v, float maxLength) {
   return v;
 }
 
-bool IsIdentity(const glm::quat& q, float threshold) {
-  return glm::dot(q, IdentityRotation()) > threshold;
-}
+bool IsIdentity(const glm::quat& q, float threshold) { return glm::dot(q, IdentityRotation()) > threshold; }
 
 }  // namespace vq

@@ -119,8 +119,10 @@ bool NetReader::ReadString(NetString& out) {
 bool NetReader::Read(std::string& v) {
   NetString s;
   if (!ReadString(s)) return false;
-  if (s) v = std::move(*s);
-  else v.clear();
+  if (s)
+    v = std::move(*s);
+  else
+    v.clear();
   return true;
 }
 

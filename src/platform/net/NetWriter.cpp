@@ -11,15 +11,24 @@ namespace vq {
 
 const char* WireTypeName(WireType type) {
   switch (type) {
-    case WireType::Bool: return "bool";
-    case WireType::Int: return "int";
-    case WireType::Float: return "float";
-    case WireType::Mask: return "mask";
-    case WireType::Vec2: return "vec2";
-    case WireType::Vec3: return "vec3";
-    case WireType::Quat: return "quat";
-    case WireType::String: return "string";
-    case WireType::Object: return "object";
+    case WireType::Bool:
+      return "bool";
+    case WireType::Int:
+      return "int";
+    case WireType::Float:
+      return "float";
+    case WireType::Mask:
+      return "mask";
+    case WireType::Vec2:
+      return "vec2";
+    case WireType::Vec3:
+      return "vec3";
+    case WireType::Quat:
+      return "quat";
+    case WireType::String:
+      return "string";
+    case WireType::Object:
+      return "object";
   }
   return "?";
 }
@@ -103,8 +112,10 @@ void NetWriter::PatchUInt16(std::size_t offset, std::uint16_t value) {
 
 void NetWriter::Fail(std::string reason) {
   if (!error_.empty()) return;  // the first failure is the one worth reporting
-  if (Device* d = Device::CurrentOrNull()) d->log().Error("Network writer: {}", reason);
-  else std::fprintf(stderr, "velquor: network writer: %s\n", reason.c_str());
+  if (Device* d = Device::CurrentOrNull())
+    d->log().Error("Network writer: {}", reason);
+  else
+    std::fprintf(stderr, "velquor: network writer: %s\n", reason.c_str());
   error_ = std::move(reason);
 }
 

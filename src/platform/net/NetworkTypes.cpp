@@ -28,13 +28,20 @@ std::string MakeNetUri(const NetAddress& address) { return std::string(kUriSchem
 
 const char* MessageName(std::uint8_t id) {
   switch (static_cast<MessageId>(id)) {
-    case MessageId::Scene: return "Scene";
-    case MessageId::Ready: return "Ready";
-    case MessageId::Spawn: return "Spawn";
-    case MessageId::Destroy: return "Destroy";
-    case MessageId::Update: return "Update";
-    case MessageId::Command: return "Command";
-    case MessageId::Rpc: return "Rpc";
+    case MessageId::Scene:
+      return "Scene";
+    case MessageId::Ready:
+      return "Ready";
+    case MessageId::Spawn:
+      return "Spawn";
+    case MessageId::Destroy:
+      return "Destroy";
+    case MessageId::Update:
+      return "Update";
+    case MessageId::Command:
+      return "Command";
+    case MessageId::Rpc:
+      return "Rpc";
   }
   return "unknown";
 }

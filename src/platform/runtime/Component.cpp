@@ -9,9 +9,7 @@ Component::~Component() { life_->alive = false; }
 Transform& Component::transform() const { return owner_->transform(); }
 Device& Component::device() const { return owner_->device(); }
 
-bool Component::isActiveAndEnabled() const {
-  return enabled_ && !destroyed() && owner_ && owner_->activeInHierarchy();
-}
+bool Component::isActiveAndEnabled() const { return enabled_ && !destroyed() && owner_ && owner_->activeInHierarchy(); }
 
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled || destroyed()) return;

@@ -271,7 +271,7 @@ void Device::Step(float unscaledDelta) {
       if (c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
     }
     for (std::size_t i = 0; i < systems_.size(); ++i)
-    if (systems_[i]) systems_[i]->FixedStep(clock_.fixedDeltaTime());
+      if (systems_[i]) systems_[i]->FixedStep(clock_.fixedDeltaTime());
     clock_.SetInFixedStep(false);
   }
 

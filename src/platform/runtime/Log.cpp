@@ -20,9 +20,15 @@ Log::Log(std::string deviceName)
 void Log::Write(LogLevel level, std::string text) {
   if (echo_ && (level != LogLevel::Info || echoInfo_)) {
     switch (level) {
-      case LogLevel::Info: spdlog::info("[{}] {}", deviceName_, text); break;
-      case LogLevel::Warning: spdlog::warn("[{}] {}", deviceName_, text); break;
-      case LogLevel::Error: spdlog::error("[{}] {}", deviceName_, text); break;
+      case LogLevel::Info:
+        spdlog::info("[{}] {}", deviceName_, text);
+        break;
+      case LogLevel::Warning:
+        spdlog::warn("[{}] {}", deviceName_, text);
+        break;
+      case LogLevel::Error:
+        spdlog::error("[{}] {}", deviceName_, text);
+        break;
     }
   }
   if (entries_.size() >= kMaxEntries) entries_.pop_front();

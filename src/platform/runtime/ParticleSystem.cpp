@@ -41,8 +41,9 @@ void ParticleSystem::Update() {
     p.size = settings.startSize + (settings.endSize - settings.startSize) * t;
     p.color.a = settings.color.a * (1.0f - t);
   }
-  particles_.erase(std::remove_if(particles_.begin(), particles_.end(), [](const Particle& p) { return p.age >= p.lifetime; }),
-                   particles_.end());
+  particles_.erase(
+      std::remove_if(particles_.begin(), particles_.end(), [](const Particle& p) { return p.age >= p.lifetime; }),
+      particles_.end());
   if (!playing_) return;
   playTime_ += dt;
   if (!settings.loop && playTime_ >= settings.duration) {

@@ -74,12 +74,18 @@ bool RoutineScheduler::IsRunning(RoutineHandle handle) const {
 bool RoutineScheduler::Ready(Routine::Handle h) const {
   auto& p = h.promise();
   switch (p.wait) {
-    case WaitKind::None: return true;
-    case WaitKind::NextFrame: return clock_.frameCount() > p.frame;
-    case WaitKind::GameSeconds: return clock_.time() + kTimeTolerance >= p.until;
-    case WaitKind::UnscaledSeconds: return clock_.unscaledTime() + kTimeTolerance >= p.until;
-    case WaitKind::Condition: return !p.condition || p.condition();
-    case WaitKind::Child: return false;
+    case WaitKind::None:
+      return true;
+    case WaitKind::NextFrame:
+      return clock_.frameCount() > p.frame;
+    case WaitKind::GameSeconds:
+      return clock_.time() + kTimeTolerance >= p.until;
+    case WaitKind::UnscaledSeconds:
+      return clock_.unscaledTime() + kTimeTolerance >= p.until;
+    case WaitKind::Condition:
+      return !p.condition || p.condition();
+    case WaitKind::Child:
+      return false;
   }
   return false;
 }
@@ -106,8 +112,7 @@ bool RoutineScheduler::Advance(Entry& entry) {
   return entry.stopped;
 }
 
-void RoutineScheduler::Invoke(Component& owner, std::function<void()> fn, float delay, float interval,
-                              bool repeating) {
+void RoutineScheduler::Invoke(Component& owner, std::function<void()> fn, float delay, float interval, bool repeating) {
   calls_.push_back(Call{&owner, owner.lifetime(), std::move(fn), clock_.time() + static_cast<double>(delay),
                         std::max(interval, 0.001f), repeating});
 }

@@ -42,9 +42,7 @@ void InputField::SetTextWithoutNotify(std::string_view value) {
   Show();
 }
 
-bool InputField::isFocused() const {
-  return device().Get<InputFocus>().field.get() == this;
-}
+bool InputField::isFocused() const { return device().Get<InputFocus>().field.get() == this; }
 
 InputField* InputField::Focused() { return Device::Current().Get<InputFocus>().field.get(); }
 

@@ -22,8 +22,8 @@ TEST(InputTest, KeyAxesAndTheButtonsHeldTest) {
       {{Key::W, Key::RightArrow}, 1, 1, true, true},
       {{Key::S, Key::A}, -1, -1, true, true},
       {{Key::DownArrow}, 0, -1, false, true},
-      {{Key::A, Key::D}, 0, 0, true, false},             // opposite keys cancel, yet the button is held
-      {{Key::A, Key::LeftArrow}, -1, 0, true, false},    // two keys of one side do not add up
+      {{Key::A, Key::D}, 0, 0, true, false},           // opposite keys cancel, yet the button is held
+      {{Key::A, Key::LeftArrow}, -1, 0, true, false},  // two keys of one side do not add up
       {{Key::Q, Key::Space}, 0, 0, false, false},
   };
   Device dev;

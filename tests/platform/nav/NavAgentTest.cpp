@@ -99,7 +99,7 @@ TEST_F(NavTest, DestinationOffTheMeshGoesToTheNearestPointOnIt) {
     glm::vec3 nearTo;  // where the nearest point should be
   };
   const Case cases[] = {
-      {{0, 0, 0}, {0, 0, -4.5f}},     // inside the building: its nearest edge (plus the agent radius)
+      {{0, 0, 0}, {0, 0, -4.5f}},      // inside the building: its nearest edge (plus the agent radius)
       {{0, 0, -100}, {0, 0, -19.5f}},  // outside the floor
       {{-10, 5, -10}, {-10, 0, -10}},  // in the air above the floor
   };

@@ -35,8 +35,8 @@ class BadInput : public ::testing::Test {
     auto& net = bed_.Net(bed_.host());
     for (auto c : net.connections())
       if (net.playerOf(c) && net.playerOf(c)->netId() == clientVehicle_) clientConnection_ = c;
-    shootIndex_ = static_cast<std::uint8_t>(
-        NetTestbed::FindBehaviour<TestShoot>(bed_.host(), clientVehicle_)->behaviourIndex());
+    shootIndex_ =
+        static_cast<std::uint8_t>(NetTestbed::FindBehaviour<TestShoot>(bed_.host(), clientVehicle_)->behaviourIndex());
   }
 
   // The device still works after the bad message: a real change and a real command
@@ -82,11 +82,28 @@ std::uint32_t CallId(const char* cls, const char* name) { return vq::RemoteCallR
 
 TEST_F(BadInput, FromTheHostToAClient) {
   const Case cases[] = {
-      {"truncated message header", [](auto&) { return Bytes{5, 0x10}; }, "a message is cut short"},
-      {"length beyond the packet", [](auto&) { return Bytes{5, 0x10, 0, 1, 2}; }, "a message is cut short"},
-      {"unknown message id", [](auto&) { return Bytes{99, 0, 0}; }, "unknown id 99"},
+      {"truncated message header",
+       [](auto&) {
+         return Bytes{5, 0x10};
+       },
+       "a message is cut short"},
+      {"length beyond the packet",
+       [](auto&) {
+         return Bytes{5, 0x10, 0, 1, 2};
+       },
+       "a message is cut short"},
+      {"unknown message id",
+       [](auto&) {
+         return Bytes{99, 0, 0};
+       },
+       "unknown id 99"},
       {"update of an unknown network id",
-       [](auto&) { return Message(vq::MessageId::Update, [](auto& w) { w.WriteUInt32(999999); w.WriteUInt8(0); }); },
+       [](auto&) {
+         return Message(vq::MessageId::Update, [](auto& w) {
+           w.WriteUInt32(999999);
+           w.WriteUInt8(0);
+         });
+       },
        "network id 999999: the id is unknown"},
       {"mask bit beyond the class's variables",
        [](const BadInput& t) {
@@ -209,7 +226,8 @@ TEST_F(BadInput, FromTheHostToAClient) {
     }
     EXPECT_TRUE(bed_.client(0).log().Contains(c.logged)) << c.name;
     EXPECT_EQ(bed_.client(0).log().entries().size(), 1u) << c.name << ": one line per bad message";
-    EXPECT_EQ(bed_.client(0).FindComponent<TestState>()->enemies.value(), bed_.host().FindComponent<TestState>()->enemies.value())
+    EXPECT_EQ(bed_.client(0).FindComponent<TestState>()->enemies.value(),
+              bed_.host().FindComponent<TestState>()->enemies.value())
         << c.name << ": nothing of the bad message was applied";
     EXPECT_EQ(bed_.Vehicles(bed_.client(0)).size(), 3u) << c.name;
     ExpectStillWorking(c.name);
@@ -301,10 +319,13 @@ TEST_F(BadInput, FromAClientToTheHost) {
          });
        },
        "not finite"},
-      {"a spawn from a client",
-       [](auto&) { return Message(vq::MessageId::Spawn, [](auto& w) { w.WriteUInt32(1); }); },
+      {"a spawn from a client", [](auto&) { return Message(vq::MessageId::Spawn, [](auto& w) { w.WriteUInt32(1); }); },
        "only the host sends it"},
-      {"unknown message id", [](auto&) { return Bytes{200, 1, 0, 0}; }, "unknown id 200"},
+      {"unknown message id",
+       [](auto&) {
+         return Bytes{200, 1, 0, 0};
+       },
+       "unknown id 200"},
   };
   for (const Case& c : cases) {
     bed_.host().log().Clear();

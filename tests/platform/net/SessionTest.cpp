@@ -177,7 +177,9 @@ TEST(Session, HostsOwnClientSendsCommandsThroughTheSamePath) {
   bed.StepFrames(1);
   EXPECT_EQ(shoot.inputs.size(), 1u);
   ASSERT_TRUE(bed.StepUntil(
-      [&] { return NetTestbed::FindBehaviour<TestShoot>(bed.client(0), shoot.netId())->syncInput.value() == glm::vec2(1.0f); },
+      [&] {
+        return NetTestbed::FindBehaviour<TestShoot>(bed.client(0), shoot.netId())->syncInput.value() == glm::vec2(1.0f);
+      },
       30));
 }
 
@@ -226,7 +228,8 @@ TEST(Session, ClientJoiningMidMatchReceivesEveryLiveObjectWithItsState) {
   });
   bed.StepFrames(30);
   ASSERT_TRUE(bed.StartClient(1));
-  ASSERT_TRUE(bed.StepUntil([&] { return bed.Vehicles(bed.client(1)).size() == 3 && bed.LocalVehicle(bed.client(1)); }));
+  ASSERT_TRUE(
+      bed.StepUntil([&] { return bed.Vehicles(bed.client(1)).size() == 3 && bed.LocalVehicle(bed.client(1)); }));
   const std::uint32_t id = enemy->GetComponent<vq::NetworkIdentity>()->netId();
   auto* lateEnemy = NetTestbed::FindBehaviour<TestEnemy>(bed.client(1), id);
   ASSERT_NE(lateEnemy, nullptr);

@@ -34,8 +34,13 @@ TEST(WireEncoding, EachValueHasItsExactBytes) {
       {"int -2", [](auto& w) { w.WriteInt(-2); }, {0xFE, 0xFF, 0xFF, 0xFF}},
       {"float 1", [](auto& w) { w.WriteFloat(1.0f); }, {0x00, 0x00, 0x80, 0x3F}},
       {"mask", [](auto& w) { w.WriteMask(0x0102); }, {0x02, 0x01, 0, 0, 0, 0, 0, 0}},
-      {"vec2 x then y", [](auto& w) { w.WriteVec2({1.0f, -2.0f}); }, {0, 0, 0x80, 0x3F, 0, 0, 0, 0xC0}},
-      {"quat x y z w", [](auto& w) { w.WriteQuat(glm::quat(1.0f, 0.0f, 0.0f, 0.0f)); },
+      {"vec2 x then y",
+       [](auto& w) {
+         w.WriteVec2({1.0f, -2.0f});
+       },
+       {0, 0, 0x80, 0x3F, 0, 0, 0, 0xC0}},
+      {"quat x y z w",
+       [](auto& w) { w.WriteQuat(glm::quat(1.0f, 0.0f, 0.0f, 0.0f)); },
        {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0x3F}},
       {"null string", [](auto& w) { w.WriteString(vq::NetString{}); }, {0, 0}},
       {"empty string", [](auto& w) { w.WriteString(vq::NetString{""}); }, {1, 0}},
@@ -114,17 +119,42 @@ TEST(WireEncoding, BadBlocksFailWithoutReadingPastTheirEnd) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const auto nanBits = std::bit_cast<std::uint32_t>(nan);
   const Case cases[] = {
-      {"int cut short", {1, 2, 3}, [](auto& r) { std::int32_t v; return r.ReadInt(v); }, "shorter"},
-      {"string longer than the block", {5, 0, 'a'}, [](auto& r) { vq::NetString s; return r.ReadString(s); }, "shorter"},
-      {"string length over the limit", {0x01, 0x80}, [](auto& r) { vq::NetString s; return r.ReadString(s); },
+      {"int cut short",
+       {1, 2, 3},
+       [](auto& r) {
+         std::int32_t v;
+         return r.ReadInt(v);
+       },
+       "shorter"},
+      {"string longer than the block",
+       {5, 0, 'a'},
+       [](auto& r) {
+         vq::NetString s;
+         return r.ReadString(s);
+       },
+       "shorter"},
+      {"string length over the limit",
+       {0x01, 0x80},
+       [](auto& r) {
+         vq::NetString s;
+         return r.ReadString(s);
+       },
        "over the limit"},
       {"NaN float",
        {static_cast<std::uint8_t>(nanBits), static_cast<std::uint8_t>(nanBits >> 8),
         static_cast<std::uint8_t>(nanBits >> 16), static_cast<std::uint8_t>(nanBits >> 24)},
-       [](auto& r) { float f; return r.ReadFloat(f); }, "not finite"},
+       [](auto& r) {
+         float f;
+         return r.ReadFloat(f);
+       },
+       "not finite"},
       {"infinite vec2 component",
        {0, 0, 0x80, 0x3F, 0, 0, 0x80, 0x7F},
-       [](auto& r) { glm::vec2 v; return r.ReadVec2(v); }, "not finite"},
+       [](auto& r) {
+         glm::vec2 v;
+         return r.ReadVec2(v);
+       },
+       "not finite"},
   };
   for (const Case& c : cases) {
     vq::NetReader r(c.bytes);
@@ -144,10 +174,14 @@ TEST(WireEncoding, AddressesAndUris) {
     std::uint16_t port;
   };
   const Case cases[] = {
-      {"127.0.0.1", true, "127.0.0.1", 7777},    {"127.0.0.1:9000", true, "127.0.0.1", 9000},
-      {"velquor://localhost:7001", true, "localhost", 7001}, {"velquor://localhost/", true, "localhost", 7777},
-      {"host:0", false, "", 0},                  {"host:70000", false, "", 0},
-      {"host:12x", false, "", 0},                {"", false, "", 0},
+      {"127.0.0.1", true, "127.0.0.1", 7777},
+      {"127.0.0.1:9000", true, "127.0.0.1", 9000},
+      {"velquor://localhost:7001", true, "localhost", 7001},
+      {"velquor://localhost/", true, "localhost", 7777},
+      {"host:0", false, "", 0},
+      {"host:70000", false, "", 0},
+      {"host:12x", false, "", 0},
+      {"", false, "", 0},
       {"velquor://", false, "", 0},
   };
   for (const Case& c : cases) {
@@ -199,10 +233,14 @@ TEST_F(BehaviourBlocks, LayoutsOfTheEdgeCases) {
          s.killTime.Set(2.0f);
          return s;
        },
-       false, {0x0A, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 0, 0, 0, 0x40}, true},
+       false,
+       {0x0A, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 0, 0, 0, 0x40},
+       true},
       {"zero mask is 8 bytes and nothing else",
-       [](auto& t) -> const vq::NetworkBehaviour& { return t.template Make<TestState>(); }, false,
-       {0, 0, 0, 0, 0, 0, 0, 0}, false},
+       [](auto& t) -> const vq::NetworkBehaviour& { return t.template Make<TestState>(); },
+       false,
+       {0, 0, 0, 0, 0, 0, 0, 0},
+       false},
       {"state initial block: every variable in bit order, no mask",
        [](auto& t) -> const vq::NetworkBehaviour& {
          auto& s = t.template Make<TestState>();
@@ -210,7 +248,9 @@ TEST_F(BehaviourBlocks, LayoutsOfTheEdgeCases) {
          s.instantKill.Set(true);
          return s;
        },
-       true, {3, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0}, true},
+       true,
+       {3, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0},
+       true},
       {"shoot initial block is bool, int, vec2: 13 bytes",
        [](auto& t) -> const vq::NetworkBehaviour& {
          auto& s = t.template Make<TestShoot>();
@@ -219,20 +259,33 @@ TEST_F(BehaviourBlocks, LayoutsOfTheEdgeCases) {
          s.syncInput.Set({1.0f, 0.0f});
          return s;
        },
-       true, {1, 2, 0, 0, 0, 0, 0, 0x80, 0x3F, 0, 0, 0, 0}, true},
+       true,
+       {1, 2, 0, 0, 0, 0, 0, 0x80, 0x3F, 0, 0, 0, 0},
+       true},
       {"null string is 0, 0",
-       [](auto& t) -> const vq::NetworkBehaviour& { return t.template Make<TestName>(); }, true, {0, 0}, true},
+       [](auto& t) -> const vq::NetworkBehaviour& { return t.template Make<TestName>(); },
+       true,
+       {0, 0},
+       true},
       {"empty string is 1, 0",
        [](auto& t) -> const vq::NetworkBehaviour& {
          auto& n = t.template Make<TestName>();
          n.playerName.Set(vq::NetString{""});
          return n;
        },
-       true, {1, 0}, true},
+       true,
+       {1, 0},
+       true},
       {"a class without variables writes nothing (initial)",
-       [](auto& t) -> const vq::NetworkBehaviour& { return t.template Make<TestSpawner>(); }, true, {}, false},
+       [](auto& t) -> const vq::NetworkBehaviour& { return t.template Make<TestSpawner>(); },
+       true,
+       {},
+       false},
       {"a class without variables writes nothing (delta)",
-       [](auto& t) -> const vq::NetworkBehaviour& { return t.template Make<TestSpawner>(); }, false, {}, false},
+       [](auto& t) -> const vq::NetworkBehaviour& { return t.template Make<TestSpawner>(); },
+       false,
+       {},
+       false},
   };
   for (const Case& c : cases) {
     bool wrote = !c.wrote;
@@ -266,8 +319,7 @@ TEST_F(BehaviourBlocks, BadDeltaChangesNothing) {
   };
   const Case cases[] = {
       {"mask bit beyond the four variables", {0x12, 0, 0, 0, 0, 0, 0, 0, 9, 0, 0, 0}, "beyond"},
-      {"mask says enemies and killTime, block holds only enemies", {0x0A, 0, 0, 0, 0, 0, 0, 0, 9, 0, 0, 0},
-       "shorter"},
+      {"mask says enemies and killTime, block holds only enemies", {0x0A, 0, 0, 0, 0, 0, 0, 0, 9, 0, 0, 0}, "shorter"},
       {"killTime is NaN", {0x0A, 0, 0, 0, 0, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0xC0, 0x7F}, "not finite"},
       {"mask cut short", {0x0A, 0, 0}, "shorter"},
   };

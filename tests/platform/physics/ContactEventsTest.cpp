@@ -82,9 +82,9 @@ TEST_F(PhysicsTest, TriggerZoneReportsEnterOneStayPerStepAndExit) {
 // Ending a contact from game code while something is inside.
 struct EndCase {
   const char* name;
-  bool destroy;          // destroy rather than disable
-  bool endOnZoneSide;    // act on the trigger zone rather than on the ball
-  bool wholeObject;      // the object (deactivate / destroy) rather than the collider
+  bool destroy;        // destroy rather than disable
+  bool endOnZoneSide;  // act on the trigger zone rather than on the ball
+  bool wholeObject;    // the object (deactivate / destroy) rather than the collider
 };
 
 class TriggerEndTest : public PhysicsTest, public ::testing::WithParamInterface<EndCase> {};
@@ -102,10 +102,14 @@ TEST_P(TriggerEndTest, EndingAColliderInsideSendsExitAtOnceAndNothingAfter) {
   vq::Collider& collider = *target.GetComponent<vq::Collider>();
   EventRecorder& survivorLog = c.endOnZoneSide ? ballLog : zoneLog;
   const std::string survivorSees = c.endOnZoneSide ? "TriggerExit Zone" : "TriggerExit Ball";
-  if (c.destroy && c.wholeObject) device.Destroy(target);
-  else if (c.destroy) device.Destroy(collider);
-  else if (c.wholeObject) target.SetActive(false);
-  else collider.SetEnabled(false);
+  if (c.destroy && c.wholeObject)
+    device.Destroy(target);
+  else if (c.destroy)
+    device.Destroy(collider);
+  else if (c.wholeObject)
+    target.SetActive(false);
+  else
+    collider.SetEnabled(false);
 
   // The exit arrives at once, before any further step.
   ASSERT_FALSE(survivorLog.events.empty());
@@ -117,21 +121,21 @@ TEST_P(TriggerEndTest, EndingAColliderInsideSendsExitAtOnceAndNothingAfter) {
 
   // Re-enabling a disabled collider inside the zone starts a fresh contact.
   if (!c.destroy) {
-    if (c.wholeObject) target.SetActive(true);
-    else collider.SetEnabled(true);
+    if (c.wholeObject)
+      target.SetActive(true);
+    else
+      collider.SetEnabled(true);
     Step(2);
     EXPECT_EQ(survivorLog.events[count], c.endOnZoneSide ? "TriggerEnter Zone" : "TriggerEnter Ball");
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TriggerEndTest,
-                         ::testing::Values(EndCase{"DisableZoneCollider", false, true, false},
-                                           EndCase{"DeactivateZone", false, true, true},
-                                           EndCase{"DestroyZoneCollider", true, true, false},
-                                           EndCase{"DestroyZone", true, true, true},
-                                           EndCase{"DisableBallCollider", false, false, false},
-                                           EndCase{"DestroyBall", true, false, true}),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TriggerEndTest,
+    ::testing::Values(EndCase{"DisableZoneCollider", false, true, false}, EndCase{"DeactivateZone", false, true, true},
+                      EndCase{"DestroyZoneCollider", true, true, false}, EndCase{"DestroyZone", true, true, true},
+                      EndCase{"DisableBallCollider", false, false, false}, EndCase{"DestroyBall", true, false, true}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(PhysicsTest, DisablingAColliderInsideItsOwnCallbackEndsTheContactOnce) {
   // The bullet pattern: on its first hit it switches its collider off and turns

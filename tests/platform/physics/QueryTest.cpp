@@ -124,8 +124,8 @@ TEST_F(PhysicsTest, ScreenPointRayFromAHeadlessCameraHitsWhatIsUnderThePixel) {
 TEST_F(PhysicsTest, MeshColliderBlocksAndIsHitByRays) {
   // A 10 x 10 floor of two triangles, wound either way.
   vq::GameObject& floor = device.CreateObject("Floor");
-  floor.AddComponent<vq::MeshCollider>(
-      std::vector<glm::vec3>{{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}}, std::vector<int>{0, 2, 1, 0, 3, 2});
+  floor.AddComponent<vq::MeshCollider>(std::vector<glm::vec3>{{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}},
+                                       std::vector<int>{0, 2, 1, 0, 3, 2});
   vq::RaycastHit hit;
   ASSERT_TRUE(world().Raycast({1, 5, 1}, {0, -1, 0}, hit));
   EXPECT_EQ(hit.gameObject(), &floor);

@@ -3,7 +3,6 @@
 #include "support/PhysicsFixture.hpp"
 #include "support/alloc/AllocationCount.hpp"
 
-
 namespace vqtest {
 namespace {
 

@@ -6,7 +6,6 @@ namespace {
 
 class Host : public vq::Component {};
 
-
 vq::Routine WaitGame(float seconds, int& resumedFrame, vq::Device& dev) {
   co_await vq::WaitSeconds{seconds};
   resumedFrame = static_cast<int>(dev.clock().frameCount());
@@ -45,15 +44,14 @@ TEST_P(RoutineTiming, ResumesOnTheExpectedFrame) {
   EXPECT_EQ(resumed, c.expectedFrame);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Waits, RoutineTiming,
-    ::testing::Values(TimingCase{"half_second_at_60", false, 0.5f, 60, 1, 30},
-                      TimingCase{"one_second_at_50", false, 1.0f, 50, 1, 50},
-                      TimingCase{"zero_wait_next_frame", false, 0.0f, 60, 1, 1},
-                      TimingCase{"half_speed_doubles", false, 0.5f, 60, 0.5f, 60},
-                      TimingCase{"game_time_frozen_at_scale_0", false, 0.5f, 60, 0, -1},
-                      TimingCase{"unscaled_runs_at_scale_0", true, 0.5f, 60, 0, 30}),
-    [](const ::testing::TestParamInfo<TimingCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Waits, RoutineTiming,
+                         ::testing::Values(TimingCase{"half_second_at_60", false, 0.5f, 60, 1, 30},
+                                           TimingCase{"one_second_at_50", false, 1.0f, 50, 1, 50},
+                                           TimingCase{"zero_wait_next_frame", false, 0.0f, 60, 1, 1},
+                                           TimingCase{"half_speed_doubles", false, 0.5f, 60, 0.5f, 60},
+                                           TimingCase{"game_time_frozen_at_scale_0", false, 0.5f, 60, 0, -1},
+                                           TimingCase{"unscaled_runs_at_scale_0", true, 0.5f, 60, 0, 30}),
+                         [](const ::testing::TestParamInfo<TimingCase>& p) { return std::string(p.param.name); });
 
 TEST(Routines, EndWithTheirObjectAndCanBeStopped) {
   vq::Device dev;

@@ -22,19 +22,50 @@ struct LayoutCase {
 
 TEST_F(RectNodeTest, ResolvesAnchorsPivotSizeRotationAndScaleToScreenCorners) {
   const LayoutCase cases[] = {
-      {"pinned to the centre", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100}, 0, {1, 1},
-       {540, 310}, {740, 410}},
-      {"pinned to the top right, pivot at its own top right", {1, 1}, {1, 1}, {1, 1}, {-10, -20}, {100, 50}, 0, {1, 1},
-       {1170, 650}, {1270, 700}},
+      {"pinned to the centre",
+       {0.5f, 0.5f},
+       {0.5f, 0.5f},
+       {0.5f, 0.5f},
+       {0, 0},
+       {200, 100},
+       0,
+       {1, 1},
+       {540, 310},
+       {740, 410}},
+      {"pinned to the top right, pivot at its own top right",
+       {1, 1},
+       {1, 1},
+       {1, 1},
+       {-10, -20},
+       {100, 50},
+       0,
+       {1, 1},
+       {1170, 650},
+       {1270, 700}},
       {"stretched with insets", {0, 0}, {1, 1}, {0.5f, 0.5f}, {5, 0}, {-40, -20}, 0, {1, 1}, {25, 10}, {1265, 710}},
-      {"stretched across the bottom third", {0, 0}, {1, 0.3333333f}, {0, 0}, {0, 0}, {0, 0}, 0, {1, 1}, {0, 0},
+      {"stretched across the bottom third",
+       {0, 0},
+       {1, 0.3333333f},
+       {0, 0},
+       {0, 0},
+       {0, 0},
+       0,
+       {1, 1},
+       {0, 0},
        {1280, 240}},
-      {"scaled about its pivot", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 100}, 0, {2, 0.5f},
-       {540, 335}, {740, 385}},
+      {"scaled about its pivot",
+       {0.5f, 0.5f},
+       {0.5f, 0.5f},
+       {0.5f, 0.5f},
+       {0, 0},
+       {100, 100},
+       0,
+       {2, 0.5f},
+       {540, 335},
+       {740, 385}},
       // Turned a quarter counter-clockwise about its lower-left pivot: the lower-left
       // corner stays, the upper-right corner swings to the left.
-      {"rotated about its pivot", {0, 0}, {0, 0}, {0, 0}, {300, 100}, {100, 50}, 90, {1, 1}, {300, 100},
-       {250, 200}},
+      {"rotated about its pivot", {0, 0}, {0, 0}, {0, 0}, {300, 100}, {100, 50}, 90, {1, 1}, {300, 100}, {250, 200}},
   };
   Canvas& canvas = MakeCanvas("canvas");
   for (const LayoutCase& c : cases) {
@@ -97,7 +128,7 @@ TEST_F(RectNodeTest, HitTestFollowsTheTurnedShapeAndIgnoresEmptyRects) {
   RectNode& node = MakeNode("diamond", canvas.gameObject(), {640, 360}, {100, 100});
   node.pivot = {0.5f, 0.5f};
   node.rotation = 45.0f;
-  EXPECT_TRUE(node.ContainsScreenPoint({640, 360 + 69}));   // inside the top tip
+  EXPECT_TRUE(node.ContainsScreenPoint({640, 360 + 69}));        // inside the top tip
   EXPECT_FALSE(node.ContainsScreenPoint({640 + 49, 360 + 49}));  // the unturned square's corner
   node.sizeDelta = {0, 100};
   EXPECT_FALSE(node.ContainsScreenPoint({640, 360}));

@@ -31,7 +31,7 @@ TEST_F(WidgetTest, ToggleFlipsOnClickAndReportsOnlyChanges) {
   PointerRouter::Of(dev).PointerUp(1, {10, 10});
   EXPECT_TRUE(toggle.isOn());
   EXPECT_TRUE(check.enabled());
-  toggle.SetIsOn(true);              // no change, no call
+  toggle.SetIsOn(true);  // no change, no call
   toggle.SetIsOnWithoutNotify(false);
   toggle.SetIsOn(true);
   EXPECT_EQ(changes, (std::vector<bool>{true, true}));
@@ -53,7 +53,7 @@ TEST_F(WidgetTest, InputFieldKeepsTheLimitShowsTextLiterallyAndEndsEditOnPressEl
   router.PointerDown(1, {10, 10});
   router.PointerUp(1, {10, 10});
   ASSERT_TRUE(field.isFocused());
-  field.InsertText("<b>\n\xC3\xB1\xC3\xB1xyz");  // "<b>" + newline + "ññxyz"
+  field.InsertText("<b>\n\xC3\xB1\xC3\xB1xyz");    // "<b>" + newline + "ññxyz"
   EXPECT_EQ(field.text(), "<b>\xC3\xB1\xC3\xB1");  // five characters, the line break dropped
   field.DeleteBackward();
   EXPECT_EQ(field.text(), "<b>\xC3\xB1");

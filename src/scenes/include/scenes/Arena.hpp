@@ -24,7 +24,8 @@ enum class ArenaPiece { Ground, Wall, Building, Stone };
 // building has two, `lookIndex` 0 the normal one and 1 the see-through one, the
 // second starting inactive) so that the windowed game can give it a mesh renderer.
 // `size` is the piece's full size (a stone's is its diameter on each axis).
-using ArenaLookMaker = std::function<void(vq::GameObject& look, ArenaPiece piece, int lookIndex, const glm::vec3& size)>;
+using ArenaLookMaker =
+    std::function<void(vq::GameObject& look, ArenaPiece piece, int lookIndex, const glm::vec3& size)>;
 
 // The objects made, for the game scene to add its behaviours (stones get their
 // StonesRigidbody, spawn points their SpawnPoint).

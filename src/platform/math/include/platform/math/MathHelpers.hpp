@@ -32,8 +32,8 @@ glm::vec3 MoveTowards(const glm::vec3& current, const glm::vec3& target, float m
 // maxSpeed < 0 means no limit.
 float SmoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime,
                  float maxSpeed = -1.0f);
-glm::vec3 SmoothDamp(const glm::vec3& current, const glm::vec3& target, glm::vec3& velocity,
-                     float smoothTime, float deltaTime, float maxSpeed = -1.0f);
+glm::vec3 SmoothDamp(const glm::vec3& current, const glm::vec3& target, glm::vec3& velocity, float smoothTime,
+                     float deltaTime, float maxSpeed = -1.0f);
 
 // Component-wise quaternion interpolation the shorter way, normalised, with the
 // factor clamped to 0..1. A zero target (all four components 0) leaves `from`.

@@ -27,10 +27,10 @@ struct NavBuildSettings {
   float agentHeight = 2.0f;
   float agentMaxClimb = 0.4f;
   float agentMaxSlopeDegrees = 45.0f;
-  float regionMinSize = 8.0f;     // cells (squared for area): smaller islands are dropped
-  float regionMergeSize = 20.0f;  // cells (squared for area)
-  float edgeMaxLength = 12.0f;    // world units
-  float edgeMaxError = 1.3f;      // cells
+  float regionMinSize = 8.0f;         // cells (squared for area): smaller islands are dropped
+  float regionMergeSize = 20.0f;      // cells (squared for area)
+  float edgeMaxLength = 12.0f;        // world units
+  float edgeMaxError = 1.3f;          // cells
   float detailSampleDistance = 6.0f;  // cells
   float detailSampleMaxError = 1.0f;  // cell heights
   // Crowd capacity and the largest agent radius it serves.

@@ -59,7 +59,7 @@ class NetReader {
   bool Read(NetworkIdentity*& v) { return ReadObject(v); }
   bool Read(GameObject*& v) { return ReadObject(v); }
   template <class E>
-    requires std::is_enum_v<E>
+  requires std::is_enum_v<E>
   bool Read(E& v) {
     std::int32_t raw = 0;
     if (!ReadInt(raw)) return false;

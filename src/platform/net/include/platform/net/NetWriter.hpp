@@ -64,10 +64,8 @@ class NetWriter {
   void Write(const NetworkIdentity* v) { WriteObject(v); }
   void Write(std::nullptr_t) { WriteUInt32(0); }
   template <class E>
-    requires std::is_enum_v<E>
-  void Write(E v) {
-    WriteInt(static_cast<std::int32_t>(v));
-  }
+  requires std::is_enum_v<E>
+  void Write(E v) { WriteInt(static_cast<std::int32_t>(v)); }
 
   std::span<const std::uint8_t> bytes() const { return bytes_; }
   const std::uint8_t* data() const { return bytes_.data(); }

@@ -34,28 +34,79 @@ inline constexpr std::size_t kMaxNetStringBytes = 32767;
 
 template <class T>
 struct WireTypeOf;
-template <> struct WireTypeOf<bool> { static constexpr WireType value = WireType::Bool; };
-template <> struct WireTypeOf<std::int32_t> { static constexpr WireType value = WireType::Int; };
-template <> struct WireTypeOf<float> { static constexpr WireType value = WireType::Float; };
-template <> struct WireTypeOf<std::uint64_t> { static constexpr WireType value = WireType::Mask; };
-template <> struct WireTypeOf<glm::vec2> { static constexpr WireType value = WireType::Vec2; };
-template <> struct WireTypeOf<glm::vec3> { static constexpr WireType value = WireType::Vec3; };
-template <> struct WireTypeOf<glm::quat> { static constexpr WireType value = WireType::Quat; };
-template <> struct WireTypeOf<NetString> { static constexpr WireType value = WireType::String; };
-template <> struct WireTypeOf<std::string> { static constexpr WireType value = WireType::String; };
-template <> struct WireTypeOf<std::string_view> { static constexpr WireType value = WireType::String; };
-template <> struct WireTypeOf<const char*> { static constexpr WireType value = WireType::String; };
-template <> struct WireTypeOf<char*> { static constexpr WireType value = WireType::String; };
-template <> struct WireTypeOf<GameObject*> { static constexpr WireType value = WireType::Object; };
-template <> struct WireTypeOf<const GameObject*> { static constexpr WireType value = WireType::Object; };
-template <> struct WireTypeOf<NetworkIdentity*> { static constexpr WireType value = WireType::Object; };
-template <> struct WireTypeOf<const NetworkIdentity*> { static constexpr WireType value = WireType::Object; };
-template <> struct WireTypeOf<std::nullptr_t> { static constexpr WireType value = WireType::Object; };
+template <>
+struct WireTypeOf<bool> {
+  static constexpr WireType value = WireType::Bool;
+};
+template <>
+struct WireTypeOf<std::int32_t> {
+  static constexpr WireType value = WireType::Int;
+};
+template <>
+struct WireTypeOf<float> {
+  static constexpr WireType value = WireType::Float;
+};
+template <>
+struct WireTypeOf<std::uint64_t> {
+  static constexpr WireType value = WireType::Mask;
+};
+template <>
+struct WireTypeOf<glm::vec2> {
+  static constexpr WireType value = WireType::Vec2;
+};
+template <>
+struct WireTypeOf<glm::vec3> {
+  static constexpr WireType value = WireType::Vec3;
+};
+template <>
+struct WireTypeOf<glm::quat> {
+  static constexpr WireType value = WireType::Quat;
+};
+template <>
+struct WireTypeOf<NetString> {
+  static constexpr WireType value = WireType::String;
+};
+template <>
+struct WireTypeOf<std::string> {
+  static constexpr WireType value = WireType::String;
+};
+template <>
+struct WireTypeOf<std::string_view> {
+  static constexpr WireType value = WireType::String;
+};
+template <>
+struct WireTypeOf<const char*> {
+  static constexpr WireType value = WireType::String;
+};
+template <>
+struct WireTypeOf<char*> {
+  static constexpr WireType value = WireType::String;
+};
+template <>
+struct WireTypeOf<GameObject*> {
+  static constexpr WireType value = WireType::Object;
+};
+template <>
+struct WireTypeOf<const GameObject*> {
+  static constexpr WireType value = WireType::Object;
+};
+template <>
+struct WireTypeOf<NetworkIdentity*> {
+  static constexpr WireType value = WireType::Object;
+};
+template <>
+struct WireTypeOf<const NetworkIdentity*> {
+  static constexpr WireType value = WireType::Object;
+};
+template <>
+struct WireTypeOf<std::nullptr_t> {
+  static constexpr WireType value = WireType::Object;
+};
 
 // Game enumerations travel as an int; they must be int-sized so that any received
 // value can be held without undefined behaviour (declare them `enum class X : int`).
 template <class T>
-  requires std::is_enum_v<T>
+requires std::is_enum_v<T>
 struct WireTypeOf<T> {
   static_assert(std::is_same_v<std::underlying_type_t<T>, std::int32_t>, "networked enums are written as an int");
   static constexpr WireType value = WireType::Int;

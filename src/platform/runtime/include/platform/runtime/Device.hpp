@@ -169,8 +169,12 @@ class Device {
   struct ServiceHolder final : ServiceBase {
     explicit ServiceHolder(Device& d) : value(Make(d)) {}
     static T Make(Device& d) {
-      if constexpr (std::is_constructible_v<T, Device&>) return T(d);
-      else { (void)d; return T(); }
+      if constexpr (std::is_constructible_v<T, Device&>)
+        return T(d);
+      else {
+        (void)d;
+        return T();
+      }
     }
     void* get() override { return &value; }
     T value;
@@ -239,10 +243,16 @@ bool KeepFirstAcrossLoads(T& self, Ref<T>& instance) {
 
 // Short forms for the current device's log.
 template <class... A>
-void LogInfo(fmt::format_string<A...> f, A&&... args) { Device::Current().log().Info(f, std::forward<A>(args)...); }
+void LogInfo(fmt::format_string<A...> f, A&&... args) {
+  Device::Current().log().Info(f, std::forward<A>(args)...);
+}
 template <class... A>
-void LogWarning(fmt::format_string<A...> f, A&&... args) { Device::Current().log().Warning(f, std::forward<A>(args)...); }
+void LogWarning(fmt::format_string<A...> f, A&&... args) {
+  Device::Current().log().Warning(f, std::forward<A>(args)...);
+}
 template <class... A>
-void LogError(fmt::format_string<A...> f, A&&... args) { Device::Current().log().Error(f, std::forward<A>(args)...); }
+void LogError(fmt::format_string<A...> f, A&&... args) {
+  Device::Current().log().Error(f, std::forward<A>(args)...);
+}
 
 }  // namespace vq

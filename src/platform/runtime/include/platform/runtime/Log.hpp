@@ -23,11 +23,17 @@ class Log {
 
   void Write(LogLevel level, std::string text);
   template <class... A>
-  void Info(fmt::format_string<A...> f, A&&... args) { Write(LogLevel::Info, fmt::format(f, std::forward<A>(args)...)); }
+  void Info(fmt::format_string<A...> f, A&&... args) {
+    Write(LogLevel::Info, fmt::format(f, std::forward<A>(args)...));
+  }
   template <class... A>
-  void Warning(fmt::format_string<A...> f, A&&... args) { Write(LogLevel::Warning, fmt::format(f, std::forward<A>(args)...)); }
+  void Warning(fmt::format_string<A...> f, A&&... args) {
+    Write(LogLevel::Warning, fmt::format(f, std::forward<A>(args)...));
+  }
   template <class... A>
-  void Error(fmt::format_string<A...> f, A&&... args) { Write(LogLevel::Error, fmt::format(f, std::forward<A>(args)...)); }
+  void Error(fmt::format_string<A...> f, A&&... args) {
+    Write(LogLevel::Error, fmt::format(f, std::forward<A>(args)...));
+  }
 
   const std::deque<LogEntry>& entries() const { return entries_; }
   // True when a kept line of the level contains `text` (any level when unset).
