@@ -1,6 +1,6 @@
-// Fuzzes what a searching device reads from a discovery datagram: the handshake and
-// length check, then the answer's fields. Whatever arrives, the reader says yes or no
-// and a yes is a game address it can list.
+// Fuzzes what discovery reads from a datagram: the handshake and length check, then a
+// host's reading of a request and a searching device's reading of an answer. Whatever
+// arrives, each reader says yes or no, and a yes is a request or a game it can list.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -19,6 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::span<const std::uint8_t> input : {datagram, std::span<const std::uint8_t>(wrapped)}) {
     const auto message = vq::DiscoveryEndpoint::Unwrap(input, settings.handshake, settings.maxDatagramBytes);
     if (!message) continue;
+    if (const auto request = velquor::DiscoveryRequest::Read(*message))
+      VQ_ASSERT(velquor::DiscoveryRequest::Read(request->Write()).has_value(), "the request reads back");
     const auto response = velquor::DiscoveryResponse::Read(*message);
     if (!response) continue;
     VQ_ASSERT(vq::ParseNetAddress(response->uri).has_value(), "a listed game has an address");
