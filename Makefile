@@ -70,10 +70,7 @@ bot-waves: build-release
 format: deps
 	sh scripts/check-format.sh --apply
 
-check-bot-waves: build-release
-	$(if $(wildcard $(NETJAIL)),sh $(NETJAIL)) build/release/bench/bot_waves
-
-format: deps
+check-format: deps
 	sh scripts/check-format.sh
 
 abuse: build-release
