@@ -39,10 +39,13 @@
 
 #include <fmt/format.h>
 
+#include "LossyRelay.hpp"
 #include "platform/device/Assets.hpp"
 #include "platform/net/EnetTransport.hpp"
 #include "platform/net/NetworkManager.hpp"
+#include "platform/store/PreferencesStore.hpp"
 #include "platform/runtime/Device.hpp"
+#include "scenes/Discovery.hpp"
 #include "scenes/GameScene.hpp"
 #include "vehicle/Joystick.hpp"
 #include "vehicle/JoystickInstance.hpp"
@@ -56,13 +59,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-sockaddr_in Loopback(const char* ip, std::uint16_t port) {
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(port);
-  inet_pton(AF_INET, ip, &a.sin_addr);
-  return a;
-}
+using benchnet::Loopback;
 
 // ---- The host under test: the built program, in a process of its own --------------
 
@@ -74,9 +71,25 @@ class HostProcess {
     posix_spawn_file_actions_addopen(&files, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&files, 1, 2);
     const std::string portText = std::to_string(port);
+    // Its preferences beside its log, never the user's; its probe and LAN answers on
+    // this machine.
+    const std::string dataDir = logPath + ".data";
     // Bounded even if this program dies: the host stops by itself after ten minutes and a half.
-    std::vector<const char*> argv{program.c_str(),  "--headless", "--host", "4",    "--port",
-                                  portText.c_str(), "--seconds",  "630",    nullptr};
+    std::vector<const char*> argv{program.c_str(),
+                                  "--headless",
+                                  "--host",
+                                  "4",
+                                  "--port",
+                                  portText.c_str(),
+                                  "--seconds",
+                                  "630",
+                                  "--data-dir",
+                                  dataDir.c_str(),
+                                  "--probe-address",
+                                  "127.0.0.1",
+                                  "--discovery-target",
+                                  "127.0.0.1",
+                                  nullptr};
     if (posix_spawn(&pid_, program.c_str(), &files, nullptr, const_cast<char**>(argv.data()), environ) != 0) pid_ = 0;
     posix_spawn_file_actions_destroy(&files);
     const auto start = Clock::now();
@@ -133,8 +146,13 @@ std::unique_ptr<Player> MakePlayer(const std::string& name, const char* bind) {
   vq::Device& d = *p->device;
   d.log().SetEcho(false);
   vq::Device::Scope scope(d);
+  d.Get<vq::PreferencesStore>().OpenInMemory();  // never the user's own preferences
   vq::Assets::Of(d).SetRoot(VELQUOR_SOURCE_DIR "/assets");
   velquor::RegisterGameContent(d);
+  // The internet probe and the LAN search stay on this machine.
+  velquor::NetworkOverrides& overrides = velquor::NetworkOverrides::Of(d);
+  overrides.probeAddress = "127.0.0.1";
+  overrides.discoveryTargets = std::vector<std::string>{"127.0.0.1"};
   d.scenes().Load(velquor::GameSceneLayout::kMenuSceneName);
   p->net = &vq::NetworkManager::Of(d);
   vq::EnetLimits limits;
@@ -396,109 +414,6 @@ class MalformedFlood {
   std::thread thread_;
 };
 
-// A UDP relay between players and the host that loses `loss` of the datagrams each way
-// and delays the rest by `delay`. Each player gets an upstream socket on an address of
-// its own (127.0.0.30, .31, ...), so the host sees them as separate machines. A player
-// can be silenced (everything to and from it dropped) to watch the timeout.
-class LossyRelay {
- public:
-  LossyRelay(std::uint16_t listenPort, std::uint16_t hostPort, double loss, double delay) : loss_(loss), delay_(delay) {
-    listen_ = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a = Loopback("127.0.0.1", listenPort);
-    bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    host_ = Loopback("127.0.0.1", hostPort);
-    thread_ = std::thread([this] { Run(); });
-  }
-  ~LossyRelay() {
-    stop_ = true;
-    thread_.join();
-    close(listen_);
-    for (auto& [key, up] : upstream_) close(up.fd);
-  }
-  // Drops everything of the n-th player to connect from now on.
-  void Silence(int index) { silenced_ = index; }
-
- private:
-  struct Upstream {
-    int fd = -1;
-    sockaddr_in player{};
-    int index = 0;
-  };
-  struct Pending {
-    double due;
-    int fd;
-    sockaddr_in to;
-    std::vector<std::uint8_t> bytes;
-  };
-
-  void Run() {
-    std::mt19937 random(11);
-    std::uniform_real_distribution<double> coin(0.0, 1.0);
-    const auto start = Clock::now();
-    std::vector<std::uint8_t> buffer(65536);
-    while (!stop_) {
-      std::vector<pollfd> fds{{listen_, POLLIN, 0}};
-      std::vector<Upstream*> order;
-      for (auto& [key, up] : upstream_) {
-        fds.push_back({up.fd, POLLIN, 0});
-        order.push_back(&up);
-      }
-      const double now = Since(start);
-      int wait = 5;
-      if (!queue_.empty()) wait = std::clamp(static_cast<int>((queue_.front().due - now) * 1000.0), 0, 5);
-      poll(fds.data(), fds.size(), wait);
-      auto forward = [&](int fd, const sockaddr_in& to, std::size_t n, int index) {
-        if (index == silenced_ || coin(random) < loss_) return;
-        queue_.push_back({Since(start) + delay_, fd, to,
-                          std::vector<std::uint8_t>(buffer.begin(), buffer.begin() + static_cast<long>(n))});
-      };
-      if (fds[0].revents & POLLIN) {
-        sockaddr_in from{};
-        socklen_t len = sizeof from;
-        const ssize_t n =
-            recvfrom(listen_, buffer.data(), buffer.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &len);
-        if (n > 0) {
-          const std::uint64_t key = (std::uint64_t{from.sin_addr.s_addr} << 16) | from.sin_port;
-          auto it = upstream_.find(key);
-          if (it == upstream_.end() && upstream_.size() < 16) {
-            Upstream up;
-            up.index = static_cast<int>(upstream_.size());
-            up.player = from;
-            up.fd = socket(AF_INET, SOCK_DGRAM, 0);
-            const std::string ip = "127.0.0." + std::to_string(30 + up.index);
-            sockaddr_in local = Loopback(ip.c_str(), 0);
-            bind(up.fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
-            it = upstream_.emplace(key, up).first;
-          }
-          if (it != upstream_.end()) forward(it->second.fd, host_, static_cast<std::size_t>(n), it->second.index);
-        }
-      }
-      for (std::size_t i = 0; i < order.size(); ++i)
-        if (fds[i + 1].revents & POLLIN) {
-          const ssize_t n = recv(order[i]->fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
-          if (n > 0) forward(listen_, order[i]->player, static_cast<std::size_t>(n), order[i]->index);
-        }
-      // The delay is the same for every datagram, so the queue is in due order.
-      const double later = Since(start);
-      while (!queue_.empty() && queue_.front().due <= later) {
-        Pending& p = queue_.front();
-        sendto(p.fd, p.bytes.data(), p.bytes.size(), 0, reinterpret_cast<const sockaddr*>(&p.to), sizeof p.to);
-        queue_.pop_front();
-      }
-    }
-  }
-
-  double loss_;
-  double delay_;
-  int listen_ = -1;
-  sockaddr_in host_{};
-  std::map<std::uint64_t, Upstream> upstream_;
-  std::deque<Pending> queue_;
-  std::atomic<int> silenced_{-1};
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-};
-
 // ---- The figures ----------------------------------------------------------------
 
 struct Run {
@@ -632,7 +547,12 @@ void LossyLink(Run& run, double seconds) {
     return;
   }
   const std::uint16_t relayPort = static_cast<std::uint16_t>(port + 500);
-  LossyRelay relay(relayPort, port, 0.20, 0.100);
+  benchnet::RelaySetup setup;
+  setup.listenPort = relayPort;
+  setup.hostPort = port;
+  setup.faults = {.loss = 0.20, .delay = 0.100};
+  setup.seed = 11;
+  benchnet::LossyRelay relay(setup);
   constexpr int kPlayers = 5;
   std::vector<std::unique_ptr<Player>> players;
   std::vector<Player*> all;

@@ -25,6 +25,8 @@
 #include <thread>
 #include <vector>
 
+#include "LossyRelay.hpp"
+#include "core/MatchCapacity.hpp"
 #include "core/SyncTransform.hpp"
 #include "platform/device/Assets.hpp"
 #include "platform/net/EnetTransport.hpp"
@@ -33,6 +35,8 @@
 #include "platform/net/NetworkIdentity.hpp"
 #include "platform/net/NetworkManager.hpp"
 #include "platform/runtime/Device.hpp"
+#include "platform/store/PreferencesStore.hpp"
+#include "scenes/Discovery.hpp"
 #include "scenes/GameScene.hpp"
 
 namespace {
@@ -40,13 +44,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-sockaddr_in Loopback(const char* ip, std::uint16_t port) {
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(port);
-  inet_pton(AF_INET, ip, &a.sin_addr);
-  return a;
-}
+using benchnet::Loopback;
 
 long ResidentKb() {
   std::ifstream status("/proc/self/status");
@@ -62,106 +60,17 @@ long ResidentKb() {
   return 0;
 }
 
-// Forwards datagrams between players and the host with loss, delay, reordering and
-// duplicates while `faulty`, and straight through (with the same delay) otherwise.
-class LossyRelay {
- public:
-  LossyRelay(std::uint16_t listenPort, std::uint16_t hostPort) {
-    listen_ = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a = Loopback("127.0.0.1", listenPort);
-    bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    host_ = Loopback("127.0.0.1", hostPort);
-    thread_ = std::thread([this] { Run(); });
-  }
-  ~LossyRelay() {
-    stop_ = true;
-    thread_.join();
-    close(listen_);
-    for (auto& [key, up] : upstream_) close(up.fd);
-  }
-  std::atomic<bool> faulty{true};
-
- private:
-  struct Upstream {
-    int fd = -1;
-    sockaddr_in player{};
-  };
-  struct Pending {
-    int fd;
-    sockaddr_in to;
-    std::vector<std::uint8_t> bytes;
-  };
-
-  void Run() {
-    std::mt19937 random(17);
-    std::uniform_real_distribution<double> coin(0.0, 1.0);
-    const auto start = Clock::now();
-    std::vector<std::uint8_t> buffer(65536);
-    while (!stop_) {
-      std::vector<pollfd> fds{{listen_, POLLIN, 0}};
-      std::vector<Upstream*> order;
-      for (auto& [key, up] : upstream_) {
-        fds.push_back({up.fd, POLLIN, 0});
-        order.push_back(&up);
-      }
-      poll(fds.data(), fds.size(), 2);
-      auto forward = [&](int fd, const sockaddr_in& to, std::size_t n) {
-        const bool faults = faulty;
-        if (faults && coin(random) < 0.20) return;
-        double due = Since(start) + 0.100;
-        if (faults && coin(random) < 0.04) due += 0.030;  // overtaken by later datagrams
-        Pending p{fd, to, std::vector<std::uint8_t>(buffer.begin(), buffer.begin() + static_cast<long>(n))};
-        if (faults && coin(random) < 0.10) queue_.emplace(due + 0.005, p);
-        queue_.emplace(due, std::move(p));
-      };
-      if (fds[0].revents & POLLIN) {
-        sockaddr_in from{};
-        socklen_t len = sizeof from;
-        const ssize_t n =
-            recvfrom(listen_, buffer.data(), buffer.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &len);
-        if (n > 0) {
-          const std::uint64_t key = (std::uint64_t{from.sin_addr.s_addr} << 16) | from.sin_port;
-          auto it = upstream_.find(key);
-          if (it == upstream_.end() && upstream_.size() < 8) {
-            Upstream up;
-            up.player = from;
-            up.fd = socket(AF_INET, SOCK_DGRAM, 0);
-            const std::string ip = "127.0.0." + std::to_string(40 + upstream_.size());
-            sockaddr_in local = Loopback(ip.c_str(), 0);
-            bind(up.fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
-            it = upstream_.emplace(key, up).first;
-          }
-          if (it != upstream_.end()) forward(it->second.fd, host_, static_cast<std::size_t>(n));
-        }
-      }
-      for (std::size_t i = 0; i < order.size(); ++i)
-        if (fds[i + 1].revents & POLLIN) {
-          const ssize_t n = recv(order[i]->fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
-          if (n > 0) forward(listen_, order[i]->player, static_cast<std::size_t>(n));
-        }
-      const double now = Since(start);
-      while (!queue_.empty() && queue_.begin()->first <= now) {
-        const Pending& p = queue_.begin()->second;
-        sendto(p.fd, p.bytes.data(), p.bytes.size(), 0, reinterpret_cast<const sockaddr*>(&p.to), sizeof p.to);
-        queue_.erase(queue_.begin());
-      }
-    }
-  }
-
-  int listen_ = -1;
-  sockaddr_in host_{};
-  std::map<std::uint64_t, Upstream> upstream_;
-  std::multimap<double, Pending> queue_;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-};
-
 std::unique_ptr<vq::Device> MakeDevice(const std::string& name, const char* bind) {
   auto d = std::make_unique<vq::Device>(name);
   d->log().SetEcho(false);
   vq::Device::Scope scope(*d);
+  d->Get<vq::PreferencesStore>().OpenInMemory();  // never the user's own preferences
   vq::Assets::Of(*d).SetRoot(VELQUOR_SOURCE_DIR "/assets");
   velquor::RegisterGameContent(*d);
+  // The internet probe and the LAN search stay on this machine.
+  velquor::NetworkOverrides& overrides = velquor::NetworkOverrides::Of(*d);
+  overrides.probeAddress = "127.0.0.1";
+  overrides.discoveryTargets = std::vector<std::string>{"127.0.0.1"};
   d->scenes().Load(velquor::GameSceneLayout::kMenuSceneName);
   vq::EnetLimits limits;
   if (bind) limits.clientBindAddress = bind;
@@ -221,7 +130,14 @@ int main() {
   const double seconds = env ? std::atof(env) : 60.0;
   const std::uint16_t hostPort = 27920, relayPort = 27921;
   const long rssStart = ResidentKb();
-  LossyRelay relay(relayPort, hostPort);
+  benchnet::RelaySetup setup;
+  setup.listenPort = relayPort;
+  setup.hostPort = hostPort;
+  setup.faults = {.loss = 0.20, .delay = 0.100, .reorder = 0.04, .duplicate = 0.10};
+  setup.firstUpstreamHost = 40;
+  setup.maxPlayers = 8;
+  setup.seed = 17;
+  benchnet::LossyRelay relay(setup);
   std::vector<std::unique_ptr<vq::Device>> devices;
   devices.push_back(MakeDevice("host", nullptr));
   devices.push_back(MakeDevice("client1", "127.0.0.2"));
@@ -229,6 +145,8 @@ int main() {
   {
     vq::Device::Scope scope(*devices[0]);
     vq::NetworkManager::Of(*devices[0]).settings.port = hostPort;
+    // A match for every device here: the join check lets the clients in.
+    velquor::MatchCapacity() = static_cast<int>(devices.size());
     if (!vq::NetworkManager::Of(*devices[0]).StartHost()) {
       std::puts("soak: the host did not start");
       return 1;

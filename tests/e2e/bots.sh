@@ -5,14 +5,7 @@
 # Usage: bots.sh path/to/velquor
 set -u
 VELQUOR=$1
-# Never on a real network: run inside the loopback-only jail when it is at hand.
-if [ "${NETJAIL_INSIDE:-}" != 1 ]; then
-  JAIL="$(cd "$(dirname "$0")/../../.." && pwd)/shared/netjail"
-  [ -x "$JAIL" ] || [ -f "$JAIL" ] && exec sh "$JAIL" sh "$0" "$@"
-fi
-WORK=$(mktemp -d)
-export XDG_DATA_HOME="$WORK/data"
-trap 'rm -rf "$WORK"' EXIT
+. "$(dirname "$0")/lib/common.sh"
 # Spread apart from the other scripts, whose ports follow their (nearby) process ids.
 PORT=$((20000 + ($$ * 7 + 3) % 20000))
 fail() { echo "FAIL: $*"; cat "$WORK/host.log"; exit 1; }

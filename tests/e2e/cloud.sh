@@ -6,14 +6,8 @@
 # Usage: cloud.sh path/to/velquor
 set -u
 VELQUOR=$1
-if [ "${NETJAIL_INSIDE:-}" != 1 ]; then
-  JAIL="$(cd "$(dirname "$0")/../../.." && pwd)/shared/netjail"
-  [ -x "$JAIL" ] || [ -f "$JAIL" ] && exec sh "$JAIL" sh "$0" "$@"
-fi
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
+. "$(dirname "$0")/lib/common.sh"
 PORT=$((20000 + ($$ + 11) % 20000))
-fail() { echo "FAIL: $*"; for f in "$WORK"/*.log; do echo "== $f"; cat "$f"; done; exit 1; }
 run() {  # run LOG [FLAGS...]
   log=$1; shift
   timeout 60 "$VELQUOR" --headless --frames 30 --port $PORT --data-dir "$WORK/data" --cloud-dir "$WORK/cloud" "$@" \

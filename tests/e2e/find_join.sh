@@ -7,25 +7,11 @@
 # Usage: find_join.sh path/to/velquor
 set -u
 VELQUOR=$1
-# Never on a real network: run inside the loopback-only jail when it is at hand.
-if [ "${NETJAIL_INSIDE:-}" != 1 ]; then
-  JAIL="$(cd "$(dirname "$0")/../../.." && pwd)/shared/netjail"
-  [ -x "$JAIL" ] || [ -f "$JAIL" ] && exec sh "$JAIL" sh "$0" "$@"
-fi
-WORK=$(mktemp -d)
-export XDG_DATA_HOME="$WORK/data"
-trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$WORK"' EXIT
+. "$(dirname "$0")/lib/common.sh"
 # Ports of our own, so parallel runs do not collide.
 PORT=$((20000 + ($$ + 7) % 20000))
 DISCOVERY=$((40000 + $$ % 20000))
 LOCAL="--discovery-target 127.0.0.1 --discovery-port $DISCOVERY --probe-address 127.0.0.1"
-fail() { echo "FAIL: $*"; for f in "$WORK"/*.log; do echo "== $f"; cat "$f"; done; exit 1; }
-wait_for() {  # wait_for FILE TEXT SECONDS
-  i=0
-  while ! grep -q -- "$2" "$1" 2>/dev/null; do
-    i=$((i + 1)); [ $i -gt $(($3 * 10)) ] && return 1; sleep 0.1
-  done
-}
 VERSION=$("$VELQUOR" --version | sed -n 's/^velquor \([^ ]*\).*/\1/p')
 
 # 1. Found, joined, started.

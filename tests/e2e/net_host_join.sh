@@ -7,26 +7,9 @@
 # Usage: net_host_join.sh path/to/velquor
 set -u
 VELQUOR=$1
-# Never on a real network: run inside the loopback-only jail when it is at hand.
-if [ "${NETJAIL_INSIDE:-}" != 1 ]; then
-  JAIL="$(cd "$(dirname "$0")/../../.." && pwd)/shared/netjail"
-  [ -x "$JAIL" ] || [ -f "$JAIL" ] && exec sh "$JAIL" sh "$0" "$@"
-fi
-WORK=$(mktemp -d)
-# The internet probe and any LAN search stay on this machine.
-LOCAL="--probe-address 127.0.0.1 --discovery-target 127.0.0.1"
-# Preferences go to a folder of the run, never the user's own.
-export XDG_DATA_HOME="$WORK/data"
-trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$WORK"' EXIT
+. "$(dirname "$0")/lib/common.sh"
 # A port of our own, so parallel runs do not collide.
 PORT=$((20000 + $$ % 20000))
-fail() { echo "FAIL: $*"; for f in "$WORK"/*.log; do echo "== $f"; cat "$f"; done; exit 1; }
-wait_for() {  # wait_for FILE TEXT SECONDS
-  i=0
-  while ! grep -q -- "$2" "$1" 2>/dev/null; do
-    i=$((i + 1)); [ $i -gt $(($3 * 10)) ] && return 1; sleep 0.1
-  done
-}
 
 # 1. Join, play for three seconds, leave.
 timeout 30 "$VELQUOR" $LOCAL --headless --host 2 --port $PORT --seconds 8 >"$WORK/host.log" 2>&1 &

@@ -5,15 +5,8 @@
 # Usage: play.sh path/to/velquor
 set -u
 VELQUOR=$1
-# Never on a real network: run inside the loopback-only jail when it is at hand.
-if [ "${NETJAIL_INSIDE:-}" != 1 ]; then
-  JAIL="$(cd "$(dirname "$0")/../../.." && pwd)/shared/netjail"
-  [ -x "$JAIL" ] || [ -f "$JAIL" ] && exec sh "$JAIL" sh "$0" "$@"
-fi
+. "$(dirname "$0")/lib/common.sh"
 ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
-WORK=$(mktemp -d)
-export XDG_DATA_HOME="$WORK/data"
-trap 'rm -rf "$WORK"' EXIT
 # Spread apart from the other scripts, whose ports follow their (nearby) process ids.
 PORT=$((20000 + ($$ * 11 + 5) % 20000))
 fail() { echo "FAIL: $*"; tail -n 40 "$WORK/play.log"; exit 1; }

@@ -5,22 +5,9 @@
 # Usage: rounds_again.sh path/to/velquor
 set -u
 VELQUOR=$1
-# Never on a real network: run inside the loopback-only jail when it is at hand.
-if [ "${NETJAIL_INSIDE:-}" != 1 ]; then
-  JAIL="$(cd "$(dirname "$0")/../../.." && pwd)/shared/netjail"
-  [ -x "$JAIL" ] || [ -f "$JAIL" ] && exec sh "$JAIL" sh "$0" "$@"
-fi
-WORK=$(mktemp -d)
+. "$(dirname "$0")/lib/common.sh"
 mkdir -p "$WORK/host-data" "$WORK/client-data"
-trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$WORK"' EXIT
 PORT=$((20000 + ($$ + 17) % 20000))
-fail() { echo "FAIL: $*"; for f in "$WORK"/*.log; do echo "== $f"; cat "$f"; done; exit 1; }
-wait_for() {  # wait_for FILE TEXT SECONDS
-  i=0
-  while ! grep -q -- "$2" "$1" 2>/dev/null; do
-    i=$((i + 1)); [ $i -gt $(($3 * 10)) ] && return 1; sleep 0.1
-  done
-}
 
 timeout 200 "$VELQUOR" --headless --host 2 --port $PORT --rounds 2 --drive 0,1 --seed 5 \
   --data-dir "$WORK/host-data" >"$WORK/host.log" 2>&1 &

@@ -5,16 +5,7 @@
 # Usage: screenshot.sh path/to/velquor
 set -u
 VELQUOR=$1
-if [ "${NETJAIL_INSIDE:-}" != 1 ]; then
-  JAIL="$(cd "$(dirname "$0")/../../.." && pwd)/shared/netjail"
-  [ -f "$JAIL" ] && exec sh "$JAIL" sh "$0" "$@"
-fi
-WORK=$(mktemp -d)
-# The internet probe and any LAN search stay on this machine.
-LOCAL="--probe-address 127.0.0.1 --discovery-target 127.0.0.1"
-# Preferences go to a folder of the run, never the user's own.
-export XDG_DATA_HOME="$WORK/data"
-trap 'rm -rf "$WORK"' EXIT
+. "$(dirname "$0")/lib/common.sh"
 PORT=$((20000 + $$ % 20000))
 fail() { echo "FAIL: $*"; cat "$WORK/run.log"; exit 1; }
 

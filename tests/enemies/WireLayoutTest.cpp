@@ -10,6 +10,7 @@
 #include "enemies/EnemySpawner.hpp"
 #include "platform/net/NetWriter.hpp"
 #include "platform/runtime/Device.hpp"
+#include "support/WireLayout.hpp"
 
 namespace velquor {
 namespace {
@@ -42,24 +43,13 @@ TEST(WaveWireLayout, VariablesInBitOrderAndTheEnemysOneRpc) {
   for (const auto& l : layouts) {
     SCOPED_TRACE(l.className);
     EXPECT_EQ(l.behaviour->networkClassName(), l.className);
-    ASSERT_TRUE(l.behaviour->layoutValid());
-    ASSERT_EQ(l.behaviour->syncVars().size(), l.variables.size());
-    for (std::size_t i = 0; i < l.variables.size(); ++i) {
-      EXPECT_EQ(l.behaviour->syncVars()[i]->bit(), static_cast<int>(i));
-      EXPECT_EQ(l.behaviour->syncVars()[i]->name(), l.variables[i].first);
-      EXPECT_EQ(l.behaviour->syncVars()[i]->type(), l.variables[i].second);
-    }
+    vqtest::ExpectWireVariables(*l.behaviour, l.variables);
     vq::NetWriter initial;
     EXPECT_EQ(l.behaviour->Serialize(initial, true), !l.variables.empty());
     EXPECT_EQ(initial.size(), l.initialBytes);
   }
-  const EnemyAI& enemy = *o.GetComponent<EnemyAI>();
-  ASSERT_EQ(enemy.remoteCalls().size(), 1u);
-  const vq::RemoteCallMember& rpc = *enemy.remoteCalls()[0];
-  EXPECT_EQ(rpc.name(), "RpcEnemyState");
-  EXPECT_EQ(rpc.kind(), vq::RemoteCallKind::ClientRpc);
-  const auto signature = rpc.signature();
-  EXPECT_EQ(std::vector<WireType>(signature.begin(), signature.end()), std::vector<WireType>{WireType::Int});
+  vqtest::ExpectWireCalls(*o.GetComponent<EnemyAI>(),
+                          {{"RpcEnemyState", vq::RemoteCallKind::ClientRpc, {WireType::Int}}});
 }
 
 // Bits 1 and 3 set: the mask, then enemies and killTime, and nothing of bits 0 and 2.

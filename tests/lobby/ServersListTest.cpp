@@ -68,17 +68,17 @@ TEST_F(ServerList, WithNoStoredKeyThereIsNoSavedSectionAndTheFirstAddStoresOnePa
   EXPECT_FALSE(list.serverSection->activeSelf());
   EXPECT_FALSE(list.spacing->activeSelf());
   EXPECT_TRUE(list.serverConnectButtons.empty());
-  Add(list, "Home", "192.168.1.4");
+  Add(list, "Home", "127.0.1.4");
   EXPECT_TRUE(list.serverSection->activeSelf());
   EXPECT_TRUE(list.spacing->activeSelf());
-  EXPECT_EQ(prefs().GetString(prefs::kSavedServers), R"({"serversName":["Home"],"ips":["192.168.1.4"]})");
+  EXPECT_EQ(prefs().GetString(prefs::kSavedServers), R"({"serversName":["Home"],"ips":["127.0.1.4"]})");
 }
 
 TEST_F(ServerList, SavedServersAreListedLastAddedFirstAndDeletingOneKeepsThePairs) {
   ServersList& list = Open();
-  Add(list, "A", "10.0.0.1");
-  Add(list, "B", "10.0.0.2");
-  Add(list, "C", "10.0.0.3");
+  Add(list, "A", "127.0.0.11");
+  Add(list, "B", "127.0.0.12");
+  Add(list, "C", "127.0.0.13");
   EXPECT_EQ(Listed(list), (std::vector<std::string>{"C", "B", "A"}));
   // B, the middle one, through its edit window.
   ServerConnectButton* b = nullptr;
@@ -86,14 +86,14 @@ TEST_F(ServerList, SavedServersAreListedLastAddedFirstAndDeletingOneKeepsThePair
     if (entry->serverName->text == "B") b = entry.get();
   ASSERT_NE(b, nullptr);
   b->Edit();
-  EXPECT_EQ(list.serverEditIp->text(), "10.0.0.2");
+  EXPECT_EQ(list.serverEditIp->text(), "127.0.0.12");
   list.DeleteServerWarning();
   list.DeleteServer();
   EXPECT_EQ(list.savedServers.serversName, (std::vector<std::string>{"A", "C"}));
-  EXPECT_EQ(list.savedServers.ips, (std::vector<std::string>{"10.0.0.1", "10.0.0.3"}));
+  EXPECT_EQ(list.savedServers.ips, (std::vector<std::string>{"127.0.0.11", "127.0.0.13"}));
   EXPECT_EQ(Listed(list), (std::vector<std::string>{"C", "A"}));
   for (auto& entry : list.serverConnectButtons)
-    EXPECT_EQ(entry->ip, entry->serverName->text == "A" ? "10.0.0.1" : "10.0.0.3");
+    EXPECT_EQ(entry->ip, entry->serverName->text == "A" ? "127.0.0.11" : "127.0.0.13");
   // A fresh menu reads the same two back.
   ServersList& again = Open();
   EXPECT_EQ(Listed(again), (std::vector<std::string>{"C", "A"}));
@@ -101,13 +101,13 @@ TEST_F(ServerList, SavedServersAreListedLastAddedFirstAndDeletingOneKeepsThePair
 
 TEST_F(ServerList, TheConfirmAndApplyButtonsStayDisabledWhileAFieldIsEmpty) {
   ServersList& list = Open();
-  Add(list, "A", "10.0.0.1");
+  Add(list, "A", "127.0.0.11");
   struct Case {
     const char* name;
     const char* ip;
     bool enabled;
   };
-  const Case cases[] = {{"", "", false}, {"Lan", "", false}, {"", "10.0.0.9", false}, {"Lan", "10.0.0.9", true}};
+  const Case cases[] = {{"", "", false}, {"Lan", "", false}, {"", "127.0.0.19", false}, {"Lan", "127.0.0.19", true}};
   list.serverConnectButtons.front()->Edit();
   list.AddServerWindow();
   for (const Case& c : cases) {
@@ -126,7 +126,7 @@ TEST_F(ServerList, TheSameGameAnsweringTenTimesIsOneEntryWithTheLatestCounts) {
   ServersList& list = OpenJoinScreen();
   EXPECT_TRUE(list.searchingTextParent->activeSelf());
   for (int i = 0; i < 10; ++i)
-    list.OnServerFound("velquor://10.0.0.7:7777", i == 0 ? "First" : "Later", i % 4, 4, i == 0 ? "1.0" : "2.0");
+    list.OnServerFound("velquor://127.0.0.17:7777", i == 0 ? "First" : "Later", i % 4, 4, i == 0 ? "1.0" : "2.0");
   ASSERT_EQ(list.localGameConnectButtons.size(), 1u);
   const ServerConnectButton& entry = *list.localGameConnectButtons.begin()->second;
   EXPECT_EQ(entry.currentPlayersAmount, 9 % 4);
@@ -174,7 +174,7 @@ TEST_F(ServerList, ALocalGameThatIsFullOrOfAnotherVersionShowsItsWarningAndIsNot
   for (const Case& c : cases) {
     SCOPED_TRACE(c.version);
     list.Refresh();
-    list.OnServerFound("velquor://10.0.0.8:7777", "Host", c.current, c.max, c.version);
+    list.OnServerFound("velquor://127.0.0.18:7777", "Host", c.current, c.max, c.version);
     DisconnectException& popups = *DisconnectException::Instance();
     popups.gameFullWarning->SetActive(false);
     popups.gameVersionWarning->SetActive(false);
@@ -193,9 +193,9 @@ TEST_F(ServerList, ALocalGameThatIsFullOrOfAnotherVersionShowsItsWarningAndIsNot
 // panel, and a tap on an entry reaches that entry.
 TEST_F(ServerList, RowsStackInsideThePanelAndATapReachesTheEntry) {
   ServersList& list = OpenJoinScreen();
-  Add(list, "A", "10.0.0.1");
-  Add(list, "B", "10.0.0.2");
-  list.OnServerFound("velquor://10.0.0.8:7777", "Host", 2, 2, std::string(vq::ApplicationInfo::Version()));
+  Add(list, "A", "127.0.0.11");
+  Add(list, "B", "127.0.0.12");
+  list.OnServerFound("velquor://127.0.0.18:7777", "Host", 2, 2, std::string(vq::ApplicationInfo::Version()));
   bed.StepFrames(120);  // past the menu's fade-in, which makes it take taps
   const auto panel = Menu::Instance()->join->GetComponent<vq::RectNode>()->ScreenCorners();
   ASSERT_TRUE(panel);
@@ -226,7 +226,7 @@ TEST_F(ServerList, RowsStackInsideThePanelAndATapReachesTheEntry) {
 // Escape closes the topmost window first, and only then goes back a screen.
 TEST_F(ServerList, EscapeClosesTheOpenWindowsBeforeLeavingTheJoinScreen) {
   ServersList& list = OpenJoinScreen();
-  Add(list, "A", "10.0.0.1");
+  Add(list, "A", "127.0.0.11");
   list.serverConnectButtons.front()->Edit();
   list.DeleteServerWarning();
   Menu& menu = *Menu::Instance();
@@ -245,10 +245,10 @@ TEST_F(ServerList, EscapeClosesTheOpenWindowsBeforeLeavingTheJoinScreen) {
 
 TEST(SavedServersRecord, TheStoredJsonIsCompactInOrderAndByteExact) {
   SavedServers servers;
-  servers.Add("Home \"LAN\"", "192.168.1.4");
-  servers.Add("Caf\xC3\xA9", "10.0.0.2:7777");
+  servers.Add("Home \"LAN\"", "127.0.1.4");
+  servers.Add("Caf\xC3\xA9", "127.0.0.12:7777");
   EXPECT_EQ(servers.ToJson(),
-            "{\"serversName\":[\"Home \\\"LAN\\\"\",\"Caf\xC3\xA9\"],\"ips\":[\"192.168.1.4\",\"10.0.0.2:7777\"]}");
+            "{\"serversName\":[\"Home \\\"LAN\\\"\",\"Caf\xC3\xA9\"],\"ips\":[\"127.0.1.4\",\"127.0.0.12:7777\"]}");
   // Text that is not UTF-8 is stored with the replacement character, never thrown.
   SavedServers broken;
   broken.Add("bad\xFF", "1.2.3.4");
@@ -272,8 +272,8 @@ TEST_F(ServerList, ABadStoredRecordListsNothingAndStaysUntilThePlayerSavesAChang
     EXPECT_EQ(prefs().GetString(prefs::kSavedServers), record);
   }
   ServersList& list = Open();
-  Add(list, "A", "10.0.0.1");
-  EXPECT_EQ(prefs().GetString(prefs::kSavedServers), R"({"serversName":["A"],"ips":["10.0.0.1"]})");
+  Add(list, "A", "127.0.0.11");
+  EXPECT_EQ(prefs().GetString(prefs::kSavedServers), R"({"serversName":["A"],"ips":["127.0.0.11"]})");
   // A record with one member missing reads that list as empty.
   std::string problem;
   EXPECT_TRUE(SavedServers::FromJson(R"({"serversName":[],"ips":[]})", problem));

@@ -10,6 +10,7 @@
 #include "powerups/PowerUpSpawner.hpp"
 #include "powerups/PowerUps.hpp"
 #include "powerups/PowerUpsHandler.hpp"
+#include "support/WireLayout.hpp"
 
 namespace velquor {
 namespace {
@@ -51,29 +52,18 @@ TEST(PowerUpWireLayout, TheHandlersSevenCommandsThenTwoRpcsWithTheirArguments) {
   EXPECT_EQ(handler.networkClassName(), "PowerUpsHandler");
   EXPECT_TRUE(handler.syncVars().empty());
   const std::vector<WireType> object{WireType::Object};
-  const struct {
-    const char* name;
-    RemoteCallKind kind;
-    std::vector<WireType> arguments;
-  } calls[] = {
-      {"CmdSyncWeaponIndex", RemoteCallKind::Command, {WireType::Object, WireType::Int}},
-      {"CmdBomb", RemoteCallKind::Command, object},
-      {"CmdIceBomb", RemoteCallKind::Command, object},
-      {"CmdPoisonBomb", RemoteCallKind::Command, object},
-      {"CmdInstantKill", RemoteCallKind::Command, {}},
-      {"CmdSyncBehavior", RemoteCallKind::Command, object},
-      {"CmdPlaySound", RemoteCallKind::Command, object},
-      {"RpcBombParticle", RemoteCallKind::ClientRpc, object},
-      {"RpcPlaySound", RemoteCallKind::ClientRpc, object},
-  };
-  ASSERT_EQ(handler.remoteCalls().size(), std::size(calls));
-  for (std::size_t i = 0; i < std::size(calls); ++i) {
-    const vq::RemoteCallMember& call = *handler.remoteCalls()[i];
-    SCOPED_TRACE(calls[i].name);
-    EXPECT_EQ(call.name(), calls[i].name);
-    EXPECT_EQ(call.kind(), calls[i].kind);
-    EXPECT_EQ(std::vector<WireType>(call.signature().begin(), call.signature().end()), calls[i].arguments);
-  }
+  vqtest::ExpectWireCalls(handler,
+                          {
+                              {"CmdSyncWeaponIndex", RemoteCallKind::Command, {WireType::Object, WireType::Int}},
+                              {"CmdBomb", RemoteCallKind::Command, object},
+                              {"CmdIceBomb", RemoteCallKind::Command, object},
+                              {"CmdPoisonBomb", RemoteCallKind::Command, object},
+                              {"CmdInstantKill", RemoteCallKind::Command, {}},
+                              {"CmdSyncBehavior", RemoteCallKind::Command, object},
+                              {"CmdPlaySound", RemoteCallKind::Command, object},
+                              {"RpcBombParticle", RemoteCallKind::ClientRpc, object},
+                              {"RpcPlaySound", RemoteCallKind::ClientRpc, object},
+                          });
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "core/LostConnection.hpp"
 #include "platform/net/NetWriter.hpp"
 #include "platform/runtime/Device.hpp"
+#include "support/WireLayout.hpp"
 #include "vehicle/Health.hpp"
 #include "vehicle/PlayerStats.hpp"
 #include "vehicle/Revive.hpp"
@@ -18,16 +19,13 @@ namespace velquor {
 namespace {
 
 using vq::WireType;
+constexpr vq::RemoteCallKind kCommand = vq::RemoteCallKind::Command;
 
-struct Call {
-  std::string name;
-  std::vector<WireType> arguments;
-};
 struct Layout {
   const char* className;
   vq::NetworkBehaviour* behaviour;
   std::vector<std::pair<std::string, WireType>> variables;
-  std::vector<Call> calls;
+  std::vector<vqtest::WireCall> calls;
   std::size_t initialBytes;
 };
 
@@ -39,15 +37,21 @@ TEST(WireLayout, EachClassReplicatesAndCallsAsTheGameExpects) {
       {"Shoot",
        &o.AddComponent<Shoot>(),
        {{"shoot", WireType::Bool}, {"weaponIndex", WireType::Int}, {"syncInput", WireType::Vec2}},
-       {{"CmdSyncShoot", {WireType::Bool}},
-        {"CmdSyncInput", {WireType::Vec2}},
-        {"CmdMakeDamage", {WireType::Object, WireType::Float, WireType::String}}},
+       {{"CmdSyncShoot", kCommand, {WireType::Bool}},
+        {"CmdSyncInput", kCommand, {WireType::Vec2}},
+        {"CmdMakeDamage", kCommand, {WireType::Object, WireType::Float, WireType::String}}},
        1 + 4 + 8},
-      {"Health", &o.AddComponent<Health>(), {{"isDead", WireType::Bool}}, {{"CmdSyncState", {WireType::Bool}}}, 1},
+      {"Health",
+       &o.AddComponent<Health>(),
+       {{"isDead", WireType::Bool}},
+       {{"CmdSyncState", kCommand, {WireType::Bool}}},
+       1},
       {"Revive",
        &o.AddComponent<Revive>(),
        {{"reviveTime", WireType::Float}},
-       {{"CmdReviveTime", {}}, {"CmdResetReviveTime", {}}, {"CmdRegistreRevive", {WireType::Object}}},
+       {{"CmdReviveTime", kCommand, {}},
+        {"CmdResetReviveTime", kCommand, {}},
+        {"CmdRegistreRevive", kCommand, {WireType::Object}}},
        4},
       {"PlayerStats",
        &o.AddComponent<PlayerStats>(),
@@ -59,21 +63,8 @@ TEST(WireLayout, EachClassReplicatesAndCallsAsTheGameExpects) {
   for (const Layout& l : layouts) {
     SCOPED_TRACE(l.className);
     EXPECT_EQ(l.behaviour->networkClassName(), l.className);
-    ASSERT_TRUE(l.behaviour->layoutValid());
-    ASSERT_EQ(l.behaviour->syncVars().size(), l.variables.size());
-    for (std::size_t i = 0; i < l.variables.size(); ++i) {
-      EXPECT_EQ(l.behaviour->syncVars()[i]->bit(), static_cast<int>(i));
-      EXPECT_EQ(l.behaviour->syncVars()[i]->name(), l.variables[i].first);
-      EXPECT_EQ(l.behaviour->syncVars()[i]->type(), l.variables[i].second);
-    }
-    ASSERT_EQ(l.behaviour->remoteCalls().size(), l.calls.size());
-    for (std::size_t i = 0; i < l.calls.size(); ++i) {
-      const vq::RemoteCallMember& call = *l.behaviour->remoteCalls()[i];
-      EXPECT_EQ(call.name(), l.calls[i].name);
-      EXPECT_EQ(call.kind(), vq::RemoteCallKind::Command);
-      const auto signature = call.signature();
-      EXPECT_EQ(std::vector<WireType>(signature.begin(), signature.end()), l.calls[i].arguments) << call.name();
-    }
+    vqtest::ExpectWireVariables(*l.behaviour, l.variables);
+    vqtest::ExpectWireCalls(*l.behaviour, l.calls);
     // The initial state: every variable in bit order, no mask.
     vq::NetWriter initial;
     EXPECT_TRUE(l.behaviour->Serialize(initial, true));

@@ -9,30 +9,6 @@
 
 namespace vq {
 
-const char* WireTypeName(WireType type) {
-  switch (type) {
-    case WireType::Bool:
-      return "bool";
-    case WireType::Int:
-      return "int";
-    case WireType::Float:
-      return "float";
-    case WireType::Mask:
-      return "mask";
-    case WireType::Vec2:
-      return "vec2";
-    case WireType::Vec3:
-      return "vec3";
-    case WireType::Quat:
-      return "quat";
-    case WireType::String:
-      return "string";
-    case WireType::Object:
-      return "object";
-  }
-  return "?";
-}
-
 void NetWriter::WriteUInt16(std::uint16_t value) {
   bytes_.push_back(static_cast<std::uint8_t>(value));
   bytes_.push_back(static_cast<std::uint8_t>(value >> 8));

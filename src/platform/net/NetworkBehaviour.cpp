@@ -127,9 +127,12 @@ bool NetworkBehaviour::InvokeCall(const RemoteCall& call, NetReader& args) {
 void NetworkBehaviour::SubmitCall(RemoteCallMember& member, const NetWriter& args) {
   const char* what = member.kind() == RemoteCallKind::Command ? "Command" : "RPC";
   Log& log = device().log();
-  RemoteCallRegistry& registry = RemoteCallRegistry::Global();
-  registry.EnsureClassSetUp(*this);
-  const RemoteCall* call = registry.Find(networkClassName(), member.name());
+  if (!member.registered_) {
+    RemoteCallRegistry& registry = RemoteCallRegistry::Global();
+    registry.EnsureClassSetUp(*this);
+    member.registered_ = registry.Find(networkClassName(), member.name());
+  }
+  const RemoteCall* call = member.registered_;
   VQ_ASSERT(call && call->kind == member.kind(), "{} {}.{} is not in the registry", what, networkClassName(),
             member.name());
   if (!call) return;

@@ -37,13 +37,6 @@ const RemoteCall* RemoteCallRegistry::Find(std::string_view className, std::stri
   return call && call->className == className && call->name == name ? call : nullptr;
 }
 
-std::vector<const RemoteCall*> RemoteCallRegistry::CallsOf(std::string_view className) const {
-  std::vector<const RemoteCall*> out;
-  for (const RemoteCall* call : order_)
-    if (call->className == className) out.push_back(call);
-  return out;
-}
-
 bool RemoteCallRegistry::IsClassSetUp(std::string_view className) const {
   return setUpClasses_.count(std::string(className)) != 0;
 }

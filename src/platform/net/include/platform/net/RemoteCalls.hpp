@@ -38,6 +38,7 @@
 namespace vq {
 
 class NetworkBehaviour;
+struct RemoteCall;
 
 enum class RemoteCallKind : std::uint8_t { Command, ClientRpc };
 
@@ -64,8 +65,13 @@ class RemoteCallMember {
   NetworkBehaviour& owner_;
 
  private:
+  friend class NetworkBehaviour;
+
   std::string_view name_;
   RemoteCallKind kind_;
+  // The registry's entry, found on the first send: calls go out every frame, and the
+  // entry never moves.
+  const RemoteCall* registered_ = nullptr;
 };
 
 // What the registry knows of a call: enough to check a message before it reaches an
@@ -90,8 +96,6 @@ class RemoteCallRegistry {
 
   const RemoteCall* Find(std::uint32_t id) const;
   const RemoteCall* Find(std::string_view className, std::string_view name) const;
-  // The class's calls in declaration order.
-  std::vector<const RemoteCall*> CallsOf(std::string_view className) const;
   // Every call of every class set up so far, in the order they were learnt.
   const std::vector<const RemoteCall*>& All() const { return order_; }
   // Learns the class's declared calls from an instance, once per class. Two calls of

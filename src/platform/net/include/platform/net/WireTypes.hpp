@@ -27,8 +27,6 @@ using NetString = std::optional<std::string>;
 
 enum class WireType : std::uint8_t { Bool, Int, Float, Mask, Vec2, Vec3, Quat, String, Object };
 
-const char* WireTypeName(WireType type);
-
 // Longest string the writer accepts (the length field must stay below 32768).
 inline constexpr std::size_t kMaxNetStringBytes = 32767;
 
