@@ -79,6 +79,9 @@ void WindowedRunner::Dispatch(const vq::WindowEvent& e) {
     case vq::WindowEventType::PointerUp:
       router.PointerUp(e.pointerId, e.position);
       break;
+    case vq::WindowEventType::Scroll:
+      router.Scroll(e.position, e.notches);
+      break;
     case vq::WindowEventType::KeyDown:
       // A field being typed into takes the editing keys and keeps the others from the
       // game (typing a name drives nothing).

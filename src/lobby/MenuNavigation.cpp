@@ -7,6 +7,7 @@
 #include "platform/ui/Canvas.hpp"
 #include "platform/ui/InputField.hpp"
 #include "platform/ui/PointerRouter.hpp"
+#include "platform/ui/ScrollRect.hpp"
 
 namespace velquor {
 
@@ -22,9 +23,16 @@ bool MenuNavigation::Reachable(vq::Selectable& control) const {
   if (!rect || !centre) return false;
   const auto corners = rect->ScreenCorners();
   if (!corners) return false;
+  // A row scrolled out of its list is reached all the same: selecting it scrolls it in.
+  if (vq::ScrollRect::ScrolledOutOfView(control.gameObject())) return true;
   const glm::vec2 middle = ((*corners)[0] + (*corners)[2]) * 0.5f;
   // What a pointer at the control's middle would press.
   return vq::PointerRouter::HandlerFor(vq::PointerRouter::Of(device()).Raycast(middle)) == &control;
+}
+
+void MenuNavigation::Select(vq::Selectable* control) {
+  selected_ = vq::Ref<vq::Selectable>(control);
+  if (control) vq::ScrollRect::RevealInLists(control->gameObject());
 }
 
 std::vector<vq::Selectable*> MenuNavigation::Controls() const {

@@ -13,7 +13,9 @@
 #include "platform/runtime/Device.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/InputField.hpp"
+#include "platform/ui/RectMask.hpp"
 #include "platform/ui/RectNode.hpp"
+#include "platform/ui/ScrollRect.hpp"
 #include "platform/ui/UiImage.hpp"
 
 namespace velquor {
@@ -130,8 +132,20 @@ void BuildJoinScreen(vq::Device& device, vq::GameObject& root, vq::GameObject& j
   list.serverButtonPrefab = kServerEntryTemplate;
   list.rowHeight = kRowHeight;
 
-  // The list: local games under their header, then the saved servers under theirs.
-  vq::GameObject& content = MakePinned(device, "Content", join, kTopCentre, kListPosition, kListSize).gameObject();
+  // The list: local games under their header, then the saved servers under theirs, in
+  // a window that scrolls when they are more than it shows.
+  vq::RectNode& viewport = MakePinned(device, "Viewport", join, kTopCentre, kListPosition, kListSize);
+  AddImage(viewport, glm::vec4(0.0f), true);  // unseen, but takes the wheel and drags between rows
+  viewport.gameObject().AddComponent<vq::RectMask>();
+  auto& scroll = viewport.gameObject().AddComponent<vq::ScrollRect>();
+  scroll.wheelStep = kRowHeight;
+  vq::RectNode& rows = MakeStretched(device, "Content", viewport.gameObject());
+  rows.SetAnchors({0.0f, 1.0f}, {1.0f, 1.0f});
+  rows.pivot = {0.5f, 1.0f};
+  rows.anchoredPosition = {0.0f, 0.0f};
+  rows.sizeDelta = {0.0f, kListSize.y};
+  scroll.content = rows;
+  vq::GameObject& content = rows.gameObject();
   list.content = content;
   list.localGamesSection = MakeHeader(device, "LocalGames", content, "menu_localgames");
   vq::GameObject& searching = MakePinned(device, "Searching", content, kTopCentre, {0, 0}, kHeaderSize).gameObject();

@@ -5,12 +5,16 @@
 
 #include "lobby/DisconnectException.hpp"
 #include "lobby/Menu.hpp"
+#include "lobby/MenuNavigation.hpp"
 #include "platform/device/ApplicationInfo.hpp"
 #include "lobby/SavedServers.hpp"
 #include "lobby/ServersList.hpp"
 #include "platform/device/GraphicsDevice.hpp"
 #include "platform/device/SystemLanguage.hpp"
+#include "platform/input/Input.hpp"
+#include "platform/ui/Button.hpp"
 #include "platform/ui/PointerRouter.hpp"
+#include "platform/ui/ScrollRect.hpp"
 #include "platform/ui/RectNode.hpp"
 #include "platform/store/PreferencesStore.hpp"
 #include "progression/LanguageManager.hpp"
@@ -221,6 +225,46 @@ TEST_F(ServerList, RowsStackInsideThePanelAndATapReachesTheEntry) {
   vq::PointerRouter::Of(device).PointerUp(1, middle);
   bed.StepFrames(2);
   EXPECT_TRUE(DisconnectException::Instance()->gameFullWarning->activeSelf());
+}
+
+// More saved servers than the list shows: rows scrolled away take no tap, the keys
+// walk to the last server and bring it into view, and the wheel goes back to the top.
+TEST_F(ServerList, ALongListScrollsSoTheKeysAndTheWheelReachEveryServer) {
+  ServersList& list = OpenJoinScreen();
+  for (int i = 0; i < 12; ++i) Add(list, "S" + std::to_string(i), "127.0.0." + std::to_string(20 + i));
+  bed.StepFrames(120);
+  vq::ScrollRect* scroll = device.FindComponent<vq::ScrollRect>();
+  ASSERT_NE(scroll, nullptr);
+  EXPECT_GT(scroll->MaxOffset(), 0.0f);
+  vq::Button* oldest = nullptr;  // listed last
+  for (vq::Transform* row : list.content->transform().children())
+    if (auto* entry = row->gameObject().GetComponent<ServerConnectButton>(); entry && entry->serverName->text == "S0")
+      oldest = row->gameObject().GetComponent<vq::Button>();
+  ASSERT_NE(oldest, nullptr);
+  const auto middle = [&] {
+    const auto c = *oldest->gameObject().GetComponent<vq::RectNode>()->ScreenCorners();
+    return (c[0] + c[2]) * 0.5f;
+  };
+  vq::PointerRouter& router = vq::PointerRouter::Of(device);
+  EXPECT_TRUE(vq::ScrollRect::ScrolledOutOfView(oldest->gameObject()));
+  EXPECT_NE(vq::PointerRouter::HandlerFor(router.Raycast(middle())), oldest);
+
+  MenuNavigation* navigation = device.FindComponent<MenuNavigation>();
+  ASSERT_NE(navigation, nullptr);
+  for (int press = 0; press < 40 && navigation->selected() != oldest; ++press) {
+    vq::Input::Of(device).SetKey(vq::Key::DownArrow, true);
+    bed.StepFrames(1);
+    vq::Input::Of(device).SetKey(vq::Key::DownArrow, false);
+    bed.StepFrames(1);
+  }
+  ASSERT_EQ(navigation->selected(), oldest);
+  EXPECT_FALSE(vq::ScrollRect::ScrolledOutOfView(oldest->gameObject()));
+  EXPECT_EQ(vq::PointerRouter::HandlerFor(router.Raycast(middle())), oldest);
+
+  const auto view = *scroll->gameObject().GetComponent<vq::RectNode>()->ScreenCorners();
+  router.Scroll((view[0] + view[2]) * 0.5f, 100.0f);
+  EXPECT_FLOAT_EQ(scroll->offset(), 0.0f);
+  EXPECT_TRUE(vq::ScrollRect::ScrolledOutOfView(oldest->gameObject()));
 }
 
 // Escape closes the topmost window first, and only then goes back a screen.

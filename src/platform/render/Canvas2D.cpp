@@ -17,9 +17,11 @@ layout(location = 2) in vec4 aColour;
 uniform vec2 uViewport;
 out vec2 vUv;
 out vec4 vColour;
+out vec2 vPixel;
 void main() {
     vUv = aUv;
     vColour = aColour;
+    vPixel = aPosition;
     gl_Position = vec4(aPosition / uViewport * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
@@ -27,9 +29,14 @@ void main() {
 const char* kCanvasFragment = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColour;
+in vec2 vPixel;
 uniform sampler2D uTexture;
+uniform vec4 uClip;  // min x, min y, max x, max y in the canvas's pixels
 out vec4 fragColour;
-void main() { fragColour = vec4(vColour.rgb, vColour.a * texture(uTexture, vUv).r); }
+void main() {
+    if (vPixel.x < uClip.x || vPixel.y < uClip.y || vPixel.x > uClip.z || vPixel.y > uClip.w) discard;
+    fragColour = vec4(vColour.rgb, vColour.a * texture(uTexture, vUv).r);
+}
 )";
 
 // Rotates a local offset counter-clockwise by the quad's angle.
@@ -60,6 +67,7 @@ bool Canvas2D::Initialise(FontLibrary* fonts) {
   if (!program_.Build("canvas", kCanvasVertex, kCanvasFragment)) return false;
   viewportUniform_ = program_.Uniform("uViewport");
   textureUniform_ = program_.Uniform("uTexture");
+  clipUniform_ = program_.Uniform("uClip");
   glGenVertexArrays(1, &vertexArray_);
   glGenBuffers(1, &vertexBuffer_);
   glBindVertexArray(vertexArray_);
@@ -87,8 +95,13 @@ bool Canvas2D::Initialise(FontLibrary* fonts) {
 }
 
 void Canvas2D::UseTexture(Font* font) {
-  if (batches_.empty() || batches_.back().font != font) batches_.push_back({font, vertices_.size(), 0});
+  if (batches_.empty() || batches_.back().font != font || batches_.back().clip != clip_)
+    batches_.push_back({font, clip_, vertices_.size(), 0});
 }
+
+void Canvas2D::SetClip(const glm::vec2& min, const glm::vec2& max) { clip_ = glm::vec4(min, max); }
+
+void Canvas2D::ClearClip() { clip_ = kNoClip; }
 
 void Canvas2D::AddTriangle(const glm::vec2& a, const glm::vec2& b, const glm::vec2& c, const glm::vec4& colour) {
   UseTexture(nullptr);
@@ -282,6 +295,7 @@ void Canvas2D::Draw(glm::ivec2 viewport, RenderStats& stats) {
   for (const Batch& batch : batches_) {
     if (batch.count == 0) continue;
     glBindTexture(GL_TEXTURE_2D, batch.font != nullptr ? batch.font->UploadAtlas() : whiteTexture_);
+    program_.Set(clipUniform_, batch.clip);
     glDrawArrays(GL_TRIANGLES, static_cast<GLint>(batch.first), static_cast<GLsizei>(batch.count));
     ++stats.canvasDrawCalls;
   }
@@ -290,6 +304,7 @@ void Canvas2D::Draw(glm::ivec2 viewport, RenderStats& stats) {
   glEnable(GL_DEPTH_TEST);
   vertices_.clear();
   batches_.clear();
+  clip_ = kNoClip;
 }
 
 }  // namespace vq

@@ -98,6 +98,11 @@ MaterialHandle SceneDrawer::MaterialFor(const Renderable& look) {
 void SceneDrawer::SubmitUi(Device& device) {
   Canvas2D& canvas = renderer_.Canvas();
   for (const UiDrawItem& item : ui_.Collect(device)) {
+    if (item.clipped) {
+      canvas.SetClip(item.clip.min, item.clip.max);
+    } else {
+      canvas.ClearClip();
+    }
     if (item.kind == UiDrawItem::Kind::Image && item.image) {
       const UiImage& image = *item.image;
       if (image.sprite == "circle") {
@@ -132,6 +137,7 @@ void SceneDrawer::SubmitUi(Device& device) {
                       VerticalOf(item.text->alignment));
     }
   }
+  canvas.ClearClip();
 }
 
 bool SceneDrawer::Draw(Device& device, glm::ivec2 viewport) {

@@ -237,6 +237,18 @@ const std::vector<WindowEvent>& Window::PollEvents() {
         event.position = MouseToPixels(sdlEvent.motion.x, sdlEvent.motion.y);
         events_.push_back(event);
         break;
+      case SDL_MOUSEWHEEL: {
+        if (sdlEvent.wheel.which == SDL_TOUCH_MOUSEID) break;
+        int x = 0;
+        int y = 0;
+        SDL_GetMouseState(&x, &y);
+        event.type = WindowEventType::Scroll;
+        event.position = MouseToPixels(x, y);
+        const float notches = sdlEvent.wheel.preciseY;
+        event.notches = sdlEvent.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -notches : notches;
+        events_.push_back(event);
+        break;
+      }
       case SDL_FINGERDOWN:
       case SDL_FINGERUP:
       case SDL_FINGERMOTION: {

@@ -8,6 +8,7 @@
 #include "platform/ui/CanvasGroup.hpp"
 #include "platform/ui/Graphic.hpp"
 #include "platform/ui/InputField.hpp"
+#include "platform/ui/RectMask.hpp"
 #include "platform/ui/RectNode.hpp"
 
 namespace vq {
@@ -30,6 +31,11 @@ bool SubtreeBlocks(GameObject& object, bool parentBlocks) {
 
 void CollectHits(GameObject& object, bool parentBlocks, glm::vec2 point, GameObject*& topmost) {
   if (!object.activeSelf()) return;
+  // A mask that leaves the point outside hides its whole subtree from it.
+  if (const RectMask* mask = object.GetComponent<RectMask>(); mask && mask->enabled()) {
+    const auto rect = mask->Rect();
+    if (rect && !rect->Contains(point)) return;
+  }
   const bool blocks = SubtreeBlocks(object, parentBlocks);
   if (blocks) {
     std::vector<Graphic*> graphics;
@@ -85,6 +91,25 @@ Component* PointerRouter::PressTarget(PointerId id) const {
   return it == presses_.end() ? nullptr : it->second.handler.get();
 }
 
+Component* PointerRouter::ScrollerAbove(Transform* start, const Component* skip) {
+  for (Transform* t = start; t; t = t->parent())
+    for (const auto& c : t->gameObject().components())
+      if (c.get() != skip && !c->destroyed() && c->isActiveAndEnabled() && dynamic_cast<ScrollHandler*>(c.get()))
+        return c.get();
+  return nullptr;
+}
+
+void PointerRouter::Scroll(glm::vec2 position, float notches) {
+  Device::Scope scope(*device_);
+  GameObject* hit = Raycast(position);
+  Component* scroller = ScrollerAbove(hit ? &hit->transform() : nullptr, nullptr);
+  if (!scroller) return;
+  PointerEventData e;
+  e.position = position;
+  e.pressPosition = position;
+  dynamic_cast<ScrollHandler*>(scroller)->OnScroll(e, notches);
+}
+
 PointerEventData PointerRouter::MakeEvent(PointerId id, const Press& press, glm::vec2 position) const {
   PointerEventData e;
   e.pointerId = id;
@@ -113,9 +138,25 @@ void PointerRouter::PointerMove(PointerId id, glm::vec2 position) {
   Device::Scope scope(*device_);
   auto it = presses_.find(id);
   if (it == presses_.end()) return;  // a hovering mouse: nothing to route
-  const PointerEventData e = MakeEvent(id, it->second, position);
-  it->second.lastPosition = position;
-  Component* handler = it->second.handler.get();
+  Press& press = it->second;
+  Component* handler = press.handler.get();
+  // A button in a list that starts to be dragged lets go (no click) and the list takes
+  // the drag from where it began.
+  if (handler && handler->isActiveAndEnabled() && AsHandler(handler)->PassesDragsOn() &&
+      glm::length(position - press.pressPosition) > kDragThreshold) {
+    if (Component* scroller = ScrollerAbove(&handler->transform(), handler); scroller && AsHandler(scroller)) {
+      AsHandler(handler)->OnPointerUp(MakeEvent(id, press, press.lastPosition));
+      press.handler = Ref<Component>(scroller);
+      handler = scroller;
+      PointerEventData down = MakeEvent(id, press, press.pressPosition);
+      down.position = press.pressPosition;
+      down.delta = glm::vec2(0.0f);
+      AsHandler(handler)->OnPointerDown(down);
+      press.lastPosition = press.pressPosition;
+    }
+  }
+  const PointerEventData e = MakeEvent(id, press, position);
+  press.lastPosition = position;
   if (handler && handler->isActiveAndEnabled()) AsHandler(handler)->OnDrag(e);
 }
 

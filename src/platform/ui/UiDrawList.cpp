@@ -10,7 +10,7 @@
 
 namespace vq {
 
-bool UiDrawList::AddItem(const Canvas& canvas, Graphic& graphic) {
+bool UiDrawList::AddItem(const Canvas& canvas, Graphic& graphic, bool anyMasks) {
   RectNode* rect = graphic.rect();
   if (!rect || !graphic.isActiveAndEnabled()) return false;
   const float groupAlpha = CanvasGroup::EffectiveAlpha(graphic.gameObject());
@@ -22,6 +22,15 @@ bool UiDrawList::AddItem(const Canvas& canvas, Graphic& graphic) {
   if (image && colour.a <= 0.0f) return false;
   const auto corners = rect->ScreenCorners();
   if (!corners) return false;
+  const auto clip = anyMasks ? RectMask::ClipOf(graphic.gameObject()) : std::nullopt;
+  if (clip) {
+    ScreenRect bounds{(*corners)[0], (*corners)[0]};
+    for (const glm::vec2& c : *corners) {
+      bounds.min = glm::min(bounds.min, c);
+      bounds.max = glm::max(bounds.max, c);
+    }
+    if (bounds.Overlap(*clip).Empty()) return false;
+  }
 
   if (count_ == items_.size()) items_.emplace_back();
   UiDrawItem& item = items_[count_];
@@ -36,6 +45,8 @@ bool UiDrawList::AddItem(const Canvas& canvas, Graphic& graphic) {
   const float units = rect->RectSize().x;
   item.pixelsPerUnit = units > 0.0f ? item.size.x / units : canvas.ScaleFactor();
   item.colour = colour;
+  item.clipped = clip.has_value();
+  item.clip = clip.value_or(ScreenRect{});
   item.image = image;
   item.text = text;
   item.runs.clear();  // keeps its storage for the next frame
@@ -54,6 +65,8 @@ bool UiDrawList::AddItem(const Canvas& canvas, Graphic& graphic) {
 std::span<const UiDrawItem> UiDrawList::Collect(Device& device) {
   Device::Scope scope(device);
   device.FindComponents(canvases_);
+  device.FindComponents(masks_);
+  const bool anyMasks = !masks_.empty();
   roots_.clear();
   for (Canvas* c : canvases_)
     if (c->isActiveAndEnabled() && Canvas::RootCanvasOf(c->gameObject()) == c) roots_.push_back(c);
@@ -66,7 +79,7 @@ std::span<const UiDrawItem> UiDrawList::Collect(Device& device) {
   for (Canvas* canvas : roots_) {
     canvas->gameObject().VisitHierarchy(false, [&](GameObject& object) {
       object.GetComponents(graphics_);
-      for (Graphic* g : graphics_) AddItem(*canvas, *g);
+      for (Graphic* g : graphics_) AddItem(*canvas, *g, anyMasks);
       graphics_.clear();
       return true;
     });

@@ -38,6 +38,20 @@ TEST_F(CanvasRenderTest, AlphaBlendsOverWhatIsBelow) {
   EXPECT_NEAR(pixel.r, 128, 3);
 }
 
+// A clip keeps what follows it inside its rectangle, text included, and ends at ClearClip.
+TEST_F(CanvasRenderTest, AClipCutsWhatFollowsItUntilCleared) {
+  Canvas2D& canvas = renderer_->Canvas();
+  canvas.SetClip({20.0f, 20.0f}, {60.0f, 60.0f});
+  canvas.DrawRect({0.0f, 0.0f}, {100.0f, 100.0f}, kWhite);
+  canvas.ClearClip();
+  canvas.DrawRect({120.0f, 0.0f}, {40.0f, 40.0f}, kWhite);
+  const Image image = DrawCanvasOnly();
+  EXPECT_TRUE(IsLit(image, {40.0f, 40.0f}));
+  for (const glm::vec2 outside : {glm::vec2(10, 40), glm::vec2(70, 40), glm::vec2(40, 10), glm::vec2(40, 70)})
+    EXPECT_FALSE(IsLit(image, outside)) << outside.x << "," << outside.y;
+  EXPECT_TRUE(IsLit(image, {140.0f, 20.0f}));  // after the clip was cleared
+}
+
 // Which sample points of a 100×100 quad centred at (160, 120) are filled.
 struct FillCase {
   const char* name;

@@ -23,7 +23,8 @@ class MenuNavigation : public vq::Component {
   vq::UiEvent<> onBack;
 
   vq::Selectable* selected() const { return selected_.get(); }
-  void Select(vq::Selectable* control) { selected_ = vq::Ref<vq::Selectable>(control); }
+  // Selects `control` and scrolls any list it is in to show it.
+  void Select(vq::Selectable* control);
   // The controls that take part now, in reading order (top to bottom, left to right).
   std::vector<vq::Selectable*> Controls() const;
   // Moves the selection by `step` through Controls(), wrapping around.

@@ -2,7 +2,8 @@
 // Screen-space drawing for the UI, in pixels with the origin at the bottom-left:
 // coloured quads (rotated, with horizontal or radial fill), circles, rings and
 // coloured text. Calls are recorded in order and drawn on top of the 3D scene by
-// Draw(); consecutive calls that use the same texture share one draw call.
+// Draw(); consecutive calls that use the same texture and clip share one draw call.
+// A clip (SetClip, in the same pixels) keeps the calls after it inside a rectangle.
 #include <span>
 #include <vector>
 
@@ -45,6 +46,10 @@ class Canvas2D {
   void DrawText(std::span<const TextRun> runs, const glm::vec2& rectMin, const glm::vec2& rectSize, int fontSize,
                 TextAlign align = TextAlign::Left, TextVerticalAlign verticalAlign = TextVerticalAlign::Top);
 
+  // Calls from here on are drawn only inside [min, max] (pixels), until ClearClip.
+  void SetClip(const glm::vec2& min, const glm::vec2& max);
+  void ClearClip();
+
   std::size_t VertexCount() const { return vertices_.size(); }
   // Draws and clears everything recorded since the last call.
   void Draw(glm::ivec2 viewport, RenderStats& stats);
@@ -55,8 +60,10 @@ class Canvas2D {
     glm::vec2 uv;
     glm::vec4 colour;
   };
+  static constexpr glm::vec4 kNoClip{-1e9f, -1e9f, 1e9f, 1e9f};
   struct Batch {
     Font* font = nullptr;  // null: plain colour
+    glm::vec4 clip = kNoClip;
     std::size_t first = 0;
     std::size_t count = 0;
   };
@@ -78,6 +85,8 @@ class Canvas2D {
   unsigned whiteTexture_ = 0;
   int viewportUniform_ = -1;
   int textureUniform_ = -1;
+  int clipUniform_ = -1;
+  glm::vec4 clip_ = kNoClip;
 };
 
 }  // namespace vq

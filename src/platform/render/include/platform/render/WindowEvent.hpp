@@ -10,6 +10,7 @@ enum class WindowEventType {
   PointerDown,
   PointerMove,
   PointerUp,
+  Scroll,  // the mouse wheel, over `position`
   KeyDown,
   KeyUp,
   TextInput,   // typed text (UTF-8), for the focused text field
@@ -29,6 +30,7 @@ struct WindowEvent {
   WindowEventType type = WindowEventType::Quit;
   std::int64_t pointerId = 0;  // pointer events
   glm::vec2 position{0.0f};    // pointer events, pixels, bottom-left origin
+  float notches = 0.0f;        // Scroll: wheel notches, positive away from the player
   int scancode = 0;            // key events: SDL_Scancode value
   bool repeat = false;         // key events: auto-repeat
   glm::ivec2 size{0};          // Resized: new drawable size in pixels

@@ -28,6 +28,18 @@ class PointerHandler {
   virtual void OnDrag(const PointerEventData&) {}
   virtual void OnPointerUp(const PointerEventData&) {}
   virtual void OnPointerClick(const PointerEventData&) {}
+  // A press that starts to drag on a widget that only cares about clicks (a button in
+  // a scrolling list) is handed to the nearest ScrollHandler above it instead.
+  virtual bool PassesDragsOn() const { return false; }
+};
+
+// Implemented by components that scroll (a list): the mouse wheel over them, and drags
+// that began on a button inside them.
+class ScrollHandler {
+ public:
+  virtual ~ScrollHandler() = default;
+  // `notches` of the wheel, positive away from the player (scrolls towards the top).
+  virtual void OnScroll(const PointerEventData& event, float notches) = 0;
 };
 
 }  // namespace vq

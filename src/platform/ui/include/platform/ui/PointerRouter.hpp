@@ -12,6 +12,12 @@
 //  - every move of that pointer: OnDrag to the same handler, wherever the pointer is;
 //  - up: OnPointerUp to the same handler, then OnPointerClick if the pointer is still
 //    over it.
+//  - a press on a widget that passes drags on (buttons, toggles) that moves farther
+//    than kDragThreshold is handed to the nearest ScrollHandler above it: the widget
+//    gets its up without a click, the list its down and the drag from the press point;
+//  - Scroll (the mouse wheel) goes to the nearest ScrollHandler above what is under
+//    the pointer.
+// Masks (RectMask) hide the parts of their subtree outside them from pointers.
 // Each pointer id is routed on its own, so two fingers work two widgets at once.
 // A handler that is destroyed or deactivated while held gets no further events.
 #include <optional>
@@ -27,9 +33,13 @@ namespace vq {
 class Component;
 class Device;
 class GameObject;
+class Transform;
 
 class PointerRouter {
  public:
+  // Screen pixels a press on a button may wander before a list above it takes it over.
+  static constexpr float kDragThreshold = 12.0f;
+
   explicit PointerRouter(Device& device) : device_(&device) {}
 
   static PointerRouter& Current();
@@ -38,6 +48,7 @@ class PointerRouter {
   void PointerDown(PointerId id, glm::vec2 position);
   void PointerMove(PointerId id, glm::vec2 position);
   void PointerUp(PointerId id, glm::vec2 position);
+  void Scroll(glm::vec2 position, float notches);
   // Releases every held pointer where it last was (the app lost focus).
   void CancelAll();
 
@@ -58,6 +69,8 @@ class PointerRouter {
     glm::vec2 lastPosition{0.0f};
   };
   PointerEventData MakeEvent(PointerId id, const Press& press, glm::vec2 position) const;
+  // The nearest active ScrollHandler on `start`'s object or above it, `skip` left out.
+  static Component* ScrollerAbove(Transform* start, const Component* skip);
 
   Device* device_;
   std::unordered_map<PointerId, Press> presses_;

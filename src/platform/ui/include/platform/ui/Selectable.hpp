@@ -12,6 +12,7 @@ class Selectable : public Component, public PointerHandler {
   bool interactable = true;
 
   bool IsInteractable() const;
+  bool PassesDragsOn() const override { return true; }
 };
 
 }  // namespace vq

@@ -3,13 +3,15 @@
 // text label with its screen corners and final colours, back to front (canvases by
 // sorting order, then creation; within a canvas in hierarchy order). Items whose
 // effective alpha is zero, disabled graphics, inactive objects and graphics without a
-// RectNode are left out.
+// RectNode are left out, and so are items wholly outside the masks above them; an
+// item a mask cuts through carries its clip.
 #include <array>
 #include <span>
 #include <vector>
 
 #include <glm/glm.hpp>
 
+#include "platform/ui/RectMask.hpp"
 #include "platform/ui/RichText.hpp"
 #include "platform/ui/Text.hpp"
 #include "platform/ui/UiImage.hpp"
@@ -30,6 +32,8 @@ struct UiDrawItem {
   float rotationDegrees = 0.0f;  // counter-clockwise
   float pixelsPerUnit = 1.0f;    // scale of canvas units on screen (font sizes)
   glm::vec4 colour{1.0f};        // with the canvas groups' alpha
+  bool clipped = false;          // draw only inside `clip` (the masks above the item)
+  ScreenRect clip;
   // Image
   const UiImage* image = nullptr;
   // Text: runs with the canvas groups' alpha applied
@@ -47,8 +51,9 @@ class UiDrawList {
   std::span<const UiDrawItem> Collect(Device& device);
 
  private:
-  bool AddItem(const Canvas& canvas, Graphic& graphic);
+  bool AddItem(const Canvas& canvas, Graphic& graphic, bool anyMasks);
   std::vector<Canvas*> canvases_;
+  std::vector<RectMask*> masks_;
   std::vector<Canvas*> roots_;
   std::vector<Graphic*> graphics_;
   std::vector<UiDrawItem> items_;  // the first count_ are this frame's
