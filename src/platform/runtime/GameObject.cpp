@@ -22,14 +22,27 @@ void GameObject::SetActive(bool active) {
 }
 
 void GameObject::RefreshHierarchy() {
-  std::vector<Component*> all;
+  // The subtree's components are listed first: waking them may add, move or destroy
+  // objects under this one.
+  Device& device = device_;
+  if (device.refreshLists_.size() <= device.refreshDepth_) device.refreshLists_.emplace_back();
+  const std::size_t level = device.refreshDepth_++;
+  struct LevelDone {
+    std::size_t& depth;
+    ~LevelDone() { --depth; }
+  } done{device.refreshDepth_};
+  device.refreshLists_[level].clear();
   VisitHierarchy(true, [&](GameObject& o) {
-    for (auto& c : o.components_) all.push_back(c.get());
+    for (auto& c : o.components_) device.refreshLists_[level].push_back(c.get());
     return true;
   });
-  // Components made by a build still in progress wake when the build ends.
-  for (Component* c : all)
-    if (!c->destroyed() && !c->inBuild_) device_.WakeComponent(*c);
+  // Components made by a build still in progress wake when the build ends. Indexed,
+  // because a deeper refresh may grow the outer vector of lists.
+  for (std::size_t i = 0; i < device.refreshLists_[level].size(); ++i) {
+    Component* c = device.refreshLists_[level][i];
+    if (!c->destroyed() && !c->inBuild_) device.WakeComponent(*c);
+  }
+  device.refreshLists_[level].clear();
 }
 
 void GameObject::AdoptComponent(std::unique_ptr<Component> component) {

@@ -200,6 +200,11 @@ class Device {
   std::vector<Component*> components_;  // creation order, for the per-frame passes
   std::vector<Component*> pendingStart_;
   std::vector<Component*> buildQueue_;
+  // The components an activity change wakes, one list per nesting level (waking one
+  // can change another object's activity); kept between changes so they allocate
+  // nothing once warm.
+  std::vector<std::vector<Component*>> refreshLists_;
+  std::size_t refreshDepth_ = 0;
   int buildDepth_ = 0;
   int callbackDepth_ = 0;
   std::uint64_t nextObjectId_ = 1;
