@@ -75,6 +75,7 @@ int main() {
     std::printf("no joystick support: %s\n", SDL_GetError());
     return 0;
   }
+  if (vqtest::VirtualGamepad::OthersPresent()) std::printf("(a real joystick is plugged in: its reads count too)\n");
   Measure(1);
   Measure(4);
   SDL_QuitSubSystem(SDL_INIT_JOYSTICK);

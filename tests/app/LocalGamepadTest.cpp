@@ -7,6 +7,7 @@
 #include <SDL2/SDL.h>
 
 #include <memory>
+#include <optional>
 
 #include "support/VirtualGamepad.hpp"
 
@@ -17,17 +18,19 @@ using vqtest::VirtualGamepad;
 
 class LocalPad : public ::testing::Test {
  protected:
-  vq::GameControllers controllers;
+  std::optional<vq::GameControllers> pads;
   app::LocalGamepad local;
 
   void SetUp() override {
-    if (!controllers.available()) GTEST_SKIP() << "no joystick support";
+    pads.emplace();
+    if (!pads->available()) GTEST_SKIP() << "no joystick support";
+    if (VirtualGamepad::OthersPresent()) GTEST_SKIP() << "a real joystick is plugged into this machine";
   }
   const vq::GamepadState& Frame() {
     SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) controllers.HandleEvent(event);
-    controllers.Read();
-    return local.Update(controllers);
+    while (SDL_PollEvent(&event) != 0) pads->HandleEvent(event);
+    pads->Read();
+    return local.Update(*pads);
   }
 };
 
@@ -39,13 +42,13 @@ TEST_F(LocalPad, TheNewestPadTakesOverAndAPulledOutOneLeavesNoneUntilAPress) {
   first->LeftStick({1.0f, 0.0f});
   Frame();
   EXPECT_EQ(local.id(), first->id());
-  EXPECT_EQ(controllers.OwnerOf(first->id()), app::LocalGamepad::kOwner);
+  EXPECT_EQ(pads->OwnerOf(first->id()), app::LocalGamepad::kOwner);
   EXPECT_NEAR(Frame().leftStick.x, 1.0f, 1e-3f);
 
   VirtualGamepad second("Second");
   Frame();
   EXPECT_EQ(local.id(), second.id()) << "plugged in mid-game: it takes over";
-  EXPECT_EQ(controllers.OwnerOf(first->id()), vq::GameControllers::kUnowned);
+  EXPECT_EQ(pads->OwnerOf(first->id()), vq::GameControllers::kUnowned);
   EXPECT_EQ(Frame().leftStick, glm::vec2(0.0f)) << "the first pad's stick no longer drives";
 
   second.Unplug();
@@ -67,13 +70,13 @@ TEST_F(LocalPad, AnotherSeatsPadIsNotTakenByAPress) {
   VirtualGamepad theirs("Theirs");
   Frame();
   ASSERT_EQ(local.id(), theirs.id());  // the last one announced
-  controllers.Claim(mine.id(), 1);     // a second seat holds the other pad
+  pads->Claim(mine.id(), 1);           // a second seat holds the other pad
   theirs.Unplug();
   Frame();
   mine.Button(SDL_CONTROLLER_BUTTON_A, true);
   Frame();
   EXPECT_EQ(local.id(), std::nullopt);
-  EXPECT_EQ(controllers.OwnerOf(mine.id()), 1);
+  EXPECT_EQ(pads->OwnerOf(mine.id()), 1);
 }
 
 }  // namespace

@@ -36,6 +36,7 @@ class WindowedPad : public ::testing::Test {
     runner = std::make_unique<app::WindowedRunner>(device);
     std::string error;
     if (!runner->Open(error, /*hidden=*/true)) GTEST_SKIP() << "no display: " << error;
+    if (VirtualGamepad::OthersPresent()) GTEST_SKIP() << "a real joystick is plugged into this machine";
   }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) {

@@ -11,6 +11,10 @@ namespace vqtest {
 
 class VirtualGamepad {
  public:
+  // Whether a joystick other than the tests' own is on the machine (a real controller
+  // would join the tests' and change what they see). Ask before plugging any in.
+  static bool OthersPresent() { return SDL_NumJoysticks() > 0; }
+
   explicit VirtualGamepad(const char* name = "Virtual pad") {
     SDL_VirtualJoystickDesc desc{};
     desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;

@@ -23,6 +23,7 @@ class Controllers : public ::testing::Test {
     // plugged in "before the game".
     joysticks = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
     if (!joysticks) GTEST_SKIP() << "no joystick support: " << SDL_GetError();
+    if (VirtualGamepad::OthersPresent()) GTEST_SKIP() << "a real joystick is plugged into this machine";
   }
   void TearDown() override {
     pads.clear();
