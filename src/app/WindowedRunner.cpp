@@ -57,9 +57,11 @@ bool WindowedRunner::Open(std::string& error, bool hidden) {
   vq::GraphicsDevice::Of(device_).SetIdentifier(vq::CurrentGraphicsDeviceIdentifier());
   // A player in front of a window hears the game; headless devices stay silent.
   vq::DeviceAudio::Of(device_).OpenOutput();
-  // The device vibrates through the game controller, when one is connected.
-  vq::Vibration::Of(device_).SetMotor(
-      [window = window_.get()] { return window->Rumble(kRumbleStrength, kRumbleMilliseconds); });
+  // The device vibrates through the controller that drives the local player.
+  vq::Vibration::Of(device_).SetMotor([this] {
+    const std::optional<vq::GamepadId> pad = localPad_.id();
+    return pad && window_->controllers().Rumble(*pad, kRumbleStrength, kRumbleMilliseconds);
+  });
   return true;
 }
 
@@ -117,8 +119,9 @@ void WindowedRunner::Dispatch(const vq::WindowEvent& e) {
 
 void WindowedRunner::PumpEvents() {
   for (const vq::WindowEvent& e : window_->PollEvents()) Dispatch(e);
-  gamepad_.Apply(device_, window_->Gamepad());
-  gamepadKeys_.Apply(device_, window_->Gamepad());
+  const vq::GamepadState& pad = localPad_.Update(window_->controllers());
+  gamepad_.Apply(device_, pad);
+  gamepadKeys_.Apply(device_, pad);
 }
 
 void WindowedRunner::StepAndDraw(float dt) {
@@ -186,9 +189,9 @@ int WindowedRunner::Run(std::optional<double> seconds, std::optional<long> frame
     const auto end = Clock::now();
     if (Seconds(end - statusStart) >= 1.0) {
       const double span = Seconds(end - statusStart);
-      std::string line =
-          fmt::format("fps={:.0f} sim={:.2f}ms draw={:.2f}ms objects={}", statusFrames / span,
-                      1000.0 * simTime_ / statusFrames, 1000.0 * drawTime_ / statusFrames, device_.objectCount());
+      std::string line = fmt::format("fps={:.0f} sim={:.2f}ms draw={:.2f}ms objects={} pads={}", statusFrames / span,
+                                     1000.0 * simTime_ / statusFrames, 1000.0 * drawTime_ / statusFrames,
+                                     device_.objectCount(), window_->controllers().count());
       {
         vq::Device::Scope scope(device_);
         for (auto& part : parts_) {

@@ -1,8 +1,10 @@
 #pragma once
 // Runs a device in a real window: window events feed the UI pointers, the keyboard
-// axes, the focused text field, a game controller and the focus notices; the device steps on real time and
-// its scene is drawn from the main camera. Prints one status line per second with the
-// frame rate and the frame's CPU time split into simulation and drawing.
+// axes, the focused text field and the focus notices, and the local player's game
+// controller (LocalGamepad) works the sticks and the menu keys; the device steps on
+// real time and its scene is drawn from the main camera. Prints one status line per
+// second with the frame rate, the frame's CPU time split into simulation and drawing,
+// and the controllers connected.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -12,6 +14,7 @@
 #include "GamepadKeys.hpp"
 #include "FramePacer.hpp"
 #include "GamepadSticks.hpp"
+#include "LocalGamepad.hpp"
 #include "platform/render/Screenshot.hpp"
 #include "platform/render/WindowEvent.hpp"
 
@@ -56,6 +59,7 @@ class WindowedRunner {
   const FramePacer& pacer() const { return pacer_; }
   vq::Window& window() { return *window_; }
   vq::Renderer& renderer() { return *renderer_; }
+  const LocalGamepad& localGamepad() const { return localPad_; }
 
  private:
   vq::Device& device_;
@@ -64,6 +68,7 @@ class WindowedRunner {
   std::unique_ptr<vq::SceneDrawer> drawer_;
   std::vector<StatusPart> parts_;
   std::vector<std::function<void()>> frameHooks_;
+  LocalGamepad localPad_;
   GamepadSticks gamepad_;
   GamepadKeys gamepadKeys_;
   FramePacer pacer_;

@@ -6,17 +6,10 @@
 #include <epoxy/gl.h>
 #include <spdlog/spdlog.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 
 namespace vq {
 namespace {
-
-float StickAxis(SDL_GameController* controller, SDL_GameControllerAxis axis) {
-  const float value = static_cast<float>(SDL_GameControllerGetAxis(controller, axis)) / 32767.0f;
-  return value < -1.0f ? -1.0f : (value > 1.0f ? 1.0f : value);
-}
 
 std::int64_t MousePointerId(Uint8 button) {
   switch (button) {
@@ -45,7 +38,7 @@ std::unique_ptr<Window> Window::Create(const WindowConfig& config, std::string& 
     return nullptr;
   }
   std::unique_ptr<Window> result(new Window());
-  result->controllerSubsystem_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+  result->controllers_ = std::make_unique<GameControllers>();
   // Touch already arrives as finger events; the mouse copies would double every tap.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
 
@@ -79,7 +72,6 @@ std::unique_ptr<Window> Window::Create(const WindowConfig& config, std::string& 
   result->vsyncAccepted_ = config.vsync && SDL_GL_GetSwapInterval() == 1;
   spdlog::info("OpenGL {} on {} (video driver {})", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
                reinterpret_cast<const char*>(glGetString(GL_RENDERER)), SDL_GetCurrentVideoDriver());
-  result->OpenFirstController();
   result->events_.reserve(64);
   return result;
 }
@@ -91,10 +83,9 @@ int Window::RefreshRate() const {
 }
 
 Window::~Window() {
-  CloseController();
+  controllers_.reset();
   if (glContext_ != nullptr) SDL_GL_DeleteContext(glContext_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
-  if (controllerSubsystem_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -123,52 +114,6 @@ void Window::ToggleFullscreen() {
     spdlog::warn("fullscreen toggle failed: {}", SDL_GetError());
     fullscreen_ = !fullscreen_;
   }
-}
-
-void Window::OpenFirstController() {
-  if (!controllerSubsystem_ || controller_ != nullptr) return;
-  for (int i = 0; i < SDL_NumJoysticks(); ++i) {
-    if (SDL_IsGameController(i) == SDL_TRUE) {
-      controller_ = SDL_GameControllerOpen(i);
-      if (controller_ != nullptr) {
-        spdlog::info("game controller: {}", SDL_GameControllerName(controller_));
-        return;
-      }
-    }
-  }
-}
-
-bool Window::Rumble(float strength, int milliseconds) {
-  if (controller_ == nullptr || SDL_GameControllerGetAttached(controller_) != SDL_TRUE) return false;
-  const auto level = static_cast<Uint16>(std::clamp(strength, 0.0f, 1.0f) * 65535.0f);
-  return SDL_GameControllerRumble(controller_, level, level, static_cast<Uint32>(std::max(0, milliseconds))) == 0;
-}
-
-void Window::CloseController() {
-  if (controller_ != nullptr) SDL_GameControllerClose(controller_);
-  controller_ = nullptr;
-}
-
-void Window::ReadController() {
-  if (controller_ == nullptr || SDL_GameControllerGetAttached(controller_) != SDL_TRUE) {
-    gamepad_ = GamepadState{};
-    return;
-  }
-  gamepad_.connected = true;
-  // Stick y is down-positive in SDL; the game wants up-positive.
-  gamepad_.leftStick = {StickAxis(controller_, SDL_CONTROLLER_AXIS_LEFTX),
-                        -StickAxis(controller_, SDL_CONTROLLER_AXIS_LEFTY)};
-  gamepad_.rightStick = {StickAxis(controller_, SDL_CONTROLLER_AXIS_RIGHTX),
-                         -StickAxis(controller_, SDL_CONTROLLER_AXIS_RIGHTY)};
-  gamepad_.rightTrigger = std::fmax(0.0f, StickAxis(controller_, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
-  auto held = [this](SDL_GameControllerButton button) { return SDL_GameControllerGetButton(controller_, button) == 1; };
-  gamepad_.a = held(SDL_CONTROLLER_BUTTON_A);
-  gamepad_.b = held(SDL_CONTROLLER_BUTTON_B);
-  gamepad_.start = held(SDL_CONTROLLER_BUTTON_START);
-  gamepad_.dpadUp = held(SDL_CONTROLLER_BUTTON_DPAD_UP);
-  gamepad_.dpadDown = held(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
-  gamepad_.dpadLeft = held(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
-  gamepad_.dpadRight = held(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
 }
 
 const std::vector<WindowEvent>& Window::PollEvents() {
@@ -265,20 +210,15 @@ const std::vector<WindowEvent>& Window::PollEvents() {
         break;
       }
       case SDL_CONTROLLERDEVICEADDED:
-        OpenFirstController();
-        break;
       case SDL_CONTROLLERDEVICEREMOVED:
-        if (controller_ != nullptr &&
-            sdlEvent.cdevice.which == SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller_))) {
-          CloseController();
-          OpenFirstController();
-        }
+      case SDL_CONTROLLERDEVICEREMAPPED:
+        controllers_->HandleEvent(sdlEvent);
         break;
       default:
         break;
     }
   }
-  ReadController();
+  controllers_->Read();
   return events_;
 }
 

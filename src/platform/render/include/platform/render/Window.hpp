@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/render/GameControllers.hpp"
 #include "platform/render/WindowEvent.hpp"
 
 struct SDL_Window;
-struct _SDL_GameController;
 
 namespace vq {
 
@@ -50,27 +50,20 @@ class Window {
 
   // Size of the drawable area in pixels (what the renderer's viewport should be).
   glm::ivec2 DrawableSize() const;
-  const GamepadState& Gamepad() const { return gamepad_; }
-  // Rumbles the connected game controller at `strength` (0 to 1) for `milliseconds`;
-  // false when no controller is connected or it cannot rumble.
-  bool Rumble(float strength, int milliseconds);
+  // Every game controller connected; PollEvents() keeps it up to date.
+  GameControllers& controllers() { return *controllers_; }
 
  private:
   Window() = default;
-  void OpenFirstController();
-  void CloseController();
-  void ReadController();
   glm::vec2 MouseToPixels(int x, int y) const;
 
   SDL_Window* window_ = nullptr;
   void* glContext_ = nullptr;
-  _SDL_GameController* controller_ = nullptr;
-  bool controllerSubsystem_ = false;
+  std::unique_ptr<GameControllers> controllers_;
   bool quitRequested_ = false;
   bool fullscreen_ = false;
   bool vsyncAccepted_ = false;
   std::vector<WindowEvent> events_;
-  GamepadState gamepad_;
 };
 
 }  // namespace vq
