@@ -46,6 +46,16 @@ function(velquor_link_checks)
 endfunction()
 
 # One test program per test folder, each case registered with ctest.
+# What every test process runs with (test programs and the end-to-end scripts).
+set(VELQUOR_TEST_ENVIRONMENT
+    "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp"
+    "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data"
+    "MESA_SHADER_CACHE_DISABLE=true")
+# Test discovery hands the properties through two scripts of its own, each of which
+# would split the list into separate properties; escaped this deep, the list arrives
+# as one value.
+string(REPLACE ";" [=[\\\\\\\\;]=] VELQUOR_TEST_ENVIRONMENT_ESCAPED "${VELQUOR_TEST_ENVIRONMENT}")
+
 function(velquor_tests NAME DIR)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${DIR}/*.cpp)
@@ -64,7 +74,9 @@ function(velquor_tests NAME DIR)
     VELQUOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VELQUOR_BINARY_DIR="${CMAKE_BINARY_DIR}")
   target_link_libraries(${NAME} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   # A test device that opens its preferences in the default folder keeps them in the
-  # build tree, never in the user's own data folder.
+  # build tree, never in the user's own data folder. Mesa's shader cache stays off: it
+  # writes into the user's home, and its writer thread, still busy as a test program
+  # exits, crashes the leak checker's stop-the-world.
   gtest_discover_tests(${NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300
-    ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data")
+    ENVIRONMENT "${VELQUOR_TEST_ENVIRONMENT_ESCAPED}")
 endfunction()
