@@ -578,7 +578,10 @@ void NetworkManager::ClientPoll() {
               .c_str());
       return;
     }
-    if (now < nextTryAt_ || !OpenClientLink()) return;
+    if (now < nextTryAt_) return;
+    // A transport that cannot even start a try waits its turn like a failed one.
+    nextTryAt_ = now + static_cast<double>(settings.reconnectInterval);
+    if (!OpenClientLink()) return;
   }
   if (client_) client_->Recycle(events_);
   events_.clear();
@@ -690,7 +693,6 @@ void NetworkManager::HandleOnServer(ConnectionId from, MessageId id, NetReader& 
     case MessageId::Rejoin:
       if (ServerConnection* c = FindConnection(from)) OnRejoin(*c, reader);
       break;
-
     case MessageId::Command:
       if (ServerConnection* c = FindConnection(from); c && ++c->commandsThisFrame > settings.maxCommandsPerFrame) {
         ++c->commandsRefused;  // reported, counted, at the next frame's start
