@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/PlayerDisconnect.hpp"
+#include "enemies/EnemyAI.hpp"
 #include "round/DeathMenu.hpp"
 #include "scenes/GunLayout.hpp"
 #include "support/GameTestbed.hpp"
@@ -163,17 +164,26 @@ TEST(Rejoin, BackWithinTheGraceTimeInTheSameVehicleElseAsANewPlayer) {
   }
 }
 
-// Two players; the one who stayed goes down while the other's vehicle is parked: the
-// round ends as if the parked vehicle were not there.
-TEST(RejoinRound, AParkedVehicleDoesNotKeepTheRoundGoing) {
+// Two players; the other's vehicle is parked: an enemy right beside it goes for the
+// host's vehicle instead, and when the host's goes down the round ends as if the
+// parked vehicle were not there.
+TEST(RejoinRound, AParkedVehicleIsNoTargetAndDoesNotKeepTheRoundGoing) {
   NetTestbed bed{vqtest::GameTestbedOptions(1)};
   vqtest::SetCapacity(bed, 2);
   ASSERT_TRUE(bed.StartAll());
+  const std::uint32_t away = bed.LocalVehicle(bed.client(0))->netId();
+  const std::uint32_t stayed = bed.LocalVehicle(bed.host())->netId();
   bed.network().Unplug("client1");
   ASSERT_TRUE(bed.StepUntil([&] { return bed.Net(bed.host()).parkedCount() == 1; }, kFramesPerSecond));
   {
     vq::Device::Scope scope(bed.host());
+    const glm::vec3 beside = On<Player>(bed.host(), away)->transform().position() + glm::vec3(1.0f, 0.0f, 0.0f);
+    vq::GameObject* enemy = bed.Net(bed.host()).SpawnFromTemplate("Normal", beside, glm::quat(1, 0, 0, 0));
+    ASSERT_NE(enemy, nullptr);
+    float sqrDistance = 0.0f;
+    EXPECT_EQ(enemy->GetComponent<EnemyAI>()->ClosestLivingPlayer(sqrDistance), On<Player>(bed.host(), stayed));
     Health::Instance()->TakeHealth(100000);
+    EXPECT_EQ(enemy->GetComponent<EnemyAI>()->ClosestLivingPlayer(sqrDistance), nullptr);
   }
   auto over = [&] {
     vq::Device::Scope scope(bed.host());
