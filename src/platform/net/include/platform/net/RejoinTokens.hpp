@@ -40,8 +40,6 @@ class RejoinTokens {
   // Tokens whose grace time is over by `now`, with their records, removed from the
   // book (the host then removes their vehicles as for any leaver).
   std::vector<Expired> Expire(double now);
-  // Parked under `token` now (whatever the time).
-  bool Holds(const Token& token) const { return parked_.count(token) != 0; }
   void Clear() { parked_.clear(); }
 
   std::size_t parked() const { return parked_.size(); }
