@@ -160,6 +160,9 @@ std::unique_ptr<Player> MakePlayer(const std::string& name, const char* bind) {
   p->net->SetTransport(std::make_shared<vq::EnetTransport>("", limits));
   velquor::ConfigureGameSession(*p->net);
   p->net->settings.connectTimeout = 30.0f;
+  // The figures are of the link itself: a drop counts and ends the player, so these
+  // players do not come back after one as the game's do.
+  p->net->settings.rejoinSeconds = 0.0f;
   Player* self = p.get();
   p->net->onClientDisconnect = [self] { ++self->disconnects; };
   return p;

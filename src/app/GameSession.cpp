@@ -68,9 +68,11 @@ std::string StatusLine(vq::Device& device, vq::NetworkManager& net, vq::NetworkM
   std::string line = fmt::format("scene={} ", device.scenes().activeSceneName());
   if (const Money* wallet = Money::Instance().get()) line += fmt::format("money={} ", wallet->money);
   if (net.serverActive())
-    line += fmt::format("role=host capacity={} connections={}", Menu::PlayersAmount(), net.connectionCount());
+    line += fmt::format("role=host capacity={} connections={} parked={}", Menu::PlayersAmount(), net.connectionCount(),
+                        net.parkedCount());
   else if (net.clientActive())
-    line += fmt::format("role=client connected={}", net.clientReady() ? "yes" : "no");
+    line += fmt::format("role=client connected={} rejoin={}", net.clientReady() ? "yes" : "no",
+                        vq::NetworkManager::RejoinStateName(net.rejoinState()));
   else
     line += "role=none";
   const std::size_t vehicles = roster ? roster->players.size() : 0;

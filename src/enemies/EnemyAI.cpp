@@ -124,7 +124,8 @@ Player* EnemyAI::ClosestLivingPlayer(float& sqrDistance) const {
   const glm::vec3 from = transform().position();
   for (const auto& p : roster->players) {
     Player* player = p.get();
-    if (!player || IsDown(*player)) continue;
+    // A parked vehicle (its device dropped) is no prey: it cannot be hurt meanwhile.
+    if (!player || IsDown(*player) || player->away()) continue;
     const float d = vq::SqrDistance(player->transform().position(), from);
     if (d < sqrDistance) {
       sqrDistance = d;

@@ -51,12 +51,16 @@ void DeathMenu::Start() {
 bool DeathMenu::IsAllDead() const {
   PlayerList* roster = PlayerList::Instance().get();
   if (!roster) return true;
+  // A parked vehicle (its device dropped) neither keeps the round going nor ends it.
+  int inPlay = 0;
   for (const vq::Ref<Player>& entry : roster->players) {
     const Player* player = entry.get();
+    if (player && player->away()) continue;
+    ++inPlay;
     const Health* health = player ? player->gameObject().GetComponent<Health>() : nullptr;
     if (!health || !health->isDead.value()) return false;
   }
-  return true;
+  return inPlay > 0 || roster->players.empty();
 }
 
 vq::Routine DeathMenu::Lifetime() {

@@ -189,6 +189,12 @@ void ConfigureGameSession(vq::NetworkManager& net) {
   net.settings.onlineScene = L::kSceneName;
   net.settings.offlineScene = L::kMenuSceneName;
   net.settings.playerTemplate = VehicleTuning::kTemplateName;
+  // A dropped device has this long to come back to its own vehicle; meanwhile the
+  // vehicle stands still, out of play.
+  net.settings.rejoinSeconds = GameSceneLayout::kRejoinSeconds;
+  net.onPlayerParked = [](vq::NetworkIdentity& vehicle) {
+    if (Player* player = vehicle.gameObject().GetComponent<Player>()) player->Still();
+  };
   // Each new vehicle takes the first start place that no vehicle stands on, so a
   // player who rejoins does not land on top of another.
   net.playerStartPose = [](vq::ConnectionId, int index) {

@@ -3,6 +3,8 @@
 #include "GameHudLayout.hpp"
 #include "WidgetParts.hpp"
 #include "core/LostConnection.hpp"
+#include "core/ReconnectingNotice.hpp"
+#include "progression/GetTranslate.hpp"
 #include "platform/net/NetworkIdentity.hpp"
 #include "platform/runtime/Device.hpp"
 #include "scenes/LostConnectionLayout.hpp"
@@ -22,6 +24,20 @@ void BuildLostConnection(vq::Device& device) {
   auto& heartbeatBehaviour = object.AddComponent<LostConnection>();
   heartbeatBehaviour.wifiError = icon;
   heartbeatBehaviour.syncInterval = heartbeat::kSyncInterval;
+
+  vq::GameObject& notice = device.CreateObject(heartbeat::kReconnectingName);
+  auto& noticeCanvas = notice.AddComponent<vq::Canvas>();
+  noticeCanvas.scaleMode = vq::Canvas::ScaleMode::ScaleWithScreenSize;
+  noticeCanvas.referenceResolution = hud::kReferenceResolution;
+  noticeCanvas.sortingOrder = heartbeat::kCanvasOrder;
+  vq::Text& label =
+      widgets::Label(device, "ReconnectingLabel", notice, {0.5f, 1.0f}, heartbeat::kReconnectingPosition,
+                     heartbeat::kReconnectingSize, heartbeat::kReconnectingFontSize, vq::Text::Alignment::MiddleCenter);
+  auto& translate = label.gameObject().AddComponent<GetTranslate>();
+  translate.iD = heartbeat::kReconnectingTextId;
+  translate.text = label;
+  label.gameObject().SetActive(false);
+  notice.AddComponent<ReconnectingNotice>().banner = vq::Ref<vq::GameObject>(&label.gameObject());
 }
 
 }  // namespace velquor

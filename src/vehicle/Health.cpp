@@ -7,6 +7,7 @@
 #include "core/UIReferences.hpp"
 #include "platform/math/MathHelpers.hpp"
 #include "platform/runtime/Device.hpp"
+#include "vehicle/LocalVehicleMemory.hpp"
 #include "vehicle/PlayerStats.hpp"
 
 namespace velquor {
@@ -14,11 +15,18 @@ namespace velquor {
 vq::Ref<Health>& Health::Instance() { return vq::ClassInstance<Health>(); }
 
 void Health::Start() {
-  if (isLocalPlayer()) Instance() = this;
+  if (!isLocalPlayer()) return;
+  Instance() = this;
+  // Back after a drop in the same vehicle: the points it had (down stays down).
+  if (LocalVehicleMemory::Rejoined(device()))
+    currentHealth = std::clamp(LocalVehicleMemory::Of(device()).health, 0, maxHealth);
 }
 
 void Health::Update() {
   if (!isLocalPlayer()) return;
+  LocalVehicleMemory& memory = LocalVehicleMemory::Of(device());
+  memory.held = true;
+  memory.health = currentHealth;
   UIReferences* ui = UIReferences::Instance().get();
   if (!ui) return;
   // The figure is shown unscaled, so it reads as a percentage when the cap is 100.

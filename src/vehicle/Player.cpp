@@ -11,6 +11,8 @@
 #include "vehicle/Health.hpp"
 #include "vehicle/Joystick.hpp"
 #include "vehicle/JoystickInstance.hpp"
+#include "vehicle/Shoot.hpp"
+#include "platform/net/NetworkIdentity.hpp"
 
 namespace velquor {
 
@@ -43,6 +45,21 @@ void Player::OnDestroy() {
     players.erase(std::remove_if(players.begin(), players.end(),
                                  [this](const vq::Ref<Player>& p) { return p.raw() == this || !p; }),
                   players.end());
+  }
+}
+
+bool Player::away() const {
+  const vq::NetworkIdentity* id = identity();
+  return id && id->parked();
+}
+
+void Player::Still() {
+  input = glm::vec2(0.0f);
+  syncInput.Set(glm::vec2(0.0f));
+  if (Shoot* gun = gameObject().GetComponentInChildren<Shoot>()) {
+    gun->input = glm::vec2(0.0f);
+    gun->syncInput.Set(glm::vec2(0.0f));
+    gun->shoot.Set(false);
   }
 }
 

@@ -15,6 +15,7 @@
 #include "vehicle/Bullet.hpp"
 #include "vehicle/Health.hpp"
 #include "vehicle/Joystick.hpp"
+#include "vehicle/LocalVehicleMemory.hpp"
 #include "vehicle/JoystickInstance.hpp"
 
 namespace velquor {
@@ -22,11 +23,17 @@ namespace velquor {
 vq::Ref<Shoot>& Shoot::Instance() { return vq::ClassInstance<Shoot>(); }
 
 void Shoot::Start() {
-  if (isLocalPlayer()) Instance() = this;
+  if (isLocalPlayer()) {
+    Instance() = this;
+    // Back after a drop in the same vehicle: the ammunition it had.
+    if (LocalVehicleMemory::Rejoined(device()))
+      currentBullets = std::clamp(LocalVehicleMemory::Of(device()).bullets, 0, maxBullets);
+  }
   if (JoystickInstance* sticks = JoystickInstance::Instance().get()) rightJoystick = sticks->rightJoystick;
 }
 
 void Shoot::Update() {
+  if (isLocalPlayer()) LocalVehicleMemory::Of(device()).bullets = currentBullets;
   PlayerInput();
   Aim();
   UpdateUI();

@@ -63,6 +63,7 @@ class CapturingTransport : public vq::Transport {
       inner->Send(c, packet);
     }
     void Disconnect(vq::TransportConnection c) override { inner->Disconnect(c); }
+    void Drop(vq::TransportConnection c) override { inner->Drop(c); }
     void Poll(std::vector<vq::TransportEvent>& events) override { inner->Poll(events); }
     void Recycle(std::vector<vq::TransportEvent>& events) override { inner->Recycle(events); }
     void Flush() override { inner->Flush(); }

@@ -102,6 +102,10 @@ bool SendReliable(ENetPeer* peer, std::span<const std::uint8_t> bytes) {
   return true;
 }
 
+// The data of a disconnect sent on purpose; a peer that times out reports 0, so the
+// other end tells a goodbye from a drop.
+constexpr enet_uint32 kGoodbyeData = 0x56514742;  // "VQGB"
+
 // Sends goodbyes and waits (bounded) for them to be acknowledged.
 void SayGoodbye(ENetHost* host, std::uint32_t waitMs, std::size_t peersLeft) {
   ENetEvent event;
@@ -121,7 +125,7 @@ class EnetServer final : public ServerTransport {
  public:
   EnetServer(ENetHost* host, EnetLimits limits) : host_(host), limits_(limits), slots_(host->peerCount) {}
   ~EnetServer() override {
-    for (auto& [id, peer] : peers_) enet_peer_disconnect(peer, 0);
+    for (auto& [id, peer] : peers_) enet_peer_disconnect(peer, kGoodbyeData);
     SayGoodbye(host_, limits_.goodbyeWaitMs, peers_.size());
     for (auto& [id, peer] : peers_) enet_peer_reset(peer);
     enet_host_destroy(host_);
@@ -134,13 +138,8 @@ class EnetServer final : public ServerTransport {
     if (!SendReliable(it->second, packet)) enet_peer_disconnect(it->second, 0);
   }
 
-  void Disconnect(TransportConnection connection) override {
-    auto it = peers_.find(connection);
-    if (it == peers_.end()) return;
-    it->second->data = nullptr;  // no event for a connection we closed ourselves
-    enet_peer_disconnect_later(it->second, 0);
-    peers_.erase(it);
-  }
+  void Disconnect(TransportConnection connection) override { Close(connection, kGoodbyeData); }
+  void Drop(TransportConnection connection) override { Close(connection, 0); }
 
   void Poll(std::vector<TransportEvent>& events) override {
     // Every waiting datagram is read, up to a bound: ENet reads at most 256 per pass,
@@ -226,6 +225,14 @@ class EnetServer final : public ServerTransport {
     slot.waiting = false;
   }
 
+  void Close(TransportConnection connection, enet_uint32 data) {
+    auto it = peers_.find(connection);
+    if (it == peers_.end()) return;
+    it->second->data = nullptr;  // no event for a connection we closed ourselves
+    enet_peer_disconnect_later(it->second, data);
+    peers_.erase(it);
+  }
+
   void Handle(const ENetEvent& event, std::vector<TransportEvent>& events) {
     switch (event.type) {
       case ENET_EVENT_TYPE_CONNECT: {
@@ -253,7 +260,8 @@ class EnetServer final : public ServerTransport {
       case ENET_EVENT_TYPE_DISCONNECT: {
         const auto id = static_cast<TransportConnection>(reinterpret_cast<std::uintptr_t>(event.peer->data));
         event.peer->data = nullptr;
-        if (id != 0 && peers_.erase(id)) events.push_back(TransportEvent{TransportEvent::Kind::Disconnected, id, {}});
+        if (id != 0 && peers_.erase(id))
+          events.push_back(TransportEvent{TransportEvent::Kind::Disconnected, id, {}, event.data == kGoodbyeData});
         break;
       }
       case ENET_EVENT_TYPE_NONE:
@@ -274,7 +282,7 @@ class EnetClient final : public ClientTransport {
   EnetClient(ENetHost* host, ENetPeer* peer, EnetLimits limits) : host_(host), peer_(peer), limits_(limits) {}
   ~EnetClient() override {
     if (connected_) {
-      enet_peer_disconnect(peer_, 0);
+      enet_peer_disconnect(peer_, kGoodbyeData);
       SayGoodbye(host_, limits_.goodbyeWaitMs, 1);
     }
     if (!closed_) enet_peer_reset(peer_);
@@ -319,7 +327,7 @@ class EnetClient final : public ClientTransport {
         case ENET_EVENT_TYPE_DISCONNECT:
           closed_ = true;
           connected_ = false;
-          events.push_back(TransportEvent{TransportEvent::Kind::Disconnected, 1, {}});
+          events.push_back(TransportEvent{TransportEvent::Kind::Disconnected, 1, {}, event.data == kGoodbyeData});
           break;
         case ENET_EVENT_TYPE_NONE:
           break;

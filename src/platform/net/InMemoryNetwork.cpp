@@ -13,7 +13,7 @@ class InMemoryServer final : public ServerTransport {
   InMemoryServer(std::shared_ptr<InMemoryNetwork> net, std::shared_ptr<InMemoryNetwork::Listener> listener)
       : net_(std::move(net)), listener_(std::move(listener)) {}
   ~InMemoryServer() override {
-    for (auto& link : listener_->links) net_->Push(link->toClient, Kind::Disconnected, {});
+    for (auto& link : listener_->links) net_->PushGoodbye(link->toClient);
     listener_->links.clear();
     listener_->open = false;
     net_->RemoveListener(listener_.get());
@@ -27,13 +27,8 @@ class InMemoryServer final : public ServerTransport {
       ++stats_.packetsSent;
     }
   }
-  void Disconnect(TransportConnection connection) override {
-    auto& links = listener_->links;
-    auto it = std::find_if(links.begin(), links.end(), [&](const auto& l) { return l->serverSideId == connection; });
-    if (it == links.end()) return;
-    if (!(*it)->severed) net_->Push((*it)->toClient, Kind::Disconnected, {});
-    links.erase(it);
-  }
+  void Disconnect(TransportConnection connection) override { Close(connection, true); }
+  void Drop(TransportConnection connection) override { Close(connection, false); }
   void Poll(std::vector<TransportEvent>& events) override {
     auto& links = listener_->links;
     for (std::size_t i = 0; i < links.size();) {
@@ -55,6 +50,18 @@ class InMemoryServer final : public ServerTransport {
   TransportStats stats() const override { return stats_; }
 
  private:
+  void Close(TransportConnection connection, bool goodbye) {
+    auto& links = listener_->links;
+    auto it = std::find_if(links.begin(), links.end(), [&](const auto& l) { return l->serverSideId == connection; });
+    if (it == links.end()) return;
+    if (!(*it)->severed) {
+      if (goodbye)
+        net_->PushGoodbye((*it)->toClient);
+      else
+        net_->Push((*it)->toClient, Kind::Disconnected, {});
+    }
+    links.erase(it);
+  }
   InMemoryNetwork::Link* Find(TransportConnection connection) {
     for (auto& l : listener_->links)
       if (l->serverSideId == connection) return l.get();
@@ -70,7 +77,7 @@ class InMemoryClient final : public ClientTransport {
   InMemoryClient(std::shared_ptr<InMemoryNetwork> net, std::shared_ptr<InMemoryNetwork::Link> link)
       : net_(std::move(net)), link_(std::move(link)) {}
   ~InMemoryClient() override {
-    if (!closed_ && !link_->severed) net_->Push(link_->toServer, Kind::Disconnected, {});
+    if (!closed_ && !link_->severed) net_->PushGoodbye(link_->toServer);
   }
 
   void Send(std::span<const std::uint8_t> packet) override {
@@ -123,7 +130,8 @@ class InMemoryTransport final : public Transport {
     link->clientAddress = address_;
     link->serverAddress = std::string(host);
     auto listener = net_->FindListener(host, port);
-    if (!listener || static_cast<int>(listener->links.size()) >= listener->maxConnections) {
+    if (!listener || static_cast<int>(listener->links.size()) >= listener->maxConnections ||
+        net_->Unplugged(address_) || net_->Unplugged(host)) {
       // Nobody answers (or the server is full): the client learns it after a round trip.
       net_->Push(link->toClient, Kind::Disconnected, {}, net_->conditions().latency);
     } else {
@@ -177,6 +185,11 @@ void InMemoryNetwork::Push(Pipe& pipe, TransportEvent::Kind kind, std::span<cons
   pipe.queue.push_back(Packet{at, kind, std::move(buffer)});
 }
 
+void InMemoryNetwork::PushGoodbye(Pipe& pipe) {
+  Push(pipe, TransportEvent::Kind::Disconnected, {});
+  pipe.queue.back().goodbye = true;
+}
+
 void InMemoryNetwork::Recycle(std::vector<TransportEvent>& events) {
   constexpr std::size_t kMaxSpareBuffers = 1024;
   for (TransportEvent& e : events)
@@ -188,7 +201,7 @@ bool InMemoryNetwork::Drain(Pipe& pipe, TransportConnection connection, std::vec
   bool closed = false;
   while (pipe.head < pipe.queue.size() && pipe.queue[pipe.head].deliverAt <= now_ + 1e-9) {
     Packet& p = pipe.queue[pipe.head++];
-    events.push_back(TransportEvent{p.kind, connection, std::move(p.data)});
+    events.push_back(TransportEvent{p.kind, connection, std::move(p.data), p.goodbye});
     if (p.kind == TransportEvent::Kind::Disconnected) {
       closed = true;
       break;
@@ -228,6 +241,19 @@ void InMemoryNetwork::Sever(std::string_view address, float timeout) {
       pipe->queue.push_back(Packet{now_ + timeout, TransportEvent::Kind::Disconnected, {}});
     }
   }
+}
+
+void InMemoryNetwork::Unplug(std::string_view address, float timeout) {
+  if (!Unplugged(address)) unplugged_.emplace_back(address);
+  Sever(address, timeout);
+}
+
+void InMemoryNetwork::Replug(std::string_view address) {
+  unplugged_.erase(std::remove(unplugged_.begin(), unplugged_.end(), address), unplugged_.end());
+}
+
+bool InMemoryNetwork::Unplugged(std::string_view address) const {
+  return std::find(unplugged_.begin(), unplugged_.end(), address) != unplugged_.end();
 }
 
 }  // namespace vq

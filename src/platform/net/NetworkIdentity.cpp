@@ -42,7 +42,7 @@ void NetworkIdentity::CollectBehaviours() {
 void NetworkIdentity::ResetNetworkState() {
   netId_ = 0;
   owner_ = kNoConnection;
-  isServer_ = isClient_ = isLocalPlayer_ = hasAuthority_ = false;
+  isServer_ = isClient_ = isLocalPlayer_ = hasAuthority_ = parked_ = false;
 }
 
 }  // namespace vq

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "BadInputLog.hpp"
 #include "MessageSplitter.hpp"
 #include "RemoteCallResolver.hpp"
@@ -50,6 +52,7 @@ bool NetworkManager::OpenServer() {
   }
   mode_ = Mode::Server;
   replication_->StartSession();
+  rejoinBook_ = RejoinTokens(static_cast<double>(settings.rejoinSeconds));
   device_.log().Info("Server started on port {}", settings.port);
   return true;
 }
@@ -109,17 +112,53 @@ bool NetworkManager::StartClient(const NetAddress& address) {
     device_.log().Error("The client can't start: no network transport is set");
     return false;
   }
+  serverAddress_ = address;
+  // A token is good with the host that gave it only.
+  if (rejoinToken_ && (tokenHost_.host != address.host || tokenHost_.port != address.port)) rejoinToken_.reset();
+  rejoinState_ = RejoinState::None;
+  return OpenClientLink();
+}
+
+bool NetworkManager::OpenClientLink() {
   std::string error;
-  client_ = transport_->Connect(address.host, address.port, error);
+  client_ = transport_->Connect(serverAddress_.host, serverAddress_.port, error);
   if (!client_) {
-    device_.log().Error("Couldn't connect to {}: {}", address.ToString(), error);
+    device_.log().Error("Couldn't connect to {}: {}", serverAddress_.ToString(), error);
     return false;
   }
-  serverAddress_ = address;
   mode_ = Mode::Connecting;
+  tokenShown_ = false;
   connectStartedAt_ = device_.clock().unscaledTime();
-  device_.log().Info("Connecting to {}", address.ToString());
+  device_.log().Info("Connecting to {}", serverAddress_.ToString());
   return true;
+}
+
+bool NetworkManager::CanRejoin() const { return rejoinToken_.has_value() && settings.rejoinSeconds > 0.0f; }
+
+void NetworkManager::BeginReconnect() {
+  const double now = device_.clock().unscaledTime();
+  client_.reset();
+  clientOut_.Clear();
+  expectedScene_.clear();
+  badInput_->ForgetAll();
+  // The copies go; the scene stays, its networked objects waiting for the host again.
+  replication_->ClearObjects();
+  replication_->DeactivateSceneObjects();
+  mode_ = Mode::Connecting;
+  // The grace is counted from the first drop, however many tries fail after it.
+  if (rejoinState_ != RejoinState::Reconnecting) {
+    reconnectUntil_ = now + static_cast<double>(settings.rejoinSeconds);
+    device_.log().Warning("Lost the connection to the host; trying to get back in for {} s", settings.rejoinSeconds);
+  }
+  rejoinState_ = RejoinState::Reconnecting;
+  nextTryAt_ = now;
+}
+
+void NetworkManager::RetryLater(std::string_view why) {
+  client_.reset();
+  mode_ = Mode::Connecting;
+  nextTryAt_ = device_.clock().unscaledTime() + static_cast<double>(settings.reconnectInterval);
+  device_.log().Info("No way back to {} yet ({}); trying again", serverAddress_.ToString(), why);
 }
 
 void NetworkManager::StopClient() {
@@ -128,12 +167,16 @@ void NetworkManager::StopClient() {
     StopHost();  // the host's client does not run without its server
     return;
   }
+  // Leaving on purpose (the transport says goodbye): the host removes the vehicle at
+  // once, and the token is of no more use.
+  rejoinToken_.reset();
   EndClientSession(nullptr);
 }
 
 void NetworkManager::EndClientSession(const char* reason) {
   client_.reset();  // says goodbye when the link is still up
   mode_ = Mode::Off;
+  rejoinState_ = RejoinState::None;
   badInput_->ForgetAll();
   clientOut_.Clear();
   expectedScene_.clear();
@@ -149,6 +192,7 @@ void NetworkManager::EndClientSession(const char* reason) {
 void NetworkManager::StopServer() {
   if (!serverActive()) return;
   const bool hadLocalClient = isHost();
+  rejoinBook_.Clear();
   // Off first: objects destroyed from here on are not announced to anybody.
   mode_ = Mode::Off;
   localToServer_.Clear();
@@ -263,6 +307,44 @@ void NetworkManager::CloseAfterFlush(ConnectionId id, std::string_view reason) {
   closing_.push_back(id);
 }
 
+void NetworkManager::LoseConnection(ServerConnection& connection, bool goodbye) {
+  const ConnectionId id = connection.id;
+  NetworkIdentity* player = connection.player.get();
+  if (connection.ready && !goodbye && connection.token && settings.rejoinSeconds > 0.0f) {
+    std::vector<std::uint8_t> record = replication_->ParkOwnedBy(id, player);
+    if (!record.empty()) {
+      const RejoinTokens::Token token = *connection.token;
+      rejoinBook_.Park(token, std::move(record), device_.clock().unscaledTime());
+      device_.log().Info("Connection {} was lost; its vehicle waits {} s for it to come back", id,
+                         settings.rejoinSeconds);
+      if (player && player->parked() && onPlayerParked) onPlayerParked(*player);
+      RemoveConnection(id);
+      // A device that came back before its old connection was noticed gone waits no more.
+      for (auto& c : connections_)
+        if (c->readyWaiting && c->presented == token) {
+          c->readyWaiting = false;
+          OnReady(*c);
+          break;
+        }
+      return;
+    }
+  }
+  RemoveConnection(id);
+}
+
+void NetworkManager::ExpireParkedVehicles() {
+  if (rejoinBook_.parked() == 0) return;
+  for (const RejoinTokens::Expired& gone : rejoinBook_.Expire(device_.clock().unscaledTime())) {
+    device_.log().Info("A parked vehicle is removed: its device did not come back within {} s", settings.rejoinSeconds);
+    replication_->DestroyParked(gone.record);
+  }
+}
+
+bool NetworkManager::TokenHeldByAnother(const RejoinTokens::Token& token, ConnectionId asking) const {
+  return std::any_of(connections_.begin(), connections_.end(),
+                     [&](const auto& c) { return c->id != asking && c->token == token; });
+}
+
 void NetworkManager::DropConnectionsNotReadyInTime() {
   const double now = device_.clock().unscaledTime();
   auto late = [&](const auto& c) {
@@ -272,7 +354,12 @@ void NetworkManager::DropConnectionsNotReadyInTime() {
        it = std::find_if(connections_.begin(), connections_.end(), late)) {
     const ConnectionId id = (*it)->id;
     badInput_->Notice("Dropped connection {}: it joined but was not ready within {} s", id, settings.readyTimeout);
-    if (server_) server_->Disconnect((*it)->transportId);
+    // A device still waiting for its vehicle from before is let go without a goodbye,
+    // so it tries again; anybody else is sent away.
+    if (server_ && (*it)->readyWaiting)
+      server_->Drop((*it)->transportId);
+    else if (server_)
+      server_->Disconnect((*it)->transportId);
     RemoveConnection(id);
   }
 }
@@ -325,6 +412,11 @@ void NetworkManager::ClientReadyForScene() {
     return;
   }
   mode_ = Mode::Client;
+  // A device the host knows from before shows its token first.
+  if (rejoinToken_) {
+    SendToClient(MessageId::Rejoin, *rejoinToken_);
+    tokenShown_ = true;
+  }
   SendToClient(MessageId::Ready, {});
 }
 
@@ -442,7 +534,7 @@ void NetworkManager::ServerPoll() {
       case TransportEvent::Kind::Disconnected:
         if (ServerConnection* c = FindByTransport(e.connection)) {
           device_.log().Info("Connection {} left", c->id);
-          RemoveConnection(c->id);
+          LoseConnection(*c, e.goodbye);
         }
         break;
       case TransportEvent::Kind::Data:
@@ -454,7 +546,10 @@ void NetworkManager::ServerPoll() {
         break;
     }
   }
-  if (serverActive()) DropConnectionsNotReadyInTime();
+  if (serverActive()) {
+    DropConnectionsNotReadyInTime();
+    ExpireParkedVehicles();
+  }
   // The host's own client's messages of the last frame, through the same decoder.
   if (serverActive() && localToServer_.size() > 0) {
     PooledWriter packet = NetWriterPool::Local().Take();
@@ -475,6 +570,19 @@ void NetworkManager::ClientPoll() {
     }
     return;
   }
+  const double now = device_.clock().unscaledTime();
+  if (rejoinState_ == RejoinState::Reconnecting && !client_) {
+    if (now >= reconnectUntil_) {
+      EndClientSession(
+          fmt::format("Couldn't get back to {} within {} s", serverAddress_.ToString(), settings.rejoinSeconds)
+              .c_str());
+      return;
+    }
+    if (now < nextTryAt_) return;
+    // A transport that cannot even start a try waits its turn like a failed one.
+    nextTryAt_ = now + static_cast<double>(settings.reconnectInterval);
+    if (!OpenClientLink()) return;
+  }
   if (client_) client_->Recycle(events_);
   events_.clear();
   if (client_) client_->Poll(events_);
@@ -487,7 +595,12 @@ void NetworkManager::ClientPoll() {
         if (onClientConnect) onClientConnect();
         break;
       case TransportEvent::Kind::Disconnected:
-        if (clientConnected())
+        if (e.goodbye) rejoinToken_.reset();  // the host closed on purpose: no way back
+        if (clientConnected() && CanRejoin())
+          BeginReconnect();
+        else if (rejoinState_ == RejoinState::Reconnecting && !e.goodbye)
+          RetryLater(clientConnected() ? "the link dropped again" : "no answer");
+        else if (clientConnected())
           EndClientSession("Lost the connection to the host");
         else
           EndClientSession(("Couldn't connect to " + serverAddress_.ToString()).c_str());
@@ -500,8 +613,12 @@ void NetworkManager::ClientPoll() {
         break;
     }
   }
-  if (mode_ == Mode::Connecting && device_.clock().unscaledTime() - connectStartedAt_ > settings.connectTimeout)
-    EndClientSession(("Couldn't connect to " + serverAddress_.ToString() + ": no answer").c_str());
+  if (mode_ == Mode::Connecting && client_ && now - connectStartedAt_ > settings.connectTimeout) {
+    if (rejoinState_ == RejoinState::Reconnecting)
+      RetryLater("no answer");
+    else
+      EndClientSession(("Couldn't connect to " + serverAddress_.ToString() + ": no answer").c_str());
+  }
 }
 
 void NetworkManager::EndFrame() {
@@ -567,11 +684,14 @@ void NetworkManager::HandleOnServer(ConnectionId from, MessageId id, NetReader& 
   switch (id) {
     case MessageId::Ready:
       if (ServerConnection* c = FindConnection(from)) {
-        if (c->ready)
+        if (c->ready || c->readyWaiting)
           badInput_->Drop(from, "a second Ready from connection {}", from);
         else
           OnReady(*c);
       }
+      break;
+    case MessageId::Rejoin:
+      if (ServerConnection* c = FindConnection(from)) OnRejoin(*c, reader);
       break;
     case MessageId::Command:
       if (ServerConnection* c = FindConnection(from); c && ++c->commandsThisFrame > settings.maxCommandsPerFrame) {
@@ -587,6 +707,7 @@ void NetworkManager::HandleOnServer(ConnectionId from, MessageId id, NetReader& 
     case MessageId::Spawn:
     case MessageId::Destroy:
     case MessageId::Update:
+    case MessageId::Token:
       badInput_->Drop(from, "a {} message from connection {}: only the host sends it",
                       MessageName(static_cast<std::uint8_t>(id)), from);
       break;
@@ -616,8 +737,13 @@ void NetworkManager::HandleOnClient(MessageId id, NetReader& reader) {
     case MessageId::Update:
       if (!local) replication_->OnUpdate(kNoConnection, reader);
       break;
+    case MessageId::Token:
+      if (!local) OnToken(reader);
+      break;
     case MessageId::Ready:
-      badInput_->Drop(kNoConnection, "a Ready message from the host: only clients send it");
+    case MessageId::Rejoin:
+      badInput_->Drop(kNoConnection, "a {} message from the host: only clients send it",
+                      MessageName(static_cast<std::uint8_t>(id)));
       break;
     default:
       badInput_->Drop(kNoConnection, "a message with unknown id {} from the host", static_cast<unsigned>(id));
@@ -634,7 +760,95 @@ void NetworkManager::OnReady(ServerConnection& connection) {
     RemoveConnection(connection.id);
     return;
   }
+  bool handedBack = false;
+  if (connection.presented && !connection.local) {
+    const RejoinTokens::Token token = *connection.presented;
+    // A peer never takes a vehicle from a device still connected: the Ready waits until
+    // that connection is gone (a drop the host notices late), or the ready time runs out.
+    if (TokenHeldByAnother(token, connection.id)) {
+      connection.readyWaiting = true;
+      device_.log().Info("Connection {} waits: the vehicle it asks back for is still held by a connection",
+                         connection.id);
+      return;
+    }
+    connection.presented.reset();
+    if (auto record = rejoinBook_.Redeem(token, device_.clock().unscaledTime())) {
+      if (NetworkIdentity* vehicle = replication_->HandBack(*record, connection)) {
+        handedBack = true;
+        device_.log().Info("Connection {} rejoined: vehicle {} is back in its hands", connection.id, vehicle->netId());
+      }
+    }
+    if (!handedBack)
+      device_.log().Info("Connection {} showed a rejoin token that holds nothing (unknown, used or late): a fresh join",
+                         connection.id);
+  }
+  Welcome(connection, handedBack);
+}
+
+void NetworkManager::Welcome(ServerConnection& connection, bool handedBack) {
+  if (!connection.local && settings.rejoinSeconds > 0.0f && !settings.playerTemplate.empty()) {
+    connection.token = RejoinTokens::MakeToken();
+    if (connection.token) {
+      PooledWriter w = NetWriterPool::Local().Take();
+      w->WriteBytes(*connection.token);
+      w->WriteUInt8(handedBack ? 1 : 0);
+      SendToConnection(connection, MessageId::Token, w->bytes());
+    } else {
+      device_.log().Warning("No rejoin token for connection {}: the system's random source failed", connection.id);
+    }
+  }
   replication_->WelcomeReadyConnection(connection);
+}
+
+void NetworkManager::OnRejoin(ServerConnection& connection, NetReader& reader) {
+  const ConnectionId from = connection.id;
+  std::span<const std::uint8_t> bytes;
+  if (!reader.ReadBlock(RejoinTokens::kTokenBytes, bytes) || !reader.atEnd()) {
+    badInput_->Drop(from, "a Rejoin from connection {}: {}", from,
+                    reader.failed() ? reader.error() : "bytes after the token");
+    return;
+  }
+  // Only a joining device shows a token, once.
+  if (connection.local || connection.ready || connection.readyWaiting || connection.presented) {
+    badInput_->Drop(from, "a Rejoin from connection {}: it is not joining", from);
+    return;
+  }
+  RejoinTokens::Token token{};
+  std::copy(bytes.begin(), bytes.end(), token.begin());
+  connection.presented = token;
+}
+
+void NetworkManager::OnToken(NetReader& reader) {
+  std::span<const std::uint8_t> bytes;
+  std::uint8_t flags = 0;
+  if (!reader.ReadBlock(RejoinTokens::kTokenBytes, bytes) || !reader.ReadUInt8(flags) || !reader.atEnd()) {
+    badInput_->Drop(kNoConnection, "a Token message: {}", reader.failed() ? reader.error() : "bytes after the flags");
+    return;
+  }
+  RejoinTokens::Token token{};
+  std::copy(bytes.begin(), bytes.end(), token.begin());
+  rejoinToken_ = token;
+  tokenHost_ = serverAddress_;
+  const bool handedBack = (flags & 1) != 0;
+  if (tokenShown_ || rejoinState_ == RejoinState::Reconnecting) {
+    rejoinState_ = handedBack ? RejoinState::Rejoined : RejoinState::Fresh;
+    device_.log().Info("{}", handedBack ? "Back in the match with the vehicle from before"
+                                        : "Back in the match with a new vehicle: the host no longer held the old one");
+  }
+}
+
+const char* NetworkManager::RejoinStateName(RejoinState state) {
+  switch (state) {
+    case RejoinState::None:
+      return "none";
+    case RejoinState::Reconnecting:
+      return "reconnecting";
+    case RejoinState::Rejoined:
+      return "rejoined";
+    case RejoinState::Fresh:
+      return "fresh";
+  }
+  return "none";
 }
 
 void NetworkManager::OnClientScene(NetReader& reader) {

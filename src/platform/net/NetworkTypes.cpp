@@ -42,6 +42,10 @@ const char* MessageName(std::uint8_t id) {
       return "Command";
     case MessageId::Rpc:
       return "Rpc";
+    case MessageId::Token:
+      return "Token";
+    case MessageId::Rejoin:
+      return "Rejoin";
   }
   return "unknown";
 }

@@ -69,11 +69,11 @@ std::optional<std::vector<std::uint8_t>> RejoinTokens::Redeem(const Token& token
   return record;
 }
 
-std::vector<RejoinTokens::Token> RejoinTokens::Expire(double now) {
-  std::vector<Token> gone;
+std::vector<RejoinTokens::Expired> RejoinTokens::Expire(double now) {
+  std::vector<Expired> gone;
   for (auto it = parked_.begin(); it != parked_.end();) {
     if (now - it->second.lostAt > grace_) {
-      gone.push_back(it->first);
+      gone.push_back(Expired{it->first, std::move(it->second.record)});
       it = parked_.erase(it);
     } else {
       ++it;

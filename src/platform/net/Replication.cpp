@@ -267,6 +267,7 @@ void Replication::WelcomeReadyConnection(ServerConnection& connection) {
 }
 
 void Replication::AddPlayer(ServerConnection& connection) {
+  if (connection.player) return;  // a rejoin: its vehicle from before is back
   const std::string& playerTemplate = net_.settings.playerTemplate;
   if (playerTemplate.empty()) return;
   if (!device_.templates().Contains(playerTemplate)) {
@@ -297,6 +298,46 @@ void Replication::DestroyOwnedBy(ConnectionId owner) {
   LiveList live(*this);
   for (NetworkIdentity* identity : live)
     if (identity->owner_ == owner) device_.Destroy(identity->gameObject());
+}
+
+std::vector<std::uint8_t> Replication::ParkOwnedBy(ConnectionId owner, NetworkIdentity* player) {
+  std::vector<std::uint8_t> record;
+  auto add = [&](NetworkIdentity& identity) {
+    identity.owner_ = kNoConnection;
+    identity.hasAuthority_ = false;
+    identity.parked_ = true;
+    for (int shift = 0; shift < 32; shift += 8) record.push_back(static_cast<std::uint8_t>(identity.netId_ >> shift));
+  };
+  if (player && player->owner_ == owner && player->netId_ != 0) add(*player);
+  LiveList live(*this);
+  for (NetworkIdentity* identity : live)
+    if (identity->owner_ == owner && identity != player) add(*identity);
+  return record;
+}
+
+template <class F>
+void Replication::ForEachParked(std::span<const std::uint8_t> record, F&& fn) {
+  for (std::size_t at = 0; at + 4 <= record.size(); at += 4) {
+    const std::uint32_t netId =
+        record[at] | record[at + 1] << 8 | record[at + 2] << 16 | static_cast<std::uint32_t>(record[at + 3]) << 24;
+    NetworkIdentity* identity = Find(netId);
+    if (identity && identity->parked_) fn(*identity, at == 0);
+  }
+}
+
+NetworkIdentity* Replication::HandBack(std::span<const std::uint8_t> record, ServerConnection& connection) {
+  NetworkIdentity* player = nullptr;
+  ForEachParked(record, [&](NetworkIdentity& identity, bool first) {
+    identity.owner_ = connection.id;
+    identity.parked_ = false;
+    if (first) player = &identity;
+  });
+  connection.player = Ref<NetworkIdentity>(player);
+  return player;
+}
+
+void Replication::DestroyParked(std::span<const std::uint8_t> record) {
+  ForEachParked(record, [&](NetworkIdentity& identity, bool) { device_.Destroy(identity.gameObject()); });
 }
 
 void Replication::SendDeltas(double now) {

@@ -48,6 +48,15 @@ class Replication {
   // then its vehicle.
   void WelcomeReadyConnection(ServerConnection& connection);
   void DestroyOwnedBy(ConnectionId owner);
+  // The owner's connection is lost: its objects stay, owned by nobody, and wait for a
+  // rejoin. The record names them (u32 network ids, the vehicle first); empty when the
+  // connection owned nothing.
+  std::vector<std::uint8_t> ParkOwnedBy(ConnectionId owner, NetworkIdentity* player);
+  // A rejoining connection takes back what the record names (those still parked);
+  // the vehicle becomes its player again. The vehicle, or nullptr when it is gone.
+  NetworkIdentity* HandBack(std::span<const std::uint8_t> record, ServerConnection& connection);
+  // The grace time is over: the parked objects the record names go, everywhere.
+  void DestroyParked(std::span<const std::uint8_t> record);
   void SendDeltas(double now);
 
   // Client side: the host's messages.
@@ -85,6 +94,8 @@ class Replication {
   void SendSpawn(ServerConnection& connection, NetworkIdentity& identity, const NetWriter& body);
   void AddPlayer(ServerConnection& connection);
   GameObject* BuildFromTemplate(std::string_view templateName, const glm::vec3& position, const glm::quat& rotation);
+  template <class F>
+  void ForEachParked(std::span<const std::uint8_t> record, F&& fn);
 
   NetworkManager& net_;
   Device& device_;

@@ -63,7 +63,8 @@ TEST(RejoinTokens, ExpiryHandsOverOnlyTheTokensPastTheGraceTime) {
   EXPECT_TRUE(book.Expire(30.0).empty());
   const auto gone = book.Expire(31.0);
   ASSERT_EQ(gone.size(), 1u);
-  EXPECT_EQ(gone[0], early);
+  EXPECT_EQ(gone[0].token, early);
+  EXPECT_EQ(gone[0].record, std::vector<std::uint8_t>{7});
   EXPECT_EQ(book.parked(), 1u);
   EXPECT_FALSE(book.Redeem(early, 31.0).has_value());
   EXPECT_EQ(book.Redeem(late, 31.0), std::vector<std::uint8_t>{8});

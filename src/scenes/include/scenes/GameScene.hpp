@@ -22,6 +22,8 @@ struct GameSceneLayout {
   static constexpr float kCameraStartDamping = 0.6f;
   static constexpr float kCameraDamping = 0.12f;
   static constexpr float kMusicVolume = 0.35f;
+  // Seconds a dropped device's vehicle waits, parked, for the device to come back.
+  static constexpr float kRejoinSeconds = 30.0f;
 };
 
 // Registers the templates and scenes of the game on `device`.

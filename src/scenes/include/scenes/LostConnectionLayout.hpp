@@ -12,5 +12,11 @@ inline constexpr int kCanvasOrder = 20;                  // above the heads-up d
 inline constexpr glm::vec2 kIconPosition{0.0f, -96.0f};  // below the top centre
 inline constexpr glm::vec2 kIconSize{64.0f, 64.0f};
 inline constexpr const char* kIconSprite = "circle";
+// "Reconnecting..." below the icon while the device tries to get back to its host.
+inline constexpr const char* kReconnectingName = "Reconnecting";
+inline constexpr const char* kReconnectingTextId = "game_reconnecting";
+inline constexpr glm::vec2 kReconnectingPosition{0.0f, -150.0f};
+inline constexpr glm::vec2 kReconnectingSize{420.0f, 48.0f};
+inline constexpr int kReconnectingFontSize = 30;
 
 }  // namespace velquor::heartbeat

@@ -47,6 +47,13 @@ class Player : public vq::NetworkBehaviour {
   void FixedUpdate() override;
   void OnDestroy() override;
 
+  // Host: the device of this vehicle dropped and the vehicle waits for it (parked):
+  // it is out of play, neither a target nor a vehicle that keeps the round going.
+  bool away() const;
+  // Host: lets go of the parked vehicle's sticks and trigger, so no device keeps
+  // driving or firing it while its own device is gone.
+  void Still();
+
   void PlayerInput();
   void Wheel();
   void Dust();

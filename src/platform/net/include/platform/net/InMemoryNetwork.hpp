@@ -41,12 +41,18 @@ class InMemoryNetwork : public std::enable_shared_from_this<InMemoryNetwork> {
   // Cuts every link of `address` without a goodbye: data in flight is lost and both
   // ends see the connection drop after `timeout` seconds.
   void Sever(std::string_view address, float timeout = 0.5f);
+  // Takes `address` off the network until Replug: its links are severed, and while it
+  // is off nobody answers its calls, as if a phone had walked out of the Wi-Fi.
+  void Unplug(std::string_view address, float timeout = 0.5f);
+  void Replug(std::string_view address);
+  bool Unplugged(std::string_view address) const;
 
   // Implementation details shared with the transports.
   struct Packet {
     double deliverAt;
     TransportEvent::Kind kind;
     std::vector<std::uint8_t> data;
+    bool goodbye = false;
   };
   struct Pipe {
     std::vector<Packet> queue;  // in delivery order
@@ -71,6 +77,8 @@ class InMemoryNetwork : public std::enable_shared_from_this<InMemoryNetwork> {
   };
 
   void Push(Pipe& pipe, TransportEvent::Kind kind, std::span<const std::uint8_t> data, double extraDelay = 0.0);
+  // A close on purpose: the other end sees Disconnected with its goodbye flag.
+  void PushGoodbye(Pipe& pipe);
   // Moves due packets of `pipe` into `events` (tagged with `connection`); true when a
   // Disconnected event was among them.
   bool Drain(Pipe& pipe, TransportConnection connection, std::vector<TransportEvent>& events);
@@ -91,6 +99,7 @@ class InMemoryNetwork : public std::enable_shared_from_this<InMemoryNetwork> {
   std::vector<std::shared_ptr<Listener>> listeners_;
   std::vector<std::weak_ptr<Link>> links_;
   std::vector<std::vector<std::uint8_t>> spareBuffers_;
+  std::vector<std::string> unplugged_;
 };
 
 }  // namespace vq

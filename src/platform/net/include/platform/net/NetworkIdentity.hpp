@@ -31,6 +31,9 @@ class NetworkIdentity : public Component {
   // This device may send commands on the object: it is the local player or the server
   // assigned it to this device.
   bool hasAuthority() const { return hasAuthority_; }
+  // Server side: the owner's connection was lost and the object waits, owned by nobody,
+  // for its device to come back within the rejoin grace time.
+  bool parked() const { return parked_; }
 
   // The template the object was built from (clients build their copy from it).
   const std::string& templateName() const { return templateName_; }
@@ -61,6 +64,7 @@ class NetworkIdentity : public Component {
   bool isClient_ = false;
   bool isLocalPlayer_ = false;
   bool hasAuthority_ = false;
+  bool parked_ = false;
   bool fromTemplate_ = false;
   bool collected_ = false;
   std::string templateName_;

@@ -10,7 +10,9 @@
 // online scene; when a client has loaded it the host creates that connection's
 // vehicle from the player template and spawns it owned by that connection. A device
 // that leaves has its vehicle destroyed everywhere; a client whose connection drops,
-// or is refused, stops and loads the offline scene.
+// or is refused, stops and loads the offline scene. With `settings.rejoinSeconds` set,
+// a lost connection's vehicle is parked instead and its device, which keeps trying the
+// same host for that long, gets the same vehicle back (see RejoinTokens).
 //
 // Networked objects in a scene (one GameState, ...) are matched across devices by
 // their order in the scene: a pure client keeps them inactive until the host spawns
@@ -22,6 +24,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -31,6 +34,7 @@
 #include "platform/net/NetReader.hpp"
 #include "platform/net/NetWriter.hpp"
 #include "platform/net/NetworkTypes.hpp"
+#include "platform/net/RejoinTokens.hpp"
 #include "platform/net/RemoteCalls.hpp"
 #include "platform/net/Transport.hpp"
 #include "platform/runtime/DeviceSystem.hpp"
@@ -76,6 +80,11 @@ class NetworkManager final : public DeviceSystem, public NetIdResolver {
     // of a match goes there, and physics and navigation are undone by such poses.
     float spawnLimit = 10000.0f;
     std::size_t flushBytes = 16 * 1024;  // a frame's messages are packed up to this size
+    // Seconds a lost connection's vehicle waits, parked, for its device to come back
+    // (0: no rejoining, a lost connection's objects go at once). A client tries the
+    // same host again for as long, one try every `reconnectInterval`.
+    float rejoinSeconds = 0.0f;
+    float reconnectInterval = 1.0f;
   };
   Settings settings;
   // Where the host places a connection's new vehicle; `index` counts vehicles made so
@@ -131,6 +140,15 @@ class NetworkManager final : public DeviceSystem, public NetIdResolver {
   std::vector<ConnectionId> connections() const;
   std::size_t connectionCount() const { return connections_.size(); }
   NetworkIdentity* playerOf(ConnectionId connection) const;
+  // Server: vehicles parked now, waiting for their devices to come back.
+  std::size_t parkedCount() const { return rejoinBook_.parked(); }
+
+  // A pure client's way back after a drop. Reconnecting: the link is gone and the
+  // device tries the same host again (no vehicle meanwhile); Rejoined: it is back with
+  // the vehicle it had; Fresh: it is back, but the host no longer held that vehicle.
+  enum class RejoinState : std::uint8_t { None, Reconnecting, Rejoined, Fresh };
+  RejoinState rejoinState() const { return rejoinState_; }
+  static const char* RejoinStateName(RejoinState state);
   // Server: closes a remote connection at the end of this frame, after this frame's
   // messages to it are sent (a refusal's reason reaches the device before the close),
   // freeing its transport slot. The host's own connection is never closed.
@@ -153,6 +171,8 @@ class NetworkManager final : public DeviceSystem, public NetIdResolver {
   std::function<void(ConnectionId)> onServerDisconnect;
   std::function<void()> onClientConnect;
   std::function<void()> onClientDisconnect;
+  // Server: a lost connection's vehicle is parked (the game stills it).
+  std::function<void(NetworkIdentity&)> onPlayerParked;
 
   // Feeds bytes to the message decoder as if they had arrived from `connection` (on
   // the server) or from the host (on the client). For tests and fuzzing.
@@ -183,6 +203,14 @@ class NetworkManager final : public DeviceSystem, public NetIdResolver {
   void RemoveConnection(ConnectionId id);
   // Closes a remote connection from this side, with a line saying why.
   void CutOff(ConnectionId id, std::string_view reason);
+  // The transport lost a connection: its vehicle is parked when it may come back (it
+  // dropped, and did not say goodbye).
+  void LoseConnection(ServerConnection& connection, bool goodbye);
+  void ExpireParkedVehicles();
+  bool TokenHeldByAnother(const RejoinTokens::Token& token, ConnectionId asking) const;
+  void OnRejoin(ServerConnection& connection, NetReader& reader);
+  // A ready connection is let in: its rejoin token, then every live object and its vehicle.
+  void Welcome(ServerConnection& connection, bool handedBack);
   void DropConnectionsNotReadyInTime();
   void ReportRefusedCommands();
 
@@ -204,6 +232,11 @@ class NetworkManager final : public DeviceSystem, public NetIdResolver {
   void OnReady(ServerConnection& connection);
   void OnClientScene(NetReader& reader);
   void ClientReadyForScene();
+  bool OpenClientLink();
+  bool CanRejoin() const;
+  void BeginReconnect();
+  void RetryLater(std::string_view why);
+  void OnToken(NetReader& reader);
   void LoadOfflineScene();
   void EndClientSession(const char* reason);
 
@@ -215,6 +248,7 @@ class NetworkManager final : public DeviceSystem, public NetIdResolver {
   std::unique_ptr<ServerTransport> server_;
   std::vector<std::unique_ptr<ServerConnection>> connections_;
   std::vector<ConnectionId> closing_;  // closed once this frame's messages are flushed
+  RejoinTokens rejoinBook_;
 
   // Client side.
   std::unique_ptr<ClientTransport> client_;
@@ -223,6 +257,13 @@ class NetworkManager final : public DeviceSystem, public NetIdResolver {
   std::string expectedScene_;
   double connectStartedAt_ = 0.0;
   NetAddress serverAddress_;
+  // The token the host gave this device, for that host only; memory only.
+  std::optional<RejoinTokens::Token> rejoinToken_;
+  NetAddress tokenHost_;
+  bool tokenShown_ = false;  // this session's joining showed the token
+  RejoinState rejoinState_ = RejoinState::None;
+  double reconnectUntil_ = 0.0;
+  double nextTryAt_ = 0.0;
 
   std::unique_ptr<BadInputLog> badInput_;
   std::unique_ptr<Replication> replication_;

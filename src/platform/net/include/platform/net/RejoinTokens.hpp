@@ -33,9 +33,14 @@ class RejoinTokens {
   void Park(const Token& token, std::vector<std::uint8_t> record, double now);
   // The record parked under `token`, handed out once and only within the grace time.
   std::optional<std::vector<std::uint8_t>> Redeem(const Token& token, double now);
-  // Tokens whose grace time is over by `now`, removed from the book (the host then
-  // removes their vehicles as for any leaver).
-  std::vector<Token> Expire(double now);
+  struct Expired {
+    Token token;
+    std::vector<std::uint8_t> record;
+  };
+  // Tokens whose grace time is over by `now`, with their records, removed from the
+  // book (the host then removes their vehicles as for any leaver).
+  std::vector<Expired> Expire(double now);
+  void Clear() { parked_.clear(); }
 
   std::size_t parked() const { return parked_.size(); }
   double graceSeconds() const { return grace_; }

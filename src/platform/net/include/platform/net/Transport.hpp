@@ -23,6 +23,8 @@ struct TransportEvent {
   Kind kind = Kind::Data;
   TransportConnection connection = 0;
   std::vector<std::uint8_t> data;
+  // Disconnected: the other end closed on purpose (a goodbye), not a link that dropped.
+  bool goodbye = false;
 };
 
 struct TransportStats {
@@ -39,7 +41,10 @@ class ServerTransport {
  public:
   virtual ~ServerTransport() = default;  // closes every connection cleanly
   virtual void Send(TransportConnection connection, std::span<const std::uint8_t> packet) = 0;
+  // Closes with a goodbye: the other end knows it was sent away.
   virtual void Disconnect(TransportConnection connection) = 0;
+  // Closes without a goodbye: to the other end the link dropped, so it may come back.
+  virtual void Drop(TransportConnection connection) = 0;
   virtual void Poll(std::vector<TransportEvent>& events) = 0;
   // Takes back the events of the last Poll once they are handled (and empties the
   // list), so their buffers can carry the next packets instead of new ones.
@@ -50,7 +55,7 @@ class ServerTransport {
 
 class ClientTransport {
  public:
-  virtual ~ClientTransport() = default;  // disconnects cleanly
+  virtual ~ClientTransport() = default;  // disconnects cleanly, with a goodbye
   // Queued until the connection is up; Poll reports Connected, or Disconnected when
   // the server refuses, cannot be reached in time, or the link drops.
   virtual void Send(std::span<const std::uint8_t> packet) = 0;

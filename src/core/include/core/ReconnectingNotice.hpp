@@ -1,0 +1,19 @@
+#pragma once
+// "Reconnecting..." on screen while this device has lost its host and keeps trying to
+// get back into the match (the networking layer's reconnecting state). It sits on an
+// object of its own, outside the networked heartbeat, because a reconnecting client
+// holds the scene's networked objects inactive until the host speaks again.
+#include "platform/runtime/Component.hpp"
+#include "platform/runtime/GameObject.hpp"
+#include "platform/runtime/Ref.hpp"
+
+namespace velquor {
+
+class ReconnectingNotice : public vq::Component {
+ public:
+  vq::Ref<vq::GameObject> banner;  // shown only while reconnecting
+
+  void Update() override;
+};
+
+}  // namespace velquor
