@@ -121,11 +121,28 @@ int AudioEngine::PlayingCount() const {
   return static_cast<int>(std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.active; }));
 }
 
-void AudioEngine::Mix(std::span<float> stereoFrames) {
+void AudioEngine::AddFeed(AudioEngine& feed, std::string_view leftOutGroup) {
+  const AudioGroupId group = feed.mixer_.FindGroup(leftOutGroup);
+  std::lock_guard lock(feedsMutex_);
+  feeds_.push_back(Feed{&feed, group == kNoAudioGroup ? kNothingLeftOut : group});
+}
+
+void AudioEngine::RemoveFeed(AudioEngine& feed) {
+  std::lock_guard lock(feedsMutex_);
+  std::erase_if(feeds_, [&](const Feed& f) { return f.engine == &feed; });
+}
+
+void AudioEngine::Mix(std::span<float> stereoFrames, AudioGroupId leftOut) {
+  std::lock_guard feedsLock(feedsMutex_);
+  MixVoices(stereoFrames, leftOut);
+  for (const Feed& feed : feeds_) feed.engine->MixVoices(stereoFrames, feed.leftOut);
+}
+
+void AudioEngine::MixVoices(std::span<float> stereoFrames, AudioGroupId leftOut) {
   const std::size_t frames = stereoFrames.size() / 2;
   std::lock_guard lock(mutex_);
   for (Voice& voice : voices_) {
-    if (!voice.active) continue;
+    if (!voice.active || (leftOut != kNothingLeftOut && voice.group == leftOut)) continue;
     const AudioClip& clip = *voice.clip;
     const double step = static_cast<double>(clip.sampleRate) / static_cast<double>(sampleRate_);
     const double length = static_cast<double>(clip.samples.size());

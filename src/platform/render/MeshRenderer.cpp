@@ -236,7 +236,29 @@ void MeshRenderer::DrawShadows(const CameraProjection& camera, const Directional
   stats.meshInstances = static_cast<int>(instances_.size());
   shadowsDrawn_ = shadows.quality == ShadowQuality::Hard && shadowMapReady_;
   if (!shadowsDrawn_) return;
-  lightViewProjection_ = ShadowMap::LightViewProjection(light, shadows, camera, shadowMap_.Size());
+  DrawShadowPass(ShadowMap::LightViewProjection(light, shadows, camera, shadowMap_.Size()), stats);
+}
+
+void MeshRenderer::DrawSharedShadows(const glm::mat4& lightViewProjection, const ShadowSettings& shadows,
+                                     RenderStats& stats) {
+  UploadInstances();
+  shadowsDrawn_ = shadows.quality == ShadowQuality::Hard && shadowMapReady_;
+  if (shadowsDrawn_) DrawShadowPass(lightViewProjection, stats);
+  instances_.clear();
+}
+
+void MeshRenderer::DrawViewLit(const CameraProjection& camera, const DirectionalLight& light,
+                               const ShadowSettings& shadows, RenderStats& stats) {
+  UploadInstances();
+  stats.meshInstances += static_cast<int>(instances_.size());
+  if (instances_.empty()) return;
+  const int before = stats.meshDrawCalls;
+  DrawLit(camera, light, shadows, stats);
+  stats.meshDrawCalls += before;
+}
+
+void MeshRenderer::DrawShadowPass(const glm::mat4& lightViewProjection, RenderStats& stats) {
+  lightViewProjection_ = lightViewProjection;
   shadowMap_.BeginPass();
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -247,7 +269,7 @@ void MeshRenderer::DrawShadows(const CameraProjection& camera, const Directional
   glPolygonOffset(1.5f, 3.0f);
   depth_.Use();
   depth_.Set(depthViewProjection_, lightViewProjection_);
-  stats.shadowDrawCalls = DrawRuns(true, false, depth_);
+  stats.shadowDrawCalls += DrawRuns(true, false, depth_);
   glDisable(GL_POLYGON_OFFSET_FILL);
   glBindVertexArray(0);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -10,6 +10,8 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <string_view>
+#include <vector>
 
 #include "platform/audio/AudioClip.hpp"
 #include "platform/audio/AudioMixer.hpp"
@@ -31,6 +33,7 @@ struct VoiceId {
 class AudioEngine {
  public:
   static constexpr int kMaxVoices = 64;
+  static constexpr AudioGroupId kNothingLeftOut = -2;
 
   explicit AudioEngine(const AudioEngineConfig& config = {});
   ~AudioEngine();
@@ -57,8 +60,16 @@ class AudioEngine {
   int PlayingCount() const;
 
   // Adds the next frames of every voice into interleaved stereo `frames` (as the
-  // device callback does). Exposed so a device-less engine can be listened to in tests.
-  void Mix(std::span<float> stereoFrames);
+  // device callback does), then those of every feed. Exposed so a device-less engine
+  // can be listened to in tests. Voices of group `leftOut` are skipped.
+  void Mix(std::span<float> stereoFrames, AudioGroupId leftOut = kNothingLeftOut);
+
+  // Another engine heard through this one (the other seats of a split screen share
+  // the window's sound card), without its voices in the group named `leftOutGroup`
+  // (their music: the window plays its own once). The feed must be removed before it
+  // is destroyed; feeds are not chained.
+  void AddFeed(AudioEngine& feed, std::string_view leftOutGroup);
+  void RemoveFeed(AudioEngine& feed);
 
  private:
   struct Voice {
@@ -71,10 +82,17 @@ class AudioEngine {
     float playedSeconds = 0.0f;  // game time
     double cursor = 0.0;         // device position in clip samples
   };
+  void MixVoices(std::span<float> stereoFrames, AudioGroupId leftOut);
   static void DeviceCallback(void* engine, std::uint8_t* stream, int length);
   Voice* Find(VoiceId voice);
   const Voice* Find(VoiceId voice) const;
 
+  struct Feed {
+    AudioEngine* engine = nullptr;
+    AudioGroupId leftOut = kNothingLeftOut;
+  };
+  std::mutex feedsMutex_;  // taken before mutex_, never inside it
+  std::vector<Feed> feeds_;
   mutable std::mutex mutex_;
   std::array<Voice, kMaxVoices> voices_;
   AudioMixer mixer_;

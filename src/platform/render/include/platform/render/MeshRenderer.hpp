@@ -45,6 +45,13 @@ class MeshRenderer {
   void DrawLit(const CameraProjection& camera, const DirectionalLight& light, const ShadowSettings& shadows,
                RenderStats& stats);
 
+  // A split screen's frame: the submissions cast into one shadow map from the light's
+  // `lightViewProjection` and are dropped; then each view submits its instances and
+  // draws them lit with DrawViewLit, which samples that same map.
+  void DrawSharedShadows(const glm::mat4& lightViewProjection, const ShadowSettings& shadows, RenderStats& stats);
+  void DrawViewLit(const CameraProjection& camera, const DirectionalLight& light, const ShadowSettings& shadows,
+                   RenderStats& stats);
+
  private:
   struct GpuMesh {
     unsigned vertexArray = 0;
@@ -61,6 +68,7 @@ class MeshRenderer {
 
   void UploadInstances();
   void BindInstanceMatrices(const GpuMesh& mesh, std::size_t firstInstance) const;
+  void DrawShadowPass(const glm::mat4& lightViewProjection, RenderStats& stats);
   int DrawRuns(bool shadowPass, bool transparent, const ShaderProgram& program);
 
   std::vector<GpuMesh> meshes_;      // index = handle id - 1

@@ -2,6 +2,7 @@
 // Depth texture rendered from the directional light, sampled with hardware depth
 // comparison for hard shadows.
 #include <glm/glm.hpp>
+#include <span>
 
 #include "platform/math/CameraProjection.hpp"
 #include "platform/render/RenderTypes.hpp"
@@ -25,6 +26,10 @@ class ShadowMap {
   // the camera, snapped to whole texels so shadows don't shimmer as it moves.
   static glm::mat4 LightViewProjection(const DirectionalLight& light, const ShadowSettings& settings,
                                        const CameraProjection& camera, int mapSize);
+  // The same for several views at once: the square grows to hold every camera's
+  // square, so one shadow map serves a whole split screen.
+  static glm::mat4 LightViewProjection(const DirectionalLight& light, const ShadowSettings& settings,
+                                       std::span<const CameraProjection> cameras, int mapSize);
 
  private:
   unsigned framebuffer_ = 0;
