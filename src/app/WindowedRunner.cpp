@@ -113,19 +113,19 @@ void WindowedRunner::Relayout() {
 
 void WindowedRunner::ApplyController(int controller, const vq::GamepadState& pad) {
   const std::optional<int> driven = inputs_.Update(controller, pad);
-  // A seat whose controller went (or moved) lets go of what the controller held.
+  // A seat this controller no longer drives (unplugged) lets go of what it held.
   for (int i = 0; i < seats(); ++i) {
     Seat& seat = SeatOf(i);
-    if (!seat.padHeld || inputs_.ControllerSeat(controller) == i) continue;
+    if (seat.heldBy != controller || driven == i) continue;
     seat.gamepad.Apply(*seat.device, vq::GamepadState{});
     seat.gamepadKeys.Apply(*seat.device, vq::GamepadState{});
-    seat.padHeld = false;
+    seat.heldBy.reset();
   }
   if (!driven) return;
   Seat& seat = SeatOf(*driven);
   seat.gamepad.Apply(*seat.device, pad);
   seat.gamepadKeys.Apply(*seat.device, pad);
-  seat.padHeld = true;
+  seat.heldBy = controller;
 }
 
 void WindowedRunner::Dispatch(const vq::WindowEvent& e) {

@@ -78,8 +78,8 @@ class WindowedRunner {
     vq::Device* device = nullptr;
     GamepadSticks gamepad;
     GamepadKeys gamepadKeys;
-    bool padHeld = false;  // a controller's state was last applied here
-    std::string label;     // how the seat is played, shown in its view
+    std::optional<int> heldBy;  // the controller whose state was last applied here
+    std::string label;          // how the seat is played, shown in its view
   };
   void Relayout();
   void InstallMotor(Seat& seat, int index);

@@ -163,5 +163,32 @@ TEST(AudioMixingTest, ClipsAtAnotherRateArePlayedAtTheirOwnSpeed) {
   EXPECT_NEAR(frames[2 * 5], 0.25f, 1e-5f);  // halfway between samples 2 and 3
 }
 
+// A split screen's other seat heard through the window's engine: its sounds join the
+// window's, its music does not (the window plays its own), and a removed feed is gone.
+TEST(AudioMixingTest, AFeedIsHeardThroughItsEngineWithoutItsMusicUntilRemoved) {
+  AudioEngineConfig config;
+  config.openDevice = false;
+  config.sampleRate = 1000;
+  AudioEngine window(config);
+  AudioEngine seat(config);
+  const AudioGroupId windowMusic = window.Mixer().FindGroup("Music");
+  window.Start(ConstantClip(10.0f, 0.1f), 1.0f, true, windowMusic);
+  seat.Start(ConstantClip(10.0f, 0.2f), 1.0f, true, seat.Mixer().FindGroup("Music"));
+  seat.Start(ConstantClip(10.0f, 0.3f), 1.0f, true, seat.Mixer().FindGroup("Sounds"));
+  const auto level = [&] {
+    std::vector<float> frames(2 * 10, 0.0f);
+    window.Mix(frames);
+    return frames[10];
+  };
+  EXPECT_NEAR(level(), 0.1f, 1e-5f);
+  window.AddFeed(seat, "Music");
+  EXPECT_NEAR(level(), 0.1f + 0.3f, 1e-5f) << "the seat's sound, not its music";
+  ASSERT_TRUE(seat.Mixer().SetFloat("Sounds", AudioMixer::kSilentDecibels));
+  EXPECT_NEAR(level(), 0.1f, 1e-5f) << "the seat's own mixer levels still apply";
+  ASSERT_TRUE(seat.Mixer().SetFloat("Sounds", 0.0f));
+  window.RemoveFeed(seat);
+  EXPECT_NEAR(level(), 0.1f, 1e-5f);
+}
+
 }  // namespace
 }  // namespace vq

@@ -180,5 +180,61 @@ TEST_F(SceneRenderTest, ParticlesFaceTheCameraInTheirColour) {
   EXPECT_EQ(ColourDistance(PixelAt(next, camera.WorldToScreenPoint({0.0f, 0.0f, 0.0f})), kBlack), 0);
 }
 
+// A split screen: two views side by side, far apart in one world, each drawn from its
+// own camera into its half; the one shadow pass of the frame shadows both.
+TEST_F(SceneRenderTest, ViewsDrawTheirOwnCamerasIntoTheirHalvesAndShareOneShadowPass) {
+  window_->PollEvents();
+  const glm::ivec2 size = window_->DrawableSize();
+  const ViewRect left{{0, 0}, {size.x / 2 - 1, size.y}};
+  const ViewRect right{{size.x / 2 + 1, 0}, {size.x / 2 - 1, size.y}};
+  const glm::vec3 far(60.0f, 0.0f, 0.0f);  // beyond one view's shadowed square
+  auto cameraFor = [&](const ViewRect& view, const glm::vec3& target) {
+    CameraProjection camera;
+    camera.viewportSize = glm::vec2(view.size);
+    camera.LookAt(target + glm::vec3(0.0f, 7.0f, -9.0f), target);
+    return camera;
+  };
+  const CameraProjection cameras[] = {cameraFor(left, {}), cameraFor(right, far)};
+  renderer_->SetShadowQuality(ShadowQuality::Hard);
+  renderer_->Light().direction = glm::normalize(glm::vec3(0.5f, -1.0f, 0.0f));
+  auto submitWorld = [&] {
+    renderer_->Submit(plane_, ground_, glm::mat4(1.0f));
+    renderer_->Submit(plane_, ground_, At(far));
+    renderer_->Submit(box_, red_, At({0.0f, 2.0f, 0.0f}));
+    renderer_->Submit(box_, blue_, At(far + glm::vec3(0.0f, 2.0f, 0.0f)));
+  };
+  submitWorld();
+  renderer_->BeginViews(cameras, size, glm::vec4(0.0f, 0.0f, 0.0f, 1.0f));
+  EXPECT_GT(renderer_->LastFrameStats().shadowDrawCalls, 0);
+  const ViewRect* views[] = {&left, &right};
+  for (int i = 0; i < 2; ++i) {
+    submitWorld();
+    renderer_->RenderView(cameras[i], *views[i]);
+  }
+  const Image image = Screenshot::Capture(size);
+
+  struct Case {
+    const char* view;
+    int index;
+    glm::vec3 target;
+    bool red;
+  };
+  for (const Case& c : {Case{"left", 0, {}, true}, Case{"right", 1, far, false}}) {
+    SCOPED_TRACE(c.view);
+    const ViewRect& view = *views[c.index];
+    auto onWindow = [&](const glm::vec3& world) {
+      const glm::vec3 local = cameras[c.index].WorldToScreenPoint(world);
+      return image.PixelFromBottom(view.origin.x + static_cast<int>(local.x),
+                                   view.origin.y + static_cast<int>(local.y));
+    };
+    const glm::u8vec4 box = onWindow(c.target + glm::vec3(0.0f, 2.0f, 0.0f));
+    EXPECT_EQ(box.r > box.b, c.red) << "each view shows its own box at its middle";
+    EXPECT_LT(Brightness(onWindow(c.target + glm::vec3(1.0f, 0.0f, 0.0f))) + 60,
+              Brightness(onWindow(c.target + glm::vec3(2.0f, 0.0f, -3.0f))))
+        << "the shared shadow map reaches this view's box";
+  }
+  EXPECT_EQ(ColourDistance(image.PixelFromBottom(size.x / 2, size.y / 2), kBlack), 0) << "the border between them";
+}
+
 }  // namespace
 }  // namespace vq
