@@ -1,7 +1,5 @@
 #include "SeatInputs.hpp"
 
-#include <fmt/format.h>
-
 namespace velquor::app {
 
 namespace {
@@ -74,11 +72,8 @@ std::optional<int> SeatInputs::Update(int controller, const vq::GamepadState& pa
   return seat;
 }
 
-std::string SeatInputs::SourceLabel(int seat) const {
-  const std::optional<int>& controller = controllers_[static_cast<std::size_t>(seat)];
-  const std::string pad = controller ? fmt::format("Controller {}", *controller + 1) : std::string();
-  if (seat != kKeyboardSeat) return controller ? pad : std::string("Press a button on a controller");
-  return controller ? "Keyboard + " + pad : std::string("Keyboard");
+SeatInputs::Source SeatInputs::SourceOf(int seat) const {
+  return Source{seat == kKeyboardSeat, controllers_[static_cast<std::size_t>(seat)]};
 }
 
 }  // namespace velquor::app

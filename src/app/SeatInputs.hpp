@@ -48,9 +48,13 @@ class SeatInputs {
   // or the next free one when it has none and a button is pressed (any state claims
   // the only seat). A disconnected controller lets its seat go.
   std::optional<int> Update(int controller, const vq::GamepadState& pad);
-  // How a seat is played, for its view: "Keyboard", "Controller 1", "Keyboard +
-  // Controller 1".
-  std::string SourceLabel(int seat) const;
+  // How a seat is played, for its view's caption.
+  struct Source {
+    bool keyboard = false;
+    std::optional<int> controller;
+    friend bool operator==(const Source&, const Source&) = default;
+  };
+  Source SourceOf(int seat) const;
 
  private:
   std::optional<int> SeatAt(glm::vec2 window) const;

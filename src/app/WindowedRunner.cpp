@@ -7,6 +7,7 @@
 
 #include "HeadlessRunner.hpp"
 #include "platform/audio/DeviceAudio.hpp"
+#include "progression/LanguageManager.hpp"
 #include "platform/device/GraphicsDevice.hpp"
 #include "platform/device/Vibration.hpp"
 #include "platform/input/Input.hpp"
@@ -34,6 +35,15 @@ constexpr glm::vec4 kSeatCaptionColour{1.0f, 1.0f, 1.0f, 0.85f};
 constexpr int kSeatCaptionPixels = 16;
 constexpr glm::vec2 kSeatCaptionMargin{10.0f, 8.0f};  // at the bottom middle, between the sticks
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+std::string SeatCaption(const SeatInputs::Source& source) {
+  const std::string pad =
+      source.controller ? fmt::format("{} {}", LanguageManager::Translate("seat_controller"), *source.controller + 1)
+                        : std::string();
+  if (!source.keyboard) return source.controller ? pad : LanguageManager::Translate("seat_press_button");
+  const std::string keys = LanguageManager::Translate("seat_keyboard");
+  return source.controller ? keys + " + " + pad : keys;
+}
 }  // namespace
 
 WindowedRunner::WindowedRunner(vq::Device& device) : device_(device) {
@@ -235,10 +245,15 @@ void WindowedRunner::Draw() {
     drawer_->Draw(device_, window_->DrawableSize());
     return;
   }
-  // Each view says how its seat is played (the label changes only when that does).
+  // Each view says how its seat is played, in its player's language (made again
+  // only when that changes).
   for (int i = 0; i < seats(); ++i) {
     Seat& seat = SeatOf(i);
-    if (std::string label = inputs_.SourceLabel(i); label != seat.label) seat.label = std::move(label);
+    const SeatInputs::Source source = inputs_.SourceOf(i);
+    if (seat.captioned == source) continue;
+    seat.captioned = source;
+    vq::Device::Scope scope(*seat.device);
+    seat.label = SeatCaption(source);
   }
   drawer_->DrawViews(views_, window_->DrawableSize(), kViewBorderColour,
                      [this](std::size_t view, vq::Canvas2D& canvas) {

@@ -78,8 +78,9 @@ class WindowedRunner {
     vq::Device* device = nullptr;
     GamepadSticks gamepad;
     GamepadKeys gamepadKeys;
-    std::optional<int> heldBy;  // the controller whose state was last applied here
-    std::string label;          // how the seat is played, shown in its view
+    std::optional<int> heldBy;                    // the controller whose state was last applied here
+    std::optional<SeatInputs::Source> captioned;  // what `label` says
+    std::string label;                            // how the seat is played, shown in its view
   };
   void Relayout();
   void InstallMotor(Seat& seat, int index);

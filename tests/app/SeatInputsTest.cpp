@@ -76,7 +76,7 @@ TEST(SeatInputs, ControllersClaimTheNextFreeSeatOnAPressAndFreeItWhenUnplugged) 
   SeatInputs single;
   single.SetViews(SplitLayout(kWindow, 1));
   EXPECT_EQ(single.Update(0, idle), 0) << "the only seat takes a connected controller at once";
-  EXPECT_EQ(single.SourceLabel(0), "Keyboard + Controller 1");
+  EXPECT_EQ(single.SourceOf(0), (SeatInputs::Source{true, 0}));
 
   SeatInputs seats;
   seats.SetViews(SplitLayout(kWindow, 3));
@@ -86,12 +86,12 @@ TEST(SeatInputs, ControllersClaimTheNextFreeSeatOnAPressAndFreeItWhenUnplugged) 
   EXPECT_EQ(seats.Update(5, pressed), 2);
   EXPECT_EQ(seats.Update(3, pressed), 0) << "with the others taken, the first seat shares the keyboard";
   EXPECT_FALSE(seats.Update(4, pressed)) << "every seat has a controller";
-  EXPECT_EQ(seats.SourceLabel(0), "Keyboard + Controller 4");
-  EXPECT_EQ(seats.SourceLabel(2), "Controller 6");
+  EXPECT_EQ(seats.SourceOf(0), (SeatInputs::Source{true, 3}));
+  EXPECT_EQ(seats.SourceOf(2), (SeatInputs::Source{false, 5}));
 
   EXPECT_FALSE(seats.Update(0, unplugged));
   EXPECT_FALSE(seats.ControllerSeat(0));
-  EXPECT_EQ(seats.SourceLabel(1), "Press a button on a controller");
+  EXPECT_EQ(seats.SourceOf(1), (SeatInputs::Source{false, std::nullopt})) << "waiting for a controller";
   EXPECT_EQ(seats.Update(4, pressed), 1) << "the freed seat is the next one claimed";
 
   // Fewer seats let the controllers of the seats that went go.

@@ -175,8 +175,8 @@ TEST_F(SplitScreen, AControllerPressingAButtonClaimsTheSecondSeatAndTheKeyboardK
   pad.a = true;
   runner->ApplyController(kVirtual, pad);
   EXPECT_EQ(runner->seatInputs().ControllerSeat(kVirtual), 1);
-  EXPECT_EQ(runner->seatInputs().SourceLabel(1), "Controller 2");
-  EXPECT_EQ(runner->seatInputs().SourceLabel(0), "Keyboard");
+  EXPECT_EQ(runner->seatInputs().SourceOf(1), (app::SeatInputs::Source{false, kVirtual}));
+  EXPECT_EQ(runner->seatInputs().SourceOf(0), (app::SeatInputs::Source{true, std::nullopt}));
 
   const glm::vec3 start0 = Own(0)->transform().position();
   const glm::vec3 start1 = Own(1)->transform().position();
