@@ -1,7 +1,8 @@
 #!/bin/sh
 # Two players on one screen: --local 2 opens one window split in two, the second seat
 # joins the first over loopback, and after N frames the screenshot shows two views,
-# each with its own vehicle at its middle. Without a display --local fails clearly.
+# each with its own vehicle at its middle; with --host 3 a LAN player joins the free
+# slot beside the two seats. Without a display --local fails clearly.
 # Usage: split_screen.sh path/to/velquor
 set -u
 VELQUOR=$1
@@ -31,4 +32,12 @@ for centre in 320 960; do
 done
 border=$("$PROBE" "$WORK/shot.png" 640 360 1)
 [ "${border#*orange=}" -eq 0 ] || fail "the border between the views shows a vehicle"
+
+# A match for three with two seats on this screen: a LAN player takes the free slot.
+"$VELQUOR" $LOCAL --local 2 --host 3 --port $PORT --seconds 60 >"$WORK/host.log" 2>&1 &
+wait_for "$WORK/host.log" "2 seats on this screen" 30 || fail "the split-screen host never started"
+timeout 60 "$VELQUOR" $LOCAL --headless --join 127.0.0.1:$PORT --seconds 8 --data-dir "$WORK/lan" >"$WORK/lan.log" 2>&1 ||
+  fail "the LAN player's run failed"
+grep -q "role=client connected=yes netobjects=[0-9]* vehicles=3" "$WORK/lan.log" || fail "the LAN player never saw three vehicles"
+grep -q "seats=2 .*capacity=3 connections=3" "$WORK/host.log" || fail "the host never counted the LAN player beside its seats"
 echo "ok"
