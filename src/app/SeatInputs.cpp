@@ -9,6 +9,9 @@ bool AnyButton(const vq::GamepadState& pad) {
 }  // namespace
 
 void SeatInputs::SetViews(std::span<const vq::ViewRect> views) {
+  // A lone seat took its controller without a press; once the screen splits, that
+  // controller claims a seat again with one (the next free seat, after the keyboard's).
+  if (seats() == 1 && views.size() > 1) controllers_[kKeyboardSeat].reset();
   views_.assign(views.begin(), views.end());
   for (std::size_t seat = views_.size(); seat < controllers_.size(); ++seat) controllers_[seat].reset();
   std::erase_if(heldPointers_, [&](const auto& held) { return held.second >= seats(); });

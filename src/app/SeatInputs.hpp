@@ -30,7 +30,8 @@ class SeatInputs {
   };
 
   // The seats' views, seat i at views[i]. Controllers of seats that no longer exist
-  // are let go, and pointers held in them forgotten.
+  // are let go, and pointers held in them forgotten; a lone seat's controller is let
+  // go when the screen splits, to claim its seat with a press.
   void SetViews(std::span<const vq::ViewRect> views);
   int seats() const { return static_cast<int>(views_.size()); }
   const vq::ViewRect& view(int seat) const { return views_[static_cast<std::size_t>(seat)]; }

@@ -77,6 +77,11 @@ TEST(SeatInputs, ControllersClaimTheNextFreeSeatOnAPressAndFreeItWhenUnplugged) 
   single.SetViews(SplitLayout(kWindow, 1));
   EXPECT_EQ(single.Update(0, idle), 0) << "the only seat takes a connected controller at once";
   EXPECT_EQ(single.SourceOf(0), (SeatInputs::Source{true, 0}));
+  // Split later (the menu's Same screen), the controller claims a seat with a press:
+  // the second, beside the keyboard's.
+  single.SetViews(SplitLayout(kWindow, 2));
+  EXPECT_FALSE(single.Update(0, idle));
+  EXPECT_EQ(single.Update(0, pressed), 1);
 
   SeatInputs seats;
   seats.SetViews(SplitLayout(kWindow, 3));
