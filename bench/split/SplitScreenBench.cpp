@@ -46,11 +46,13 @@ struct Figures {
 };
 
 // Steps every seat's device and draws the window, frame by frame; `between` runs
-// before each frame (the in-memory network's clock).
+// before each frame (the in-memory network's clock). Without `shadows` the renderer
+// skips its shadow pass (after the first frame, where the game's quality is applied).
 Figures Measure(velquor::app::WindowedRunner& runner, const std::vector<vq::Device*>& seats,
-                const std::function<void()>& between) {
+                const std::function<void()>& between, bool shadows = true) {
   std::vector<double> frames, sims, draws;
   for (int f = 0; f < kWarmupFrames + kSampleFrames; ++f) {
+    if (f == 1 && !shadows) runner.renderer().SetShadowQuality(vq::ShadowQuality::Disabled);
     between();
     runner.PumpEvents();
     const auto start = Clock::now();
@@ -74,7 +76,7 @@ void Print(const char* name, const Figures& f) {
 }
 
 // Seats over the in-memory network: a testbed host and `seats - 1` clients.
-std::optional<Figures> InMemory(int seats) {
+std::optional<Figures> InMemory(int seats, bool shadows = true) {
   vqtest::NetTestbed bed{vqtest::GameTestbedOptions(seats - 1)};
   vqtest::SetCapacity(bed, seats);
   if (!bed.StartAll()) return std::nullopt;
@@ -87,7 +89,8 @@ std::optional<Figures> InMemory(int seats) {
   std::vector<vq::Device*> devices;
   for (const auto& d : bed.devices()) devices.push_back(d.get());
   for (std::size_t i = 1; i < devices.size(); ++i) runner.AddSeat(*devices[i]);
-  const Figures f = Measure(runner, devices, [&] { bed.network().Advance(kFrame); });
+  const Figures f = Measure(
+      runner, devices, [&] { bed.network().Advance(kFrame); }, shadows);
   for (std::size_t i = 1; i < devices.size(); ++i) runner.RemoveSeat(*devices[i]);
   return f;
 }
@@ -146,6 +149,11 @@ int main() {
   Print("1 seat", *one);
   const std::optional<Figures> fourInMemory = InMemory(4);
   if (fourInMemory) Print("4 seats, in-memory network", *fourInMemory);
+  // What the one shared shadow pass costs: a pass per view would cost it four times.
+  const std::optional<Figures> fourDark = InMemory(4, /*shadows=*/false);
+  if (fourDark) Print("4 seats, in-memory, no shadow pass", *fourDark);
+  if (fourInMemory && fourDark)
+    std::printf("the shared shadow pass: %.2f ms of the 4-seat frame's drawing\n", fourInMemory->draw - fourDark->draw);
   const std::filesystem::path data =
       std::filesystem::temp_directory_path() / ("velquor-split-bench-" + std::to_string(::getpid()));
   const std::optional<Figures> fourLoopback = OverLoopback(4, data);

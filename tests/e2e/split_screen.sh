@@ -18,7 +18,7 @@ if [ -z "${DISPLAY:-}" ]; then
   echo "ok (no display: checked the refusal)"
   exit 0
 fi
-timeout 120 "$VELQUOR" $LOCAL --local 2 --frames 90 --port $PORT --screenshot "$WORK/shot.png" >"$WORK/run.log" 2>&1 ||
+timeout 120 "$VELQUOR" $LOCAL --local 2 --frames 150 --port $PORT --screenshot "$WORK/shot.png" >"$WORK/run.log" 2>&1 ||
   fail "the split-screen run failed"
 grep -q "2 seats on this screen" "$WORK/run.log" || fail "the second seat never joined"
 [ -s "$WORK/shot.png" ] || fail "no screenshot written"
