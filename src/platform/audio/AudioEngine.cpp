@@ -134,15 +134,28 @@ void AudioEngine::RemoveFeed(AudioEngine& feed) {
 
 void AudioEngine::Mix(std::span<float> stereoFrames, AudioGroupId leftOut) {
   std::lock_guard feedsLock(feedsMutex_);
-  MixVoices(stereoFrames, leftOut);
-  for (const Feed& feed : feeds_) feed.engine->MixVoices(stereoFrames, feed.leftOut);
+  MixVoices(stereoFrames, leftOut, nullptr);
+  if (feeds_.empty()) return;
+  std::lock_guard lock(mutex_);  // the feeds look at this engine's voices
+  for (const Feed& feed : feeds_) feed.engine->MixVoices(stereoFrames, feed.leftOut, this);
 }
 
-void AudioEngine::MixVoices(std::span<float> stereoFrames, AudioGroupId leftOut) {
+bool AudioEngine::PlaysTwinOf(const Voice& other) const {
+  for (const Voice& voice : voices_) {
+    if (voice.active && voice.clip->name == other.clip->name &&
+        std::abs(voice.playedSeconds - other.playedSeconds) < kTwinSeconds)
+      return true;
+  }
+  return false;
+}
+
+void AudioEngine::MixVoices(std::span<float> stereoFrames, AudioGroupId leftOut, const AudioEngine* heardThrough) {
   const std::size_t frames = stereoFrames.size() / 2;
   std::lock_guard lock(mutex_);
   for (Voice& voice : voices_) {
     if (!voice.active || (leftOut != kNothingLeftOut && voice.group == leftOut)) continue;
+    // Every seat's device plays the world's sounds: the engine heard through has them.
+    if (heardThrough && heardThrough->PlaysTwinOf(voice)) continue;
     const AudioClip& clip = *voice.clip;
     const double step = static_cast<double>(clip.sampleRate) / static_cast<double>(sampleRate_);
     const double length = static_cast<double>(clip.samples.size());

@@ -34,6 +34,7 @@ class AudioEngine {
  public:
   static constexpr int kMaxVoices = 64;
   static constexpr AudioGroupId kNothingLeftOut = -2;
+  static constexpr float kTwinSeconds = 0.15f;
 
   explicit AudioEngine(const AudioEngineConfig& config = {});
   ~AudioEngine();
@@ -66,8 +67,10 @@ class AudioEngine {
 
   // Another engine heard through this one (the other seats of a split screen share
   // the window's sound card), without its voices in the group named `leftOutGroup`
-  // (their music: the window plays its own once). The feed must be removed before it
-  // is destroyed; feeds are not chained.
+  // (their music: the window plays its own once) and without the voices this engine
+  // plays too: the same clip (by name) within kTwinSeconds of play, as every seat's
+  // device plays the world's sounds. The feed must be removed before it is
+  // destroyed; feeds are not chained.
   void AddFeed(AudioEngine& feed, std::string_view leftOutGroup);
   void RemoveFeed(AudioEngine& feed);
 
@@ -82,7 +85,8 @@ class AudioEngine {
     float playedSeconds = 0.0f;  // game time
     double cursor = 0.0;         // device position in clip samples
   };
-  void MixVoices(std::span<float> stereoFrames, AudioGroupId leftOut);
+  void MixVoices(std::span<float> stereoFrames, AudioGroupId leftOut, const AudioEngine* heardThrough);
+  bool PlaysTwinOf(const Voice& other) const;  // with mutex_ held
   static void DeviceCallback(void* engine, std::uint8_t* stream, int length);
   Voice* Find(VoiceId voice);
   const Voice* Find(VoiceId voice) const;
