@@ -269,6 +269,7 @@ int RunGame(const AppOptions& options) {
   // The other seats of a split screen (--local K, or the menu's "Same screen"): they
   // join once the host is up and go with its session.
   std::optional<LocalSeats> seats;
+  bool seatsTried = false;
   if (!options.headless) {
     WindowedRunner window(device);
     auto seatsJoin = [&](int count) {
@@ -292,15 +293,19 @@ int RunGame(const AppOptions& options) {
       window.AddStatus(status);
       window.OnFrame([&] {
         holdStick();
-        if (throughMenu && !seats && PlayOnSameScreen() && net.serverActive() && Menu::PlayersAmount() > 1) {
+        // Once per hosted session: a session whose seats could not join plays on without them.
+        if (throughMenu && !seats && !seatsTried && PlayOnSameScreen() && net.serverActive() &&
+            Menu::PlayersAmount() > 1) {
+          seatsTried = true;
           if (!seatsJoin(Menu::PlayersAmount()))
             std::fprintf(stderr, "velquor: the same-screen seats could not join\n");
-        } else if (seats && !net.serverActive()) {
-          seatsLeave();
+        } else if (!net.serverActive()) {
+          if (seats) seatsLeave();
+          seatsTried = false;
         }
         // The menu's "fill with bots": once its host is up, bots take the empty slots
         // (unless the seats on this screen took them); they go with the session.
-        if (throughMenu && !bots && !seats && FillWithBots() && net.serverActive() && Menu::PlayersAmount() > 1) {
+        if (throughMenu && !bots && !seatsTried && FillWithBots() && net.serverActive() && Menu::PlayersAmount() > 1) {
           bots.emplace(options, Menu::PlayersAmount() - 1);
           if (!bots->Join()) bots.reset();
         } else if (throughMenu && bots && !net.serverActive()) {

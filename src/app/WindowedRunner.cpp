@@ -166,7 +166,7 @@ void WindowedRunner::Dispatch(const vq::WindowEvent& e) {
         onSeat(to->seat, [&](vq::Device& d) { vq::PointerRouter::Of(d).PointerUp(e.pointerId, to->local); });
       break;
     case vq::WindowEventType::KeyDown:
-      onSeat(SeatInputs::kKeyboardSeat, [&](vq::Device& d) {
+      onSeat(TypingSeat(), [&](vq::Device& d) {
         // A field being typed into takes the editing keys and keeps the others from the
         // game (typing a name drives nothing).
         if (vq::InputField* field = vq::InputField::Focused()) {
@@ -179,7 +179,7 @@ void WindowedRunner::Dispatch(const vq::WindowEvent& e) {
       });
       break;
     case vq::WindowEventType::TextInput:
-      onSeat(SeatInputs::kKeyboardSeat, [&](vq::Device&) {
+      onSeat(TypingSeat(), [&](vq::Device&) {
         if (vq::InputField* field = vq::InputField::Focused()) field->InsertText(e.text);
       });
       break;
@@ -203,6 +203,16 @@ void WindowedRunner::Dispatch(const vq::WindowEvent& e) {
     case vq::WindowEventType::Quit:
       break;
   }
+}
+
+int WindowedRunner::TypingSeat() {
+  // The keyboard is the first seat's, but a text field focused on another seat's view
+  // (a touch on it) takes the typing while the first seat has none.
+  for (int i = 0; i < seats(); ++i) {
+    vq::Device::Scope scope(*SeatOf(i).device);
+    if (vq::InputField::Focused()) return i;
+  }
+  return SeatInputs::kKeyboardSeat;
 }
 
 void WindowedRunner::PumpEvents() {

@@ -83,6 +83,7 @@ class WindowedRunner {
     std::string label;                            // how the seat is played, shown in its view
   };
   void Relayout();
+  int TypingSeat();
   void InstallMotor(Seat& seat, int index);
   Seat& SeatOf(int index) { return seats_[static_cast<std::size_t>(index)]; }
 

@@ -9,6 +9,9 @@
 #include "platform/render/Screenshot.hpp"
 #include "platform/render/Window.hpp"
 #include "platform/runtime/Camera.hpp"
+#include "platform/ui/Canvas.hpp"
+#include "platform/ui/InputField.hpp"
+#include "platform/ui/RectNode.hpp"
 #include "round/DeathMenu.hpp"
 #include "support/GameTestbed.hpp"
 #include "vehicle/Health.hpp"
@@ -200,6 +203,41 @@ TEST_F(SplitScreen, AControllerPressingAButtonClaimsTheSecondSeatAndTheKeyboardK
   Frames(2);
   EXPECT_FALSE(runner->seatInputs().ControllerSeat(kVirtual));
   EXPECT_EQ(Own(1)->input, glm::vec2(0.0f));
+}
+
+// The keyboard is the first seat's, but a text field focused in another seat's view
+// takes what is typed (a seat naming its player).
+TEST_F(SplitScreen, TypingGoesToTheSeatWhoseTextFieldIsFocused) {
+  Frames(5);
+  vq::InputField* field = nullptr;
+  {
+    vq::Device& second = bed.client(0);
+    vq::Device::Scope scope(second);
+    vq::Canvas* hud = nullptr;
+    second.VisitComponents<vq::Canvas>([&](vq::Canvas& c) {
+      hud = &c;
+      return !c.isScreenSpace();
+    });
+    ASSERT_NE(hud, nullptr);
+    vq::GameObject& o = second.CreateObject("NameField", &hud->gameObject());
+    o.AddComponent<vq::RectNode>().sizeDelta = {200.0f, 40.0f};
+    field = &o.AddComponent<vq::InputField>();
+  }
+  Frames(1);
+  {
+    vq::Device::Scope scope(bed.client(0));
+    field->ActivateInputField();
+  }
+  SDL_Event e{};
+  e.type = SDL_TEXTINPUT;
+  std::snprintf(e.text.text, sizeof e.text.text, "%s", "Ana");
+  SDL_PushEvent(&e);
+  Frames(1);
+  EXPECT_EQ(field->text(), "Ana");
+  {
+    vq::Device::Scope scope(bed.host());
+    EXPECT_EQ(vq::InputField::Focused(), nullptr) << "the first seat has no field to type into";
+  }
 }
 
 }  // namespace
