@@ -10,6 +10,7 @@
 #include "platform/net/NetworkManager.hpp"
 #include "platform/runtime/Device.hpp"
 #include "platform/store/PreferencesStore.hpp"
+#include "scenes/Discovery.hpp"
 #include "scenes/GameScene.hpp"
 
 namespace velquor::app {
@@ -38,6 +39,12 @@ struct LocalSeats::Seat {
     if (!store.HasKey("PlayerName")) store.SetString("PlayerName", fmt::format("Player {}", seat));
     vq::SavedGames::Of(*device).SetFolder(options.cloudDir ? SeatFolder(*options.cloudDir, seat) : folder / "cloud");
     RegisterGameContent(*device);
+    // The seat's menu (after it leaves a match) searches and probes where the first
+    // seat's does.
+    NetworkOverrides& overrides = NetworkOverrides::Of(*device);
+    if (!options.discoveryTargets.empty()) overrides.discoveryTargets = options.discoveryTargets;
+    if (options.discoveryPort) overrides.discoveryPort = static_cast<std::uint16_t>(*options.discoveryPort);
+    if (options.probeAddress) overrides.probeAddress = *options.probeAddress;
     vq::NetworkManager& net = vq::NetworkManager::Of(*device);
     net.SetTransport(std::make_shared<vq::EnetTransport>());
     ConfigureGameSession(net);
