@@ -260,7 +260,8 @@ void WindowedRunner::Draw() {
   for (int i = 0; i < seats(); ++i) {
     Seat& seat = SeatOf(i);
     const SeatInputs::Source source = inputs_.SourceOf(i);
-    if (seat.captioned == source) continue;
+    // Until the seat's translations are in (its game scene loads them), it has no text.
+    if (seat.captioned == source && !seat.label.empty()) continue;
     seat.captioned = source;
     vq::Device::Scope scope(*seat.device);
     seat.label = SeatCaption(source);
