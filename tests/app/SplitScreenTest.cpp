@@ -122,8 +122,18 @@ TEST_F(SplitScreen, EachSeatDrivesItsOwnVehicleItsViewFollowsItAndTheRoundEndsFo
   const vq::Image image = Shot();
   if (const char* dump = std::getenv("VELQUOR_TEST_SHOTS"))
     vq::Screenshot::SavePng(image, std::string(dump) + "/split-screen.png");
-  for (int seat = 0; seat < 2; ++seat)
+  for (int seat = 0; seat < 2; ++seat) {
     EXPECT_GT(BodyPixelsAround(image, ViewCentre(seat), 60), 200) << "seat " << seat + 1;
+    // The caption saying how the seat is played, white at the bottom middle of its view.
+    const vq::ViewRect& view = runner->seatInputs().view(seat);
+    int white = 0;
+    for (int y = view.origin.y + 6; y < view.origin.y + 30; ++y)
+      for (int x = view.origin.x + view.size.x / 2 - 120; x < view.origin.x + view.size.x / 2 + 120; ++x) {
+        const glm::u8vec4 p = image.PixelFromBottom(x, y);
+        if (p.r > 200 && p.g > 200 && p.b > 200) ++white;
+      }
+    EXPECT_GT(white, 40) << "seat " << seat + 1 << "'s caption";
+  }
 
   // Seat 1 holds W on the keyboard; seat 2 drags its own driving stick to the right.
   const vq::ViewRect& second = runner->seatInputs().view(1);
