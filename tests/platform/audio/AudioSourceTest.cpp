@@ -163,9 +163,10 @@ TEST(AudioMixingTest, ClipsAtAnotherRateArePlayedAtTheirOwnSpeed) {
   EXPECT_NEAR(frames[2 * 5], 0.25f, 1e-5f);  // halfway between samples 2 and 3
 }
 
-// A split screen's other seat heard through the window's engine: its own sounds join
-// the window's; its music does not (the window plays its own), nor the world's sounds
-// that the window's device plays too; and a removed feed is gone.
+// A split screen's other seat heard through the window's engine, at the window's mixer
+// levels: its own sounds join the window's; its music does not (the window plays its
+// own), nor the world's sounds that the window's device plays too; and a removed feed
+// is gone.
 TEST(AudioMixingTest, AFeedAddsOnlyItsOwnSoundsUntilRemoved) {
   AudioEngineConfig config;
   config.openDevice = false;
@@ -197,8 +198,10 @@ TEST(AudioMixingTest, AFeedAddsOnlyItsOwnSoundsUntilRemoved) {
   window.AddFeed(seat, "Music");
   EXPECT_NEAR(level(), 0.1f + 0.2f + 1.6f + 3.2f, 1e-4f) << "the seat's own sounds, not its music or its twin";
   ASSERT_TRUE(seat.Mixer().SetFloat("Sounds", AudioMixer::kSilentDecibels));
-  EXPECT_NEAR(level(), 0.1f + 0.2f, 1e-5f) << "the seat's own mixer levels still apply";
-  ASSERT_TRUE(seat.Mixer().SetFloat("Sounds", 0.0f));
+  EXPECT_NEAR(level(), 0.1f + 0.2f + 1.6f + 3.2f, 1e-4f) << "the window's mixer sets the levels, not the seat's";
+  ASSERT_TRUE(window.Mixer().SetFloat("Sounds", AudioMixer::kSilentDecibels));
+  EXPECT_NEAR(level(), 0.1f, 1e-5f) << "one mixer for the window: its sounds and the seat's";
+  ASSERT_TRUE(window.Mixer().SetFloat("Sounds", 0.0f));
   window.RemoveFeed(seat);
   EXPECT_NEAR(level(), 0.1f + 0.2f, 1e-5f);
 }

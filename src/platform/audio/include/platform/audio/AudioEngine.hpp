@@ -66,11 +66,12 @@ class AudioEngine {
   void Mix(std::span<float> stereoFrames, AudioGroupId leftOut = kNothingLeftOut);
 
   // Another engine heard through this one (the other seats of a split screen share
-  // the window's sound card), without its voices in the group named `leftOutGroup`
-  // (their music: the window plays its own once) and without the voices this engine
-  // plays too: the same clip (by name) within kTwinSeconds of play, as every seat's
-  // device plays the world's sounds. The feed must be removed before it is
-  // destroyed; feeds are not chained.
+  // the window's sound card), at this engine's mixer levels (its groups of the same
+  // names: one mixer for the window), without its voices in the group named
+  // `leftOutGroup` (their music: the window plays its own once) and without the
+  // voices this engine plays too: the same clip (by name) within kTwinSeconds of
+  // play, as every seat's device plays the world's sounds. The feed must be removed
+  // before it is destroyed; feeds are not chained.
   void AddFeed(AudioEngine& feed, std::string_view leftOutGroup);
   void RemoveFeed(AudioEngine& feed);
 
@@ -85,7 +86,9 @@ class AudioEngine {
     float playedSeconds = 0.0f;  // game time
     double cursor = 0.0;         // device position in clip samples
   };
-  void MixVoices(std::span<float> stereoFrames, AudioGroupId leftOut, const AudioEngine* heardThrough);
+  // With `through`, the voices are heard through that engine: its levels, not its twins.
+  void MixVoices(std::span<float> stereoFrames, AudioGroupId leftOut, const AudioEngine* through,
+                 const std::array<AudioGroupId, AudioMixer::kMaxGroups>* groupThere);
   bool PlaysTwinOf(const Voice& other) const;  // with mutex_ held
   static void DeviceCallback(void* engine, std::uint8_t* stream, int length);
   Voice* Find(VoiceId voice);
@@ -94,6 +97,7 @@ class AudioEngine {
   struct Feed {
     AudioEngine* engine = nullptr;
     AudioGroupId leftOut = kNothingLeftOut;
+    std::array<AudioGroupId, AudioMixer::kMaxGroups> groupHere{};  // the feed's group -> this engine's
   };
   std::mutex feedsMutex_;  // taken before mutex_, never inside it
   std::vector<Feed> feeds_;
