@@ -42,8 +42,8 @@ void Renderer::Render(const CameraProjection& camera, glm::ivec2 viewport) {
 
 void Renderer::BeginViews(std::span<const CameraProjection> cameras, glm::ivec2 window, const glm::vec4& border) {
   stats_ = RenderStats{};
-  meshes_.DrawSharedShadows(ShadowMap::LightViewProjection(light_, shadows_, cameras, shadows_.mapSize), shadows_,
-                            stats_);
+  meshes_.DrawSharedShadows(ShadowMap::LightViewProjection(light_, shadows_, cameras, shadows_.mapSize), light_,
+                            shadows_, stats_);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, window.x, window.y);
   glDepthMask(GL_TRUE);

@@ -172,6 +172,36 @@ void SceneDrawer::SubmitEffects(Device& device) {
   }
 }
 
+void SceneDrawer::SubmitCasters(Device& device) {
+  // What moves casts anew each frame; what never moves is handed over only when that
+  // set changed (a building's look switched, a scene loaded), to be kept.
+  device.FindComponents(looks_);
+  StaticCasters now;
+  for (Renderable* look : looks_) {
+    if (!look->isActiveAndEnabled() || !look->castShadows) continue;
+    const glm::mat4 world = look->transform().localToWorld() * glm::translate(glm::mat4(1.0f), look->offset) *
+                            glm::scale(glm::mat4(1.0f), look->size);
+    if (!look->isStatic) {
+      renderer_.Submit(MeshFor(look->shape), MaterialFor(*look), world);
+      continue;
+    }
+    ++now.count;
+    now.placeSum += glm::vec3(world[3]) + glm::vec3(world[0][0], world[1][1], world[2][2]);
+  }
+  if (now == keptStatic_) return;
+  keptStatic_ = now;
+  if (now.count == 0) {
+    renderer_.ForgetStaticShadows();
+    return;
+  }
+  for (Renderable* look : looks_) {
+    if (!look->isActiveAndEnabled() || !look->castShadows || !look->isStatic) continue;
+    const glm::mat4 world = look->transform().localToWorld() * glm::translate(glm::mat4(1.0f), look->offset) *
+                            glm::scale(glm::mat4(1.0f), look->size);
+    renderer_.SubmitStatic(MeshFor(look->shape), MaterialFor(*look), world);
+  }
+}
+
 bool SceneDrawer::Draw(Device& device, glm::ivec2 viewport) {
   Device::Scope scope(device);
   bool hasCamera = false;
@@ -197,7 +227,7 @@ void SceneDrawer::DrawViews(std::span<const View> views, glm::ivec2 window, cons
     if (hasCamera) shadowCameras_.push_back(viewCameras_.back());
     // Every device holds a copy of the same world; the first one with a camera casts.
     if (hasCamera && !castersSubmitted) {
-      SubmitLooks(*view.device);
+      SubmitCasters(*view.device);
       castersSubmitted = true;
     }
   }

@@ -58,6 +58,34 @@ glm::vec3 ShadowFocus(const ShadowSettings& settings, const CameraProjection& ca
 
 }  // namespace
 
+void ShadowMap::BeginPassFrom(const ShadowMap& kept) const {
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, kept.framebuffer_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer_);
+  glBlitFramebuffer(0, 0, kept.size_, kept.size_, 0, 0, size_, size_, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+  glViewport(0, 0, size_, size_);
+}
+
+glm::mat4 ShadowMap::LightViewProjectionOver(const DirectionalLight& light, glm::vec3 low, glm::vec3 high) {
+  glm::vec3 direction = light.direction;
+  if (glm::dot(direction, direction) < 1e-8f) direction = glm::vec3(0.0f, -1.0f, 0.0f);
+  direction = glm::normalize(direction);
+  const glm::vec3 up = std::abs(direction.y) > 0.99f ? glm::vec3(0.0f, 0.0f, 1.0f) : glm::vec3(0.0f, 1.0f, 0.0f);
+  // The box's corners in light space (+z along the light) bound the projection.
+  const glm::mat4 rotation = glm::lookAtLH(glm::vec3(0.0f), direction, up);
+  glm::vec3 near(0.0f), far(0.0f);
+  for (int i = 0; i < 8; ++i) {
+    const glm::vec3 corner((i & 1) ? high.x : low.x, (i & 2) ? high.y : low.y, (i & 4) ? high.z : low.z);
+    const glm::vec3 seen(rotation * glm::vec4(corner, 1.0f));
+    near = i == 0 ? seen : glm::min(near, seen);
+    far = i == 0 ? seen : glm::max(far, seen);
+  }
+  constexpr float kMargin = 1.0f;
+  const glm::mat4 projection = glm::orthoLH_NO(near.x - kMargin, far.x + kMargin, near.y - kMargin, far.y + kMargin,
+                                               near.z - 10.0f, far.z + 10.0f);
+  return projection * rotation;
+}
+
 glm::mat4 ShadowMap::LightViewProjection(const DirectionalLight& light, const ShadowSettings& settings,
                                          const CameraProjection& camera, int mapSize) {
   return LightViewProjection(light, settings, std::span<const CameraProjection>(&camera, 1), mapSize);

@@ -236,5 +236,47 @@ TEST_F(SceneRenderTest, ViewsDrawTheirOwnCamerasIntoTheirHalvesAndShareOneShadow
   EXPECT_EQ(ColourDistance(image.PixelFromBottom(size.x / 2, size.y / 2), kBlack), 0) << "the border between them";
 }
 
+// What never moves casts into a kept map once: later frames start from it and add
+// only what moves, until the kept map is forgotten.
+TEST_F(SceneRenderTest, ViewsKeepTheShadowOfWhatNeverMovesUntilItIsForgotten) {
+  window_->PollEvents();
+  const glm::ivec2 size = window_->DrawableSize();
+  const ViewRect whole{{0, 0}, size};
+  const CameraProjection camera = MakeCamera({0.0f, 7.0f, -9.0f}, {0.0f, 0.0f, 0.0f});
+  renderer_->SetShadowQuality(ShadowQuality::Hard);
+  renderer_->Light().direction = glm::normalize(glm::vec3(0.5f, -1.0f, 0.0f));
+  const glm::vec3 underStatic = camera.WorldToScreenPoint({1.0f, 0.0f, 0.0f});   // the kept box's shadow
+  const glm::vec3 underMoving = camera.WorldToScreenPoint({-3.0f, 0.0f, 0.0f});  // the moving box's
+  const glm::vec3 open = camera.WorldToScreenPoint({2.0f, 0.0f, -3.0f});
+  // One frame: the casters (`handOver` also gives the still ones), then the lit view.
+  auto frame = [&](bool handOver) {
+    if (handOver) {
+      renderer_->SubmitStatic(plane_, ground_, glm::mat4(1.0f));
+      renderer_->SubmitStatic(box_, red_, At({0.0f, 2.0f, 0.0f}));
+    }
+    renderer_->Submit(box_, blue_, At({-4.0f, 2.0f, 0.0f}));
+    renderer_->BeginViews(std::span<const CameraProjection>(&camera, 1), size, glm::vec4(0.0f, 0.0f, 0.0f, 1.0f));
+    const int shadowCalls = renderer_->LastFrameStats().shadowDrawCalls;
+    renderer_->Submit(plane_, ground_, glm::mat4(1.0f));
+    renderer_->Submit(box_, red_, At({0.0f, 2.0f, 0.0f}));
+    renderer_->Submit(box_, blue_, At({-4.0f, 2.0f, 0.0f}));
+    renderer_->RenderView(camera, whole);
+    return std::pair{Screenshot::Capture(size), shadowCalls};
+  };
+  auto shaded = [&](const Image& image, const glm::vec3& at) {
+    return Brightness(PixelAt(image, at)) + 60 < Brightness(PixelAt(image, open));
+  };
+  const auto [first, firstCalls] = frame(true);
+  const auto [later, laterCalls] = frame(false);
+  EXPECT_TRUE(shaded(first, underStatic));
+  EXPECT_TRUE(shaded(later, underStatic)) << "the kept map still holds the still box's shadow";
+  EXPECT_TRUE(shaded(later, underMoving)) << "what moves casts every frame";
+  EXPECT_LT(laterCalls, firstCalls) << "the still casters are not drawn again";
+  renderer_->ForgetStaticShadows();
+  const auto [forgotten, forgottenCalls] = frame(false);
+  EXPECT_FALSE(shaded(forgotten, underStatic));
+  EXPECT_TRUE(shaded(forgotten, underMoving));
+}
+
 }  // namespace
 }  // namespace vq

@@ -68,6 +68,12 @@ class Renderer {
   // RenderView draws it lit (sampling that map), with its particles and canvas, inside
   // `rect`; the canvas uses the view's own pixels, origin at its bottom-left corner.
   void BeginViews(std::span<const CameraProjection> cameras, glm::ivec2 window, const glm::vec4& border);
+  // The casters that never move, kept in a map of their own (see MeshRenderer): hand
+  // them all over when they change, before BeginViews; forget them for a world with none.
+  void SubmitStatic(MeshHandle mesh, MaterialHandle material, const glm::mat4& world) {
+    meshes_.SubmitStatic(mesh, material, world);
+  }
+  void ForgetStaticShadows() { meshes_.ForgetStaticShadows(); }
   void RenderView(const CameraProjection& camera, const ViewRect& rect);
 
  private:

@@ -35,7 +35,8 @@ class SceneDrawer {
   };
   // Draws every view in one pass over a `window` of pixels: the meshes and materials
   // are shared, and the first view's scene (the host's world, which all views show)
-  // casts the one shadow map every view samples; `border` shows between the views.
+  // casts the one shadow map every view samples, its looks that never move
+  // (Renderable::isStatic) drawn into it once and kept; `border` shows between the views.
   // `overlay` draws on each view's canvas over its UI, in the view's pixels.
   using Overlay = std::function<void(std::size_t view, Canvas2D& canvas)>;
   void DrawViews(std::span<const View> views, glm::ivec2 window, const glm::vec4& border, const Overlay& overlay = {});
@@ -45,6 +46,7 @@ class SceneDrawer {
   // the main camera's projection, or a plain one (with no camera) when it has none.
   CameraProjection PrepareCamera(Device& device, glm::ivec2 size, bool& hasCamera);
   void SubmitLooks(Device& device);
+  void SubmitCasters(Device& device);
   void SubmitEffects(Device& device);
   MeshHandle MeshFor(Shape shape);
   MaterialHandle MaterialFor(const Renderable& look);
@@ -59,6 +61,13 @@ class SceneDrawer {
   UiDrawList ui_;
   std::vector<class Canvas*> canvases_;
   std::vector<class ParticleSystem*> effects_;
+  // The casting looks that never move, as last handed to the renderer's kept map.
+  struct StaticCasters {
+    std::size_t count = 0;
+    glm::vec3 placeSum{0.0f};  // their positions and scales summed: a move or a swap shows
+    friend bool operator==(const StaticCasters&, const StaticCasters&) = default;
+  };
+  StaticCasters keptStatic_;
   std::vector<CameraProjection> viewCameras_;    // one per view
   std::vector<CameraProjection> shadowCameras_;  // the views that have a camera
 };
