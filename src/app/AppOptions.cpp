@@ -27,6 +27,7 @@ std::string UsageText() {
          "               [--seconds S] [--frames N] [--rounds N] [--drive X,Y | --bot] [--bots K] [--aim X,Y | --aim "
          "nearest] "
          "[--fire]\n"
+         "               [--local K]   (K players on this screen, 2 to 4: the window splits)\n"
          "               [--language CODE] [--screenshot FILE] [--data-dir DIR] [--assets DIR]\n"
          "               [--cloud-dir DIR] [--cloud-sign-in]\n"
          "               [--seed S] [--version]\n"
@@ -67,6 +68,7 @@ AppOptions ParseCommandLine(int argc, char** argv) {
     else if (arg == "--drive") { if (auto v = value(arg)) o.drive = std::string(*v); }
     else if (arg == "--bot") o.bot = true;
     else if (arg == "--bots") number(arg, o.bots);
+    else if (arg == "--local") number(arg, o.local);
     else if (arg == "--aim") { if (auto v = value(arg)) o.aim = std::string(*v); }
     else if (arg == "--fire") o.fire = true;
     else if (arg == "--language") { if (auto v = value(arg)) o.language = std::string(*v); }
@@ -95,6 +97,11 @@ AppOptions ParseCommandLine(int argc, char** argv) {
   if (o.bots > 0 && o.hostPlayers && o.bots >= *o.hostPlayers)
     o.errors.push_back("--bots must leave the host its own slot: at most --host N minus 1");
   if (o.bot && o.drive) o.errors.push_back("--bot and --drive exclude each other");
+  if (o.local < 1 || o.local > 4) o.errors.push_back("--local takes 2 to 4 players on this screen");
+  if (o.local > 1 && o.joinAddress) o.errors.push_back("--local hosts the match: not with --join");
+  if (o.local > 1 && o.headless) o.errors.push_back("--local splits a window: not with --headless");
+  if (o.local > 1 && o.local + o.bots > o.hostPlayers.value_or(4))
+    o.errors.push_back("--local K and --bots must fit the match: at most --host N (or 4) together");
   if (o.port < 1 || o.port > 65535) o.errors.push_back("--port must be 1..65535");
   if (o.discoveryPort && (*o.discoveryPort < 1 || *o.discoveryPort > 65535))
     o.errors.push_back("--discovery-port must be 1..65535");

@@ -19,6 +19,7 @@ struct AppOptions {
   bool fire = false;                          // --fire: keep the fire flag up
   int bots = 0;                               // --bots K: K bot clients in this process fill empty slots
   bool bot = false;                           // --bot: a bot holds the sticks (app/BotDriver)
+  int local = 1;                              // --local K: K seats split this window (app/LocalSeats)
   std::optional<std::string> language;        // --language es
   std::optional<std::string> screenshot;      // --screenshot FILE
   std::optional<std::string> dataDir;         // --data-dir DIR (preferences)

@@ -11,10 +11,12 @@
 #include "BotDriver.hpp"
 #include "EnemyAim.hpp"
 #include "HeadlessRunner.hpp"
+#include "LocalSeats.hpp"
 #include "RoundCycle.hpp"
 #include "WindowedRunner.hpp"
 #include "lobby/Menu.hpp"
 #include "core/BotFill.hpp"
+#include "core/SameScreen.hpp"
 #include "core/GameState.hpp"
 #include "core/JoinRefusal.hpp"
 #include "lobby/NetworkDiscovery.hpp"
@@ -167,7 +169,8 @@ int RunGame(const AppOptions& options) {
   // A player at a window with no session asked for starts at the logo and the menu;
   // --host and --join (and headless runs, where nobody could use a menu) go straight
   // into a match.
-  const bool throughMenu = !options.headless && !joining && !options.hostPlayers && options.bots == 0;
+  const bool throughMenu =
+      !options.headless && !joining && !options.hostPlayers && options.bots == 0 && options.local == 1;
 
   std::optional<glm::vec2> drive;
   if (options.drive) {
@@ -201,8 +204,8 @@ int RunGame(const AppOptions& options) {
   std::optional<RoundCycle> rounds;
   std::optional<vq::NetAddress> hostAddress;
   auto startSession = [&]() -> bool {
-    // --bots K alone makes room for the bots and the host's own vehicle.
-    Menu::PlayersAmount() = options.hostPlayers.value_or(1 + options.bots);
+    // --bots K and --local K alone make room for the bots and the seats on this screen.
+    Menu::PlayersAmount() = options.hostPlayers.value_or(options.local + options.bots);
     if (!net.StartHost()) return false;
     std::printf("velquor %.*s\n", static_cast<int>(vq::ApplicationInfo::Version().size()),
                 vq::ApplicationInfo::Version().data());
@@ -265,18 +268,46 @@ int RunGame(const AppOptions& options) {
 
   int code = 0;
   bool ranWindowed = false;
+  // The other seats of a split screen (--local K, or the menu's "Same screen"): they
+  // join once the host is up and go with its session.
+  std::optional<LocalSeats> seats;
+  bool seatsTried = false;
   if (!options.headless) {
     WindowedRunner window(device);
+    auto seatsJoin = [&](int count) {
+      seats.emplace(options, count);
+      if (!seats->Join()) {
+        seats.reset();
+        return false;
+      }
+      for (vq::Device* seat : seats->devices()) window.AddSeat(*seat);
+      return true;
+    };
+    auto seatsLeave = [&] {
+      for (vq::Device* seat : seats->devices()) window.RemoveSeat(*seat);
+      seats.reset();
+    };
     std::string error;
     if (window.Open(error)) {
       ranWindowed = true;
       if (throughMenu) device.scenes().Load(MenuSceneLayout::kLogoSceneName);
+      if (options.local > 1 && !seatsJoin(options.local)) return 1;
       window.AddStatus(status);
       window.OnFrame([&] {
         holdStick();
-        // The menu's "fill with bots": once its host is up, bots take the empty slots;
-        // they go with the session.
-        if (throughMenu && !bots && FillWithBots() && net.serverActive() && Menu::PlayersAmount() > 1) {
+        // Once per hosted session: a session whose seats could not join plays on without them.
+        if (throughMenu && !seats && !seatsTried && PlayOnSameScreen() && net.serverActive() &&
+            Menu::PlayersAmount() > 1) {
+          seatsTried = true;
+          if (!seatsJoin(Menu::PlayersAmount()))
+            std::fprintf(stderr, "velquor: the same-screen seats could not join\n");
+        } else if (!net.serverActive()) {
+          if (seats) seatsLeave();
+          seatsTried = false;
+        }
+        // The menu's "fill with bots": once its host is up, bots take the empty slots
+        // (unless the seats on this screen took them); they go with the session.
+        if (throughMenu && !bots && !seatsTried && FillWithBots() && net.serverActive() && Menu::PlayersAmount() > 1) {
           bots.emplace(options, Menu::PlayersAmount() - 1);
           if (!bots->Join()) bots.reset();
         } else if (throughMenu && bots && !net.serverActive()) {
@@ -286,6 +317,10 @@ int RunGame(const AppOptions& options) {
         if (sessionEnded) HeadlessRunner::RequestStop();
       });
       code = window.Run(options.seconds, options.frames, options.screenshot);
+      if (seats) seatsLeave();
+    } else if (options.local > 1) {
+      std::printf("velquor: no display available (%s); --local needs a window\n", error.c_str());
+      return 1;
     } else {
       std::printf("velquor: no display available (%s); running headless instead.\n", error.c_str());
       std::fflush(stdout);

@@ -1,11 +1,13 @@
 #include "WindowedRunner.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
 
 #include "HeadlessRunner.hpp"
 #include "platform/audio/DeviceAudio.hpp"
+#include "progression/LanguageManager.hpp"
 #include "platform/device/GraphicsDevice.hpp"
 #include "platform/device/Vibration.hpp"
 #include "platform/input/Input.hpp"
@@ -27,11 +29,29 @@ using Clock = std::chrono::steady_clock;
 // A bomb's buzz on a game controller.
 constexpr float kRumbleStrength = 0.8f;
 constexpr int kRumbleMilliseconds = 300;
+// Between the views of a split screen, and the caption saying how each seat is played.
+constexpr glm::vec4 kViewBorderColour{0.05f, 0.05f, 0.06f, 1.0f};
+constexpr glm::vec4 kSeatCaptionColour{1.0f, 1.0f, 1.0f, 0.85f};
+constexpr int kSeatCaptionPixels = 16;
+constexpr glm::vec2 kSeatCaptionMargin{10.0f, 8.0f};  // at the bottom middle, between the sticks
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+std::string SeatCaption(const SeatInputs::Source& source) {
+  const std::string pad =
+      source.controller ? fmt::format("{} {}", LanguageManager::Translate("seat_controller"), *source.controller + 1)
+                        : std::string();
+  if (!source.keyboard) return source.controller ? pad : LanguageManager::Translate("seat_press_button");
+  const std::string keys = LanguageManager::Translate("seat_keyboard");
+  return source.controller ? keys + " + " + pad : keys;
+}
 }  // namespace
 
-WindowedRunner::WindowedRunner(vq::Device& device) : device_(device) {}
+WindowedRunner::WindowedRunner(vq::Device& device) : device_(device) {
+  seats_.push_back(Seat{&device});
+  captionRun_.push_back(vq::TextRun{"", kSeatCaptionColour});
+}
 WindowedRunner::~WindowedRunner() {
+  while (seats_.size() > 1) RemoveSeat(*seats_.back().device);
   vq::Vibration::Of(device_).SetMotor(nullptr);
   // The renderer's GL objects go before the window's context.
   drawer_.reset();
@@ -53,80 +73,176 @@ bool WindowedRunner::Open(std::string& error, bool hidden) {
   drawer_ = std::make_unique<vq::SceneDrawer>(*renderer_);
   pacedTarget_ = vq::QualitySettings::Of(device_).targetFrameRate;
   pacer_.Configure(window_->VsyncAccepted(), window_->RefreshRate(), pacedTarget_);
-  vq::Screen::Of(device_).SetSize(glm::vec2(window_->DrawableSize()));
+  Relayout();
   vq::GraphicsDevice::Of(device_).SetIdentifier(vq::CurrentGraphicsDeviceIdentifier());
   // A player in front of a window hears the game; headless devices stay silent.
   vq::DeviceAudio::Of(device_).OpenOutput();
-  // The device vibrates through the controller that drives the local player.
-  vq::Vibration::Of(device_).SetMotor([this] {
-    const std::optional<vq::GamepadId> pad = localPad_.id();
-    return pad && window_->controllers().Rumble(*pad, kRumbleStrength, kRumbleMilliseconds);
-  });
+  InstallMotor(seats_.front(), 0);
   return true;
 }
 
+void WindowedRunner::InstallMotor(Seat& seat, int index) {
+  // A seat vibrates through the game controller it plays with, when it has one.
+  vq::Vibration::Of(*seat.device).SetMotor([this, index] {
+    if (index >= seats()) return false;
+    const std::optional<int> pad = SeatOf(index).heldBy;
+    return pad && window_->controllers().Rumble(*pad, kRumbleStrength, kRumbleMilliseconds);
+  });
+}
+
+void WindowedRunner::AddSeat(vq::Device& device) {
+  seats_.push_back(Seat{&device});
+  vq::Device::Scope scope(device);
+  vq::GraphicsDevice::Of(device).SetIdentifier(vq::CurrentGraphicsDeviceIdentifier());
+  vq::DeviceAudio::Of(device_).engine().AddFeed(vq::DeviceAudio::Of(device).engine(), "Music");
+  InstallMotor(seats_.back(), seats() - 1);
+  Relayout();
+}
+
+void WindowedRunner::RemoveSeat(vq::Device& device) {
+  auto it = std::find_if(seats_.begin() + 1, seats_.end(), [&](const Seat& s) { return s.device == &device; });
+  if (it == seats_.end()) return;
+  vq::DeviceAudio::Of(device_).engine().RemoveFeed(vq::DeviceAudio::Of(device).engine());
+  vq::Vibration::Of(device).SetMotor(nullptr);
+  seats_.erase(it);
+  // The seats after it moved up one: their motors follow their new places.
+  for (int i = 1; i < seats(); ++i) InstallMotor(SeatOf(i), i);
+  Relayout();
+}
+
+void WindowedRunner::Relayout() {
+  const glm::ivec2 size = window_ ? window_->DrawableSize() : glm::ivec2(0);
+  const std::vector<vq::ViewRect> rects = SplitLayout(size, seats());
+  inputs_.SetViews(rects);
+  views_.clear();
+  for (int i = 0; i < seats(); ++i) {
+    Seat& seat = SeatOf(i);
+    views_.push_back(vq::SceneDrawer::View{seat.device, rects[static_cast<std::size_t>(i)]});
+    vq::Device::Scope scope(*seat.device);
+    vq::Screen::Of(*seat.device).SetSize(glm::vec2(rects[static_cast<std::size_t>(i)].size));
+  }
+}
+
+void WindowedRunner::ApplyController(int controller, const vq::GamepadState& pad) {
+  const std::optional<int> driven = inputs_.Update(controller, pad);
+  // A seat this controller no longer drives (unplugged) lets go of what it held.
+  for (int i = 0; i < seats(); ++i) {
+    Seat& seat = SeatOf(i);
+    if (seat.heldBy != controller || driven == i) continue;
+    seat.gamepad.Apply(*seat.device, vq::GamepadState{});
+    seat.gamepadKeys.Apply(*seat.device, vq::GamepadState{});
+    seat.heldBy.reset();
+  }
+  if (!driven) return;
+  Seat& seat = SeatOf(*driven);
+  seat.gamepad.Apply(*seat.device, pad);
+  seat.gamepadKeys.Apply(*seat.device, pad);
+  seat.heldBy = controller;
+}
+
 void WindowedRunner::Dispatch(const vq::WindowEvent& e) {
-  vq::Device::Scope scope(device_);
-  vq::Device::CallbackScope callbacks(device_);  // game code runs: scene loads wait for the frame's end
-  vq::PointerRouter& router = vq::PointerRouter::Of(device_);
-  vq::Input& input = vq::Input::Of(device_);
+  // Runs `fn` as game code of seat `index`'s device: scene loads wait for the frame's end.
+  auto onSeat = [&](int index, auto&& fn) {
+    vq::Device& device = *SeatOf(index).device;
+    vq::Device::Scope scope(device);
+    vq::Device::CallbackScope callbacks(device);
+    fn(device);
+  };
+  auto everySeat = [&](auto&& fn) {
+    for (int i = 0; i < seats(); ++i) onSeat(i, fn);
+  };
   switch (e.type) {
     case vq::WindowEventType::PointerDown:
-      router.PointerDown(e.pointerId, e.position);
+      if (auto to = inputs_.PointerDown(e.pointerId, e.position))
+        onSeat(to->seat, [&](vq::Device& d) { vq::PointerRouter::Of(d).PointerDown(e.pointerId, to->local); });
       break;
     case vq::WindowEventType::PointerMove:
-      router.PointerMove(e.pointerId, e.position);
-      input.SetMousePosition(e.position);
+      if (auto to = inputs_.PointerMove(e.pointerId, e.position))
+        onSeat(to->seat, [&](vq::Device& d) {
+          vq::PointerRouter::Of(d).PointerMove(e.pointerId, to->local);
+          vq::Input::Of(d).SetMousePosition(to->local);
+        });
       break;
     case vq::WindowEventType::PointerUp:
-      router.PointerUp(e.pointerId, e.position);
+      if (auto to = inputs_.PointerUp(e.pointerId, e.position))
+        onSeat(to->seat, [&](vq::Device& d) { vq::PointerRouter::Of(d).PointerUp(e.pointerId, to->local); });
       break;
     case vq::WindowEventType::Scroll:
-      router.Scroll(e.position, e.notches);
+      // The wheel works the view under the mouse.
+      if (auto to = inputs_.PointerMove(vq::kMouseLeftPointer, e.position))
+        onSeat(to->seat, [&](vq::Device& d) { vq::PointerRouter::Of(d).Scroll(to->local, e.notches); });
       break;
     case vq::WindowEventType::KeyDown:
-      // A field being typed into takes the editing keys and keeps the others from the
-      // game (typing a name drives nothing).
-      if (vq::InputField* field = vq::InputField::Focused()) {
-        const vq::Key key = vq::KeyFromScancode(e.scancode);
-        if (key == vq::Key::Backspace) field->DeleteBackward();
-        if (key == vq::Key::Enter || key == vq::Key::Escape || key == vq::Key::Tab) field->DeactivateInputField();
-        break;
-      }
-      if (!e.repeat) input.SetKey(vq::KeyFromScancode(e.scancode), true);
+      onSeat(TypingSeat(), [&](vq::Device& d) {
+        // A field being typed into takes the editing keys and keeps the others from the
+        // game (typing a name drives nothing).
+        if (vq::InputField* field = vq::InputField::Focused()) {
+          const vq::Key key = vq::KeyFromScancode(e.scancode);
+          if (key == vq::Key::Backspace) field->DeleteBackward();
+          if (key == vq::Key::Enter || key == vq::Key::Escape || key == vq::Key::Tab) field->DeactivateInputField();
+          return;
+        }
+        if (!e.repeat) vq::Input::Of(d).SetKey(vq::KeyFromScancode(e.scancode), true);
+      });
       break;
     case vq::WindowEventType::TextInput:
-      if (vq::InputField* field = vq::InputField::Focused()) field->InsertText(e.text);
+      onSeat(TypingSeat(), [&](vq::Device&) {
+        if (vq::InputField* field = vq::InputField::Focused()) field->InsertText(e.text);
+      });
       break;
     case vq::WindowEventType::KeyUp:
-      input.SetKey(vq::KeyFromScancode(e.scancode), false);
+      onSeat(SeatInputs::kKeyboardSeat,
+             [&](vq::Device& d) { vq::Input::Of(d).SetKey(vq::KeyFromScancode(e.scancode), false); });
       break;
     case vq::WindowEventType::Background:
-      router.CancelAll();
-      input.ReleaseAllKeys();
-      device_.SetApplicationPaused(true);
+      everySeat([](vq::Device& d) {
+        vq::PointerRouter::Of(d).CancelAll();
+        vq::Input::Of(d).ReleaseAllKeys();
+        d.SetApplicationPaused(true);
+      });
       break;
     case vq::WindowEventType::Foreground:
-      device_.SetApplicationPaused(false);
+      everySeat([](vq::Device& d) { d.SetApplicationPaused(false); });
       break;
     case vq::WindowEventType::Resized:
-      vq::Screen::Of(device_).SetSize(glm::vec2(e.size));
+      Relayout();
       break;
     case vq::WindowEventType::Quit:
       break;
   }
 }
 
+int WindowedRunner::TypingSeat() {
+  // The keyboard is the first seat's, but a text field focused on another seat's view
+  // (a touch on it) takes the typing while the first seat has none.
+  for (int i = 0; i < seats(); ++i) {
+    vq::Device::Scope scope(*SeatOf(i).device);
+    if (vq::InputField::Focused()) return i;
+  }
+  return SeatInputs::kKeyboardSeat;
+}
+
 void WindowedRunner::PumpEvents() {
   for (const vq::WindowEvent& e : window_->PollEvents()) Dispatch(e);
-  const vq::GamepadState& pad = localPad_.Update(window_->controllers());
-  gamepad_.Apply(device_, pad);
-  gamepadKeys_.Apply(device_, pad);
+  vq::GameControllers& pads = window_->controllers();
+  if (seats() == 1) {
+    // One seat: the controller plugged in last drives it (LocalGamepad), and one pulled
+    // out hands the sticks back to touch and the keyboard.
+    Seat& seat = SeatOf(0);
+    const vq::GamepadState& pad = localPad_.Update(pads);
+    seat.gamepad.Apply(*seat.device, pad);
+    seat.gamepadKeys.Apply(*seat.device, pad);
+    seat.heldBy = localPad_.id();
+    return;
+  }
+  // A split screen: each controller drives the seat it claimed with a press (SeatInputs).
+  for (const vq::GamepadId id : pads.removed()) ApplyController(id, vq::GamepadState{});
+  for (const vq::GamepadId id : pads.connected()) ApplyController(id, pads.State(id));
 }
 
 void WindowedRunner::StepAndDraw(float dt) {
   const auto simStart = Clock::now();
-  device_.Step(dt);
+  for (Seat& seat : seats_) seat.device->Step(dt);
   {
     vq::Device::Scope scope(device_);
     for (auto& hook : frameHooks_) hook();
@@ -155,7 +271,28 @@ void WindowedRunner::ApplyQuality() {
 
 void WindowedRunner::Draw() {
   ApplyQuality();
-  drawer_->Draw(device_, window_->DrawableSize());
+  if (seats() == 1) {
+    drawer_->Draw(device_, window_->DrawableSize());
+    return;
+  }
+  // Each view says how its seat is played, in its player's language (made again
+  // only when that changes).
+  for (int i = 0; i < seats(); ++i) {
+    Seat& seat = SeatOf(i);
+    const SeatInputs::Source source = inputs_.SourceOf(i);
+    // Until the seat's translations are in (its game scene loads them), it has no text.
+    if (seat.captioned == source && !seat.label.empty()) continue;
+    seat.captioned = source;
+    vq::Device::Scope scope(*seat.device);
+    seat.label = SeatCaption(source);
+  }
+  drawer_->DrawViews(views_, window_->DrawableSize(), kViewBorderColour,
+                     [this](std::size_t view, vq::Canvas2D& canvas) {
+                       captionRun_[0].text = seats_[view].label;
+                       const glm::vec2 size = glm::vec2(views_[view].rect.size);
+                       canvas.DrawText(captionRun_, kSeatCaptionMargin, size - 2.0f * kSeatCaptionMargin,
+                                       kSeatCaptionPixels, vq::TextAlign::Centre, vq::TextVerticalAlign::Bottom);
+                     });
 }
 
 vq::Image WindowedRunner::Capture() const { return vq::Screenshot::Capture(window_->DrawableSize()); }
@@ -189,9 +326,10 @@ int WindowedRunner::Run(std::optional<double> seconds, std::optional<long> frame
     const auto end = Clock::now();
     if (Seconds(end - statusStart) >= 1.0) {
       const double span = Seconds(end - statusStart);
-      std::string line = fmt::format("fps={:.0f} sim={:.2f}ms draw={:.2f}ms objects={} pads={}", statusFrames / span,
-                                     1000.0 * simTime_ / statusFrames, 1000.0 * drawTime_ / statusFrames,
-                                     device_.objectCount(), window_->controllers().count());
+      std::string line =
+          fmt::format("fps={:.0f} sim={:.2f}ms draw={:.2f}ms objects={} pads={} seats={}", statusFrames / span,
+                      1000.0 * simTime_ / statusFrames, 1000.0 * drawTime_ / statusFrames, device_.objectCount(),
+                      window_->controllers().count(), seats());
       {
         vq::Device::Scope scope(device_);
         for (auto& part : parts_) {

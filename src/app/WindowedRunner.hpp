@@ -1,10 +1,17 @@
 #pragma once
 // Runs a device in a real window: window events feed the UI pointers, the keyboard
-// axes, the focused text field and the focus notices, and the local player's game
-// controller (LocalGamepad) works the sticks and the menu keys; the device steps on
-// real time and its scene is drawn from the main camera. Prints one status line per
-// second with the frame rate, the frame's CPU time split into simulation and drawing,
-// and the controllers connected.
+// axes, the focused text field and the focus notices, and the game controllers work
+// the sticks and the menu keys; the device steps on real time and its scene is drawn
+// from the main camera. Prints one status line per second with the frame rate, the
+// frame's CPU time split into simulation and drawing, the controllers connected and
+// the seats.
+//
+// More seats split the window (SplitLayout): each added seat is another device of
+// this process, stepped with the first and drawn from its own camera in a view of its
+// own, with its input sorted out by SeatInputs and its sounds mixed into the first
+// seat's sound card (its music left out: the first seat plays it). A lone seat is
+// driven by the controller plugged in last (LocalGamepad); on a split screen each
+// controller drives the seat it claimed with a button press.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,6 +22,8 @@
 #include "FramePacer.hpp"
 #include "GamepadSticks.hpp"
 #include "LocalGamepad.hpp"
+#include "SeatInputs.hpp"
+#include "platform/render/SceneDrawer.hpp"
 #include "platform/render/Screenshot.hpp"
 #include "platform/render/WindowEvent.hpp"
 
@@ -22,7 +31,6 @@ namespace vq {
 class Device;
 class Window;
 class Renderer;
-class SceneDrawer;
 }  // namespace vq
 
 namespace velquor::app {
@@ -37,6 +45,16 @@ class WindowedRunner {
   WindowedRunner& operator=(const WindowedRunner&) = delete;
 
   void AddStatus(StatusPart part) { parts_.push_back(std::move(part)); }
+
+  // Another seat on this screen, after those already here, and its removal (before
+  // its device goes). Open the window first.
+  void AddSeat(vq::Device& device);
+  void RemoveSeat(vq::Device& device);
+  int seats() const { return static_cast<int>(seats_.size()); }
+  const SeatInputs& seatInputs() const { return inputs_; }
+  // Game controller `controller`'s state this frame, handed to the seat it drives (a
+  // button press claims a free seat). PumpEvents passes the window's controller as 0.
+  void ApplyController(int controller, const vq::GamepadState& pad);
   void OnFrame(std::function<void()> fn) { frameHooks_.push_back(std::move(fn)); }
 
   // Opens the window and the renderer. False (with `error`) when no display can be
@@ -62,15 +80,30 @@ class WindowedRunner {
   const LocalGamepad& localGamepad() const { return localPad_; }
 
  private:
+  struct Seat {
+    vq::Device* device = nullptr;
+    GamepadSticks gamepad;
+    GamepadKeys gamepadKeys;
+    std::optional<int> heldBy;                    // the controller whose state was last applied here
+    std::optional<SeatInputs::Source> captioned;  // what `label` says
+    std::string label;                            // how the seat is played, shown in its view
+  };
+  void Relayout();
+  int TypingSeat();
+  void InstallMotor(Seat& seat, int index);
+  Seat& SeatOf(int index) { return seats_[static_cast<std::size_t>(index)]; }
+
   vq::Device& device_;
+  std::vector<Seat> seats_;  // the first is device_
+  SeatInputs inputs_;
+  std::vector<vq::SceneDrawer::View> views_;
+  std::vector<vq::TextRun> captionRun_;  // reused for every seat's caption
   std::unique_ptr<vq::Window> window_;
   std::unique_ptr<vq::Renderer> renderer_;
   std::unique_ptr<vq::SceneDrawer> drawer_;
   std::vector<StatusPart> parts_;
   std::vector<std::function<void()>> frameHooks_;
   LocalGamepad localPad_;
-  GamepadSticks gamepad_;
-  GamepadKeys gamepadKeys_;
   FramePacer pacer_;
   int pacedTarget_ = 0;      // the target frame rate the pacer was configured for
   int appliedShadows_ = -1;  // the shadow quality last handed to the renderer

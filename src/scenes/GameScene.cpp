@@ -48,10 +48,12 @@ namespace {
 void ArenaLook(vq::GameObject& look, ArenaPiece piece, int lookIndex, const glm::vec3& size) {
   switch (piece) {
     case ArenaPiece::Ground:
-      look.AddComponent<vq::Renderable>(vq::Shape::Box, size, "ground", glm::vec4(0.47f, 0.62f, 0.36f, 1.0f));
+      look.AddComponent<vq::Renderable>(vq::Shape::Box, size, "ground", glm::vec4(0.47f, 0.62f, 0.36f, 1.0f)).isStatic =
+          true;
       break;
     case ArenaPiece::Wall:
-      look.AddComponent<vq::Renderable>(vq::Shape::Box, size, "wall", glm::vec4(0.55f, 0.5f, 0.45f, 1.0f));
+      look.AddComponent<vq::Renderable>(vq::Shape::Box, size, "wall", glm::vec4(0.55f, 0.5f, 0.45f, 1.0f)).isStatic =
+          true;
       break;
     case ArenaPiece::Building: {
       const glm::vec4 colour =
@@ -60,6 +62,7 @@ void ArenaLook(vq::GameObject& look, ArenaPiece piece, int lookIndex, const glm:
                                                   lookIndex == 0 ? "building" : "building_seethrough", colour);
       r.offset = {0.0f, 0.5f, 0.0f};  // the look's origin is on the ground
       r.castShadows = lookIndex == 0;
+      r.isStatic = true;
       break;
     }
     case ArenaPiece::Stone:

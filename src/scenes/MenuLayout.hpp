@@ -89,7 +89,8 @@ inline constexpr glm::vec2 kBottomCentre{0.5f, 0.0f};
 // The create screen's player count: the label between its two steps.
 inline constexpr glm::vec2 kCountLabelSize{220.0f, 58.0f};
 // The create screen's "fill with bots" switch: a row with its check mark at the right.
-inline constexpr glm::vec2 kFillBotsSize{300.0f, 48.0f};
+inline constexpr glm::vec2 kFillBotsSize{300.0f, 48.0f};  // each switch of the create screen
+inline constexpr float kSwitchStepX = 160.0f;             // the two switches sit either side of the middle
 inline constexpr glm::vec4 kFillBotsColour{1.0f, 1.0f, 1.0f, 0.08f};
 inline constexpr glm::vec2 kFillBotsCheckSize{32.0f, 32.0f};
 inline constexpr glm::vec4 kFillBotsCheckColour{0.93f, 0.45f, 0.12f, 1.0f};

@@ -8,6 +8,7 @@
 #include "ProgressionScreens.hpp"
 #include "RunObjects.hpp"
 #include "core/BotFill.hpp"
+#include "core/SameScreen.hpp"
 #include "core/ConnectionChecker.hpp"
 #include "lobby/Menu.hpp"
 #include "progression/CloudSave.hpp"
@@ -119,6 +120,22 @@ vq::GameObject& MakePanel(vq::Device& device, const std::string& name, vq::GameO
 
 glm::vec2 PanelRow(int row) { return {0.0f, kPanelButtonTop - kPanelButtonStep * static_cast<float>(row)}; }
 
+// A labelled on/off switch of the create screen, bound to a choice kept for the run.
+void MakeSwitch(vq::Device& device, vq::GameObject& parent, const char* name, glm::vec2 position, const char* labelKey,
+                bool& choice) {
+  vq::RectNode& node = MakePinned(device, name, parent, kCentre, position, kFillBotsSize);
+  AddImage(node, kFillBotsColour, true);
+  MakeLabel(device, "Label", node.gameObject(), kCentre, {0.0f, 0.0f}, kFillBotsSize, kBodyFontSize,
+            vq::Text::Alignment::MiddleCenter, labelKey);
+  vq::RectNode& mark = MakePinned(device, "Checkmark", node.gameObject(), {1.0f, 0.5f},
+                                  {-kFillBotsCheckSize.x / 2.0f - 8.0f, 0.0f}, kFillBotsCheckSize);
+  vq::UiImage& check = AddImage(mark, kFillBotsCheckColour, false);
+  auto& toggle = node.gameObject().AddComponent<vq::Toggle>();
+  toggle.graphic = vq::Ref<vq::Graphic>(&check);
+  toggle.SetIsOnWithoutNotify(choice);
+  toggle.onValueChanged.AddListener([&choice](bool on) { choice = on; });
+}
+
 void AddClose(vq::Device& device, vq::GameObject& box, vq::GameObject& panel) {
   vq::Ref<vq::GameObject> target(&panel);
   MakeButton(
@@ -229,18 +246,12 @@ void BuildPlayInterface(vq::Device& device, vq::GameObject& root, Menu& m, const
              "+");
   MakeButton(device, "CreateGame", create, kCentre, PanelRow(1), kBigButton, "menu_create", On(ref, &Menu::CreateGame));
   BuildHostAddress(device, create);
-  // Bots take the slots nobody joins; the program starts them once the host is up.
-  vq::RectNode& fill = MakePinned(device, "FillWithBots", create, kCentre, PanelRow(2), kFillBotsSize);
-  AddImage(fill, kFillBotsColour, true);
-  MakeLabel(device, "Label", fill.gameObject(), kCentre, {0.0f, 0.0f}, kFillBotsSize, kBodyFontSize,
-            vq::Text::Alignment::MiddleCenter, "menu_fill_bots");
-  vq::RectNode& mark = MakePinned(device, "Checkmark", fill.gameObject(), {1.0f, 0.5f},
-                                  {-kFillBotsCheckSize.x / 2.0f - 8.0f, 0.0f}, kFillBotsCheckSize);
-  vq::UiImage& check = AddImage(mark, kFillBotsCheckColour, false);
-  auto& toggle = fill.gameObject().AddComponent<vq::Toggle>();
-  toggle.graphic = vq::Ref<vq::Graphic>(&check);
-  toggle.SetIsOnWithoutNotify(FillWithBots());
-  toggle.onValueChanged.AddListener([](bool on) { FillWithBots() = on; });
+  // Bots take the slots nobody joins, or every player of the match plays on this
+  // screen; the program starts either once the host is up.
+  MakeSwitch(device, create, "FillWithBots", PanelRow(2) - glm::vec2(kSwitchStepX, 0.0f), "menu_fill_bots",
+             FillWithBots());
+  MakeSwitch(device, create, "SameScreen", PanelRow(2) + glm::vec2(kSwitchStepX, 0.0f), "menu_same_screen",
+             PlayOnSameScreen());
   m.create = create;
 
   vq::GameObject& join = screen("Join", "menu_join", false);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "core/BotFill.hpp"
+#include "core/SameScreen.hpp"
 #include "core/ConnectionChecker.hpp"
 #include "core/LoadManager.hpp"
 #include "lobby/Menu.hpp"
@@ -12,6 +15,7 @@
 #include "platform/store/PreferencesStore.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/PointerRouter.hpp"
+#include "platform/ui/RectNode.hpp"
 #include "platform/ui/Text.hpp"
 #include "platform/ui/Toggle.hpp"
 #include "scenes/MenuScene.hpp"
@@ -311,6 +315,33 @@ TEST_F(MenuScene, TheCreateScreensFillWithBotsSwitchFlipsOnATapAndStaysForTheRun
   for (vq::Toggle* t : menu().create->GetComponentsInChildren<vq::Toggle>(true))
     if (t->gameObject().name() == "FillWithBots") shownOn = t->isOn();
   EXPECT_TRUE(shownOn);
+}
+
+// The create screen's two switches sit side by side and are separate choices: "Same
+// screen" plays every player of the match on this window.
+TEST_F(MenuScene, TheCreateScreensSameScreenSwitchIsItsOwnChoiceBesideFillWithBots) {
+  OpenAndSettle();
+  Menu& m = menu();
+  Tap(*m.main, "Play");
+  bed.StepFrames(30);
+  Tap(*m.modeSelect, "Multiplayer");
+  Tap(*m.multiplayerOptions, "Create");
+  std::map<std::string, vq::Toggle*> switches;
+  for (vq::Toggle* t : m.create->GetComponentsInChildren<vq::Toggle>()) switches[t->gameObject().name()] = t;
+  ASSERT_TRUE(switches["SameScreen"] && switches["FillWithBots"]);
+  EXPECT_EQ(switches["SameScreen"]->gameObject().GetComponentInChildren<vq::Text>()->text, "Same screen");
+  EXPECT_FALSE(PlayOnSameScreen()) << "off until the player asks";
+  auto middleOf = [](vq::Toggle& t) {
+    const auto corners = t.gameObject().GetComponent<vq::RectNode>()->ScreenCorners();
+    return ((*corners)[0] + (*corners)[2]) * 0.5f;
+  };
+  const glm::vec2 same = middleOf(*switches["SameScreen"]);
+  EXPECT_GT(same.x, middleOf(*switches["FillWithBots"]).x) << "beside it, not on top of it";
+  vq::PointerRouter::Of(device).PointerDown(3, same);
+  vq::PointerRouter::Of(device).PointerUp(3, same);
+  bed.StepFrames(1);
+  EXPECT_TRUE(PlayOnSameScreen());
+  EXPECT_FALSE(FillWithBots());
 }
 
 TEST_F(MenuScene, AHostThatNeverReachesTheGameReturnsToAFreshMenuEightSecondsAfterTheFade) {

@@ -121,15 +121,53 @@ int AudioEngine::PlayingCount() const {
   return static_cast<int>(std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.active; }));
 }
 
-void AudioEngine::Mix(std::span<float> stereoFrames) {
+void AudioEngine::AddFeed(AudioEngine& feed, std::string_view leftOutGroup) {
+  const AudioGroupId group = feed.mixer_.FindGroup(leftOutGroup);
+  Feed added{&feed, group == kNoAudioGroup ? kNothingLeftOut : group, {}};
+  for (AudioGroupId g = 0; g < AudioMixer::kMaxGroups; ++g)
+    added.groupHere[static_cast<std::size_t>(g)] = mixer_.FindGroup(feed.mixer_.GroupName(g));
+  std::lock_guard lock(feedsMutex_);
+  feeds_.push_back(added);
+}
+
+void AudioEngine::RemoveFeed(AudioEngine& feed) {
+  std::lock_guard lock(feedsMutex_);
+  std::erase_if(feeds_, [&](const Feed& f) { return f.engine == &feed; });
+}
+
+void AudioEngine::Mix(std::span<float> stereoFrames, AudioGroupId leftOut) {
+  std::lock_guard feedsLock(feedsMutex_);
+  MixVoices(stereoFrames, leftOut, nullptr, nullptr);
+  if (feeds_.empty()) return;
+  std::lock_guard lock(mutex_);  // the feeds look at this engine's voices
+  for (const Feed& feed : feeds_) feed.engine->MixVoices(stereoFrames, feed.leftOut, this, &feed.groupHere);
+}
+
+bool AudioEngine::PlaysTwinOf(const Voice& other) const {
+  for (const Voice& voice : voices_) {
+    if (voice.active && voice.clip->name == other.clip->name &&
+        std::abs(voice.playedSeconds - other.playedSeconds) < kTwinSeconds)
+      return true;
+  }
+  return false;
+}
+
+void AudioEngine::MixVoices(std::span<float> stereoFrames, AudioGroupId leftOut, const AudioEngine* through,
+                            const std::array<AudioGroupId, AudioMixer::kMaxGroups>* groupThere) {
   const std::size_t frames = stereoFrames.size() / 2;
   std::lock_guard lock(mutex_);
   for (Voice& voice : voices_) {
-    if (!voice.active) continue;
+    if (!voice.active || (leftOut != kNothingLeftOut && voice.group == leftOut)) continue;
+    // Every seat's device plays the world's sounds: the engine heard through has them.
+    if (through && through->PlaysTwinOf(voice)) continue;
     const AudioClip& clip = *voice.clip;
     const double step = static_cast<double>(clip.sampleRate) / static_cast<double>(sampleRate_);
     const double length = static_cast<double>(clip.samples.size());
-    const float gain = voice.volume * mixer_.GroupGain(voice.group);
+    const bool known = voice.group >= 0 && voice.group < AudioMixer::kMaxGroups;
+    const float gain =
+        voice.volume * (through ? through->mixer_.GroupGain(known ? (*groupThere)[static_cast<std::size_t>(voice.group)]
+                                                                  : kNoAudioGroup)
+                                : mixer_.GroupGain(voice.group));
     for (std::size_t frame = 0; frame < frames; ++frame) {
       if (voice.cursor >= length) {
         if (!voice.loop) break;  // the device reached the end; game time decides when it stops

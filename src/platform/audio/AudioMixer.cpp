@@ -59,6 +59,11 @@ bool AudioMixer::GetFloat(std::string_view parameter, float& decibels) const {
   return true;
 }
 
+std::string_view AudioMixer::GroupName(AudioGroupId group) const {
+  if (group < 0 || group >= groupCount_) return {};
+  return groups_[static_cast<std::size_t>(group)].name;
+}
+
 float AudioMixer::GroupGain(AudioGroupId group) const {
   if (group < 0 || group >= groupCount_) return 1.0f;
   return groups_[static_cast<std::size_t>(group)].gain.load();

@@ -131,6 +131,10 @@ MeshHandle MeshRenderer::CreateMesh(const MeshData& data) {
                data.indices.data(), GL_STATIC_DRAW);
   glBindVertexArray(0);
   mesh.indexCount = static_cast<int>(data.indices.size());
+  for (std::size_t i = 0; i < data.vertices.size(); ++i) {
+    mesh.low = i == 0 ? data.vertices[i].position : glm::min(mesh.low, data.vertices[i].position);
+    mesh.high = i == 0 ? data.vertices[i].position : glm::max(mesh.high, data.vertices[i].position);
+  }
   meshes_.push_back(mesh);
   return MeshHandle{static_cast<std::uint32_t>(meshes_.size())};
 }
@@ -236,8 +240,70 @@ void MeshRenderer::DrawShadows(const CameraProjection& camera, const Directional
   stats.meshInstances = static_cast<int>(instances_.size());
   shadowsDrawn_ = shadows.quality == ShadowQuality::Hard && shadowMapReady_;
   if (!shadowsDrawn_) return;
-  lightViewProjection_ = ShadowMap::LightViewProjection(light, shadows, camera, shadowMap_.Size());
-  shadowMap_.BeginPass();
+  DrawShadowPass(shadowMap_, nullptr, ShadowMap::LightViewProjection(light, shadows, camera, shadowMap_.Size()), stats);
+}
+
+void MeshRenderer::SubmitStatic(MeshHandle mesh, MaterialHandle material, const glm::mat4& world) {
+  const std::size_t before = instances_.size();
+  Submit(mesh, material, world);  // checks the handles and makes the entry
+  if (instances_.size() == before) return;
+  staticInstances_.push_back(instances_.back());
+  instances_.pop_back();
+  // The world box of the mesh's own box under `world`.
+  const GpuMesh& shape = meshes_[mesh.id - 1];
+  for (int i = 0; i < 8; ++i) {
+    const glm::vec3 corner((i & 1) ? shape.high.x : shape.low.x, (i & 2) ? shape.high.y : shape.low.y,
+                           (i & 4) ? shape.high.z : shape.low.z);
+    const glm::vec3 at(world * glm::vec4(corner, 1.0f));
+    const bool first = staticInstances_.size() == 1 && i == 0;
+    staticLow_ = first ? at : glm::min(staticLow_, at);
+    staticHigh_ = first ? at : glm::max(staticHigh_, at);
+  }
+}
+
+void MeshRenderer::ForgetStaticShadows() {
+  staticInstances_.clear();
+  staticKept_ = false;
+}
+
+void MeshRenderer::DrawSharedShadows(const glm::mat4& lightViewProjection, const DirectionalLight& light,
+                                     const ShadowSettings& shadows, RenderStats& stats) {
+  shadowsDrawn_ = shadows.quality == ShadowQuality::Hard && shadowMapReady_;
+  if (!staticInstances_.empty() && shadowMapReady_) {
+    if (!staticMapMade_) staticMapMade_ = staticShadowMap_.Create(shadowMap_.Size());
+    staticLightViewProjection_ = ShadowMap::LightViewProjectionOver(light, staticLow_, staticHigh_);
+    instances_.swap(staticInstances_);
+    UploadInstances();
+    if (staticMapMade_) DrawShadowPass(staticShadowMap_, nullptr, staticLightViewProjection_, stats);
+    instances_.swap(staticInstances_);
+    staticInstances_.clear();
+    staticKept_ = staticMapMade_;
+  }
+  UploadInstances();
+  if (shadowsDrawn_ && staticKept_)
+    DrawShadowPass(shadowMap_, &staticShadowMap_, staticLightViewProjection_, stats);
+  else if (shadowsDrawn_)
+    DrawShadowPass(shadowMap_, nullptr, lightViewProjection, stats);
+  instances_.clear();
+}
+
+void MeshRenderer::DrawViewLit(const CameraProjection& camera, const DirectionalLight& light,
+                               const ShadowSettings& shadows, RenderStats& stats) {
+  UploadInstances();
+  stats.meshInstances += static_cast<int>(instances_.size());
+  if (instances_.empty()) return;
+  const int before = stats.meshDrawCalls;
+  DrawLit(camera, light, shadows, stats);
+  stats.meshDrawCalls += before;
+}
+
+void MeshRenderer::DrawShadowPass(const ShadowMap& target, const ShadowMap* from, const glm::mat4& lightViewProjection,
+                                  RenderStats& stats) {
+  if (&target == &shadowMap_) lightViewProjection_ = lightViewProjection;
+  if (from)
+    target.BeginPassFrom(*from);
+  else
+    target.BeginPass();
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_TRUE);
@@ -246,8 +312,8 @@ void MeshRenderer::DrawShadows(const CameraProjection& camera, const Directional
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1.5f, 3.0f);
   depth_.Use();
-  depth_.Set(depthViewProjection_, lightViewProjection_);
-  stats.shadowDrawCalls = DrawRuns(true, false, depth_);
+  depth_.Set(depthViewProjection_, lightViewProjection);
+  stats.shadowDrawCalls += DrawRuns(true, false, depth_);
   glDisable(GL_POLYGON_OFFSET_FILL);
   glBindVertexArray(0);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -2,6 +2,8 @@
 
 #include <epoxy/gl.h>
 
+#include "platform/render/ShadowMap.hpp"
+
 namespace vq {
 
 Renderer::Renderer() = default;
@@ -36,6 +38,32 @@ void Renderer::Render(const CameraProjection& camera, glm::ivec2 viewport) {
   meshes_.DrawLit(camera, light_, shadows_, stats_);
   particles_.Draw(camera, stats_);
   canvas_.Draw(viewport, stats_);
+}
+
+void Renderer::BeginViews(std::span<const CameraProjection> cameras, glm::ivec2 window, const glm::vec4& border) {
+  stats_ = RenderStats{};
+  meshes_.DrawSharedShadows(ShadowMap::LightViewProjection(light_, shadows_, cameras, shadows_.mapSize), light_,
+                            shadows_, stats_);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, window.x, window.y);
+  glDepthMask(GL_TRUE);
+  glClearColor(border.r, border.g, border.b, border.a);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void Renderer::RenderView(const CameraProjection& camera, const ViewRect& rect) {
+  glViewport(rect.origin.x, rect.origin.y, rect.size.x, rect.size.y);
+  glScissor(rect.origin.x, rect.origin.y, rect.size.x, rect.size.y);
+  glEnable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  glClearColor(clearColour_.r, clearColour_.g, clearColour_.b, clearColour_.a);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  meshes_.DrawViewLit(camera, light_, shadows_, stats_);
+  particles_.Draw(camera, stats_);
+  const int canvasCalls = stats_.canvasDrawCalls;
+  canvas_.Draw(rect.size, stats_);
+  stats_.canvasDrawCalls += canvasCalls;
+  glDisable(GL_SCISSOR_TEST);
 }
 
 }  // namespace vq

@@ -140,12 +140,12 @@ void SceneDrawer::SubmitUi(Device& device) {
   canvas.ClearClip();
 }
 
-bool SceneDrawer::Draw(Device& device, glm::ivec2 viewport) {
-  Device::Scope scope(device);
-  Camera::ViewportSize(device) = glm::vec2(viewport);
+CameraProjection SceneDrawer::PrepareCamera(Device& device, glm::ivec2 size, bool& hasCamera) {
+  Camera::ViewportSize(device) = glm::vec2(size);
   Camera* camera = Camera::Main(device);
+  hasCamera = camera != nullptr;
   CameraProjection projection;
-  projection.viewportSize = glm::vec2(viewport);
+  projection.viewportSize = glm::vec2(size);
   if (camera) projection = camera->Projection();
 
   CameraProjection& drawn = Camera::DrawnProjection(device);
@@ -157,24 +157,98 @@ bool SceneDrawer::Draw(Device& device, glm::ivec2 viewport) {
     const CameraProjection* shared = &drawn;
     c->worldToScreen = [shared](const glm::vec3& p) { return shared->WorldToScreenPoint(p); };
   }
+  return projection;
+}
 
-  if (camera) {
-    device.FindComponents(looks_);
-    for (Renderable* look : looks_) {
-      if (!look->isActiveAndEnabled()) continue;
-      const glm::mat4 world = look->transform().localToWorld() * glm::translate(glm::mat4(1.0f), look->offset) *
-                              glm::scale(glm::mat4(1.0f), look->size);
+void SceneDrawer::SubmitLooks(Device& device) {
+  device.FindComponents(looks_);
+  for (Renderable* look : looks_) {
+    if (!look->isActiveAndEnabled()) continue;
+    const glm::mat4 world = look->transform().localToWorld() * glm::translate(glm::mat4(1.0f), look->offset) *
+                            glm::scale(glm::mat4(1.0f), look->size);
+    renderer_.Submit(MeshFor(look->shape), MaterialFor(*look), world);
+  }
+}
+
+void SceneDrawer::SubmitEffects(Device& device) {
+  device.FindComponents(effects_);
+  for (ParticleSystem* fx : effects_) {
+    if (!fx->isActiveAndEnabled()) continue;
+    for (const auto& p : fx->particles()) renderer_.Particles().Add(p.position, p.size, p.color);
+  }
+}
+
+void SceneDrawer::SubmitCasters(Device& device) {
+  // What moves casts anew each frame; what never moves is handed over only when that
+  // set changed (a building's look switched, a scene loaded), to be kept.
+  device.FindComponents(looks_);
+  StaticCasters now;
+  for (Renderable* look : looks_) {
+    if (!look->isActiveAndEnabled() || !look->castShadows) continue;
+    const glm::mat4 world = look->transform().localToWorld() * glm::translate(glm::mat4(1.0f), look->offset) *
+                            glm::scale(glm::mat4(1.0f), look->size);
+    if (!look->isStatic) {
       renderer_.Submit(MeshFor(look->shape), MaterialFor(*look), world);
+      continue;
     }
-    device.FindComponents(effects_);
-    for (ParticleSystem* fx : effects_) {
-      if (!fx->isActiveAndEnabled()) continue;
-      for (const auto& p : fx->particles()) renderer_.Particles().Add(p.position, p.size, p.color);
-    }
+    ++now.count;
+    now.placeSum += glm::vec3(world[3]) + glm::vec3(world[0][0], world[1][1], world[2][2]);
+  }
+  if (now == keptStatic_) return;
+  keptStatic_ = now;
+  if (now.count == 0) {
+    renderer_.ForgetStaticShadows();
+    return;
+  }
+  for (Renderable* look : looks_) {
+    if (!look->isActiveAndEnabled() || !look->castShadows || !look->isStatic) continue;
+    const glm::mat4 world = look->transform().localToWorld() * glm::translate(glm::mat4(1.0f), look->offset) *
+                            glm::scale(glm::mat4(1.0f), look->size);
+    renderer_.SubmitStatic(MeshFor(look->shape), MaterialFor(*look), world);
+  }
+}
+
+bool SceneDrawer::Draw(Device& device, glm::ivec2 viewport) {
+  Device::Scope scope(device);
+  bool hasCamera = false;
+  const CameraProjection projection = PrepareCamera(device, viewport, hasCamera);
+  if (hasCamera) {
+    SubmitLooks(device);
+    SubmitEffects(device);
   }
   SubmitUi(device);
   renderer_.Render(projection, viewport);
-  return camera != nullptr;
+  return hasCamera;
+}
+
+void SceneDrawer::DrawViews(std::span<const View> views, glm::ivec2 window, const glm::vec4& border,
+                            const Overlay& overlay) {
+  viewCameras_.clear();
+  shadowCameras_.clear();
+  bool castersSubmitted = false;
+  for (const View& view : views) {
+    Device::Scope scope(*view.device);
+    bool hasCamera = false;
+    viewCameras_.push_back(PrepareCamera(*view.device, view.rect.size, hasCamera));
+    if (hasCamera) shadowCameras_.push_back(viewCameras_.back());
+    // Every device holds a copy of the same world; the first one with a camera casts.
+    if (hasCamera && !castersSubmitted) {
+      SubmitCasters(*view.device);
+      castersSubmitted = true;
+    }
+  }
+  renderer_.BeginViews(shadowCameras_, window, border);
+  for (std::size_t i = 0; i < views.size(); ++i) {
+    Device& device = *views[i].device;
+    Device::Scope scope(device);
+    if (Camera::Main(device)) {
+      SubmitLooks(device);
+      SubmitEffects(device);
+    }
+    SubmitUi(device);
+    if (overlay) overlay(i, renderer_.Canvas());
+    renderer_.RenderView(viewCameras_[i], views[i].rect);
+  }
 }
 
 }  // namespace vq

@@ -163,5 +163,48 @@ TEST(AudioMixingTest, ClipsAtAnotherRateArePlayedAtTheirOwnSpeed) {
   EXPECT_NEAR(frames[2 * 5], 0.25f, 1e-5f);  // halfway between samples 2 and 3
 }
 
+// A split screen's other seat heard through the window's engine, at the window's mixer
+// levels: its own sounds join the window's; its music does not (the window plays its
+// own), nor the world's sounds that the window's device plays too; and a removed feed
+// is gone.
+TEST(AudioMixingTest, AFeedAddsOnlyItsOwnSoundsUntilRemoved) {
+  AudioEngineConfig config;
+  config.openDevice = false;
+  config.sampleRate = 1000;
+  AudioEngine window(config);
+  AudioEngine seat(config);
+  auto clip = [](const char* name, float level) {
+    auto made = std::make_shared<AudioClip>(*ConstantClip(10.0f, level));
+    made->name = name;
+    return made;
+  };
+  const AudioGroupId sounds = seat.Mixer().FindGroup("Sounds");
+  window.Start(clip("Music", 0.1f), 1.0f, true, window.Mixer().FindGroup("Music"));
+  seat.Start(clip("Music", 0.4f), 1.0f, true, seat.Mixer().FindGroup("Music"));
+  // A blast both devices play, the window's a few frames after the seat's.
+  seat.Start(clip("Explosion", 0.8f), 1.0f, true, sounds);
+  seat.Update(0.05f);
+  window.Start(clip("Explosion", 0.2f), 1.0f, true, sounds);
+  seat.Update(0.5f);
+  window.Update(0.5f);
+  seat.Start(clip("Explosion", 1.6f), 1.0f, true, sounds);  // a later one the window does not play
+  seat.Start(clip("Reload", 3.2f), 1.0f, true, sounds);     // the seat's own
+  const auto level = [&] {
+    std::vector<float> frames(2 * 10, 0.0f);
+    window.Mix(frames);
+    return frames[10];
+  };
+  EXPECT_NEAR(level(), 0.1f + 0.2f, 1e-5f);
+  window.AddFeed(seat, "Music");
+  EXPECT_NEAR(level(), 0.1f + 0.2f + 1.6f + 3.2f, 1e-4f) << "the seat's own sounds, not its music or its twin";
+  ASSERT_TRUE(seat.Mixer().SetFloat("Sounds", AudioMixer::kSilentDecibels));
+  EXPECT_NEAR(level(), 0.1f + 0.2f + 1.6f + 3.2f, 1e-4f) << "the window's mixer sets the levels, not the seat's";
+  ASSERT_TRUE(window.Mixer().SetFloat("Sounds", AudioMixer::kSilentDecibels));
+  EXPECT_NEAR(level(), 0.1f, 1e-5f) << "one mixer for the window: its sounds and the seat's";
+  ASSERT_TRUE(window.Mixer().SetFloat("Sounds", 0.0f));
+  window.RemoveFeed(seat);
+  EXPECT_NEAR(level(), 0.1f + 0.2f, 1e-5f);
+}
+
 }  // namespace
 }  // namespace vq

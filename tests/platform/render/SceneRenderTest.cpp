@@ -180,5 +180,103 @@ TEST_F(SceneRenderTest, ParticlesFaceTheCameraInTheirColour) {
   EXPECT_EQ(ColourDistance(PixelAt(next, camera.WorldToScreenPoint({0.0f, 0.0f, 0.0f})), kBlack), 0);
 }
 
+// A split screen: two views side by side, far apart in one world, each drawn from its
+// own camera into its half; the one shadow pass of the frame shadows both.
+TEST_F(SceneRenderTest, ViewsDrawTheirOwnCamerasIntoTheirHalvesAndShareOneShadowPass) {
+  window_->PollEvents();
+  const glm::ivec2 size = window_->DrawableSize();
+  const ViewRect left{{0, 0}, {size.x / 2 - 1, size.y}};
+  const ViewRect right{{size.x / 2 + 1, 0}, {size.x / 2 - 1, size.y}};
+  const glm::vec3 far(60.0f, 0.0f, 0.0f);  // beyond one view's shadowed square
+  auto cameraFor = [&](const ViewRect& view, const glm::vec3& target) {
+    CameraProjection camera;
+    camera.viewportSize = glm::vec2(view.size);
+    camera.LookAt(target + glm::vec3(0.0f, 7.0f, -9.0f), target);
+    return camera;
+  };
+  const CameraProjection cameras[] = {cameraFor(left, {}), cameraFor(right, far)};
+  renderer_->SetShadowQuality(ShadowQuality::Hard);
+  renderer_->Light().direction = glm::normalize(glm::vec3(0.5f, -1.0f, 0.0f));
+  auto submitWorld = [&] {
+    renderer_->Submit(plane_, ground_, glm::mat4(1.0f));
+    renderer_->Submit(plane_, ground_, At(far));
+    renderer_->Submit(box_, red_, At({0.0f, 2.0f, 0.0f}));
+    renderer_->Submit(box_, blue_, At(far + glm::vec3(0.0f, 2.0f, 0.0f)));
+  };
+  submitWorld();
+  renderer_->BeginViews(cameras, size, glm::vec4(0.0f, 0.0f, 0.0f, 1.0f));
+  EXPECT_GT(renderer_->LastFrameStats().shadowDrawCalls, 0);
+  const ViewRect* views[] = {&left, &right};
+  for (int i = 0; i < 2; ++i) {
+    submitWorld();
+    renderer_->RenderView(cameras[i], *views[i]);
+  }
+  const Image image = Screenshot::Capture(size);
+
+  struct Case {
+    const char* view;
+    int index;
+    glm::vec3 target;
+    bool red;
+  };
+  for (const Case& c : {Case{"left", 0, {}, true}, Case{"right", 1, far, false}}) {
+    SCOPED_TRACE(c.view);
+    const ViewRect& view = *views[c.index];
+    auto onWindow = [&](const glm::vec3& world) {
+      const glm::vec3 local = cameras[c.index].WorldToScreenPoint(world);
+      return image.PixelFromBottom(view.origin.x + static_cast<int>(local.x),
+                                   view.origin.y + static_cast<int>(local.y));
+    };
+    const glm::u8vec4 box = onWindow(c.target + glm::vec3(0.0f, 2.0f, 0.0f));
+    EXPECT_EQ(box.r > box.b, c.red) << "each view shows its own box at its middle";
+    EXPECT_LT(Brightness(onWindow(c.target + glm::vec3(1.0f, 0.0f, 0.0f))) + 60,
+              Brightness(onWindow(c.target + glm::vec3(2.0f, 0.0f, -3.0f))))
+        << "the shared shadow map reaches this view's box";
+  }
+  EXPECT_EQ(ColourDistance(image.PixelFromBottom(size.x / 2, size.y / 2), kBlack), 0) << "the border between them";
+}
+
+// What never moves casts into a kept map once: later frames start from it and add
+// only what moves, until the kept map is forgotten.
+TEST_F(SceneRenderTest, ViewsKeepTheShadowOfWhatNeverMovesUntilItIsForgotten) {
+  window_->PollEvents();
+  const glm::ivec2 size = window_->DrawableSize();
+  const ViewRect whole{{0, 0}, size};
+  const CameraProjection camera = MakeCamera({0.0f, 7.0f, -9.0f}, {0.0f, 0.0f, 0.0f});
+  renderer_->SetShadowQuality(ShadowQuality::Hard);
+  renderer_->Light().direction = glm::normalize(glm::vec3(0.5f, -1.0f, 0.0f));
+  const glm::vec3 underStatic = camera.WorldToScreenPoint({1.0f, 0.0f, 0.0f});   // the kept box's shadow
+  const glm::vec3 underMoving = camera.WorldToScreenPoint({-3.0f, 0.0f, 0.0f});  // the moving box's
+  const glm::vec3 open = camera.WorldToScreenPoint({2.0f, 0.0f, -3.0f});
+  // One frame: the casters (`handOver` also gives the still ones), then the lit view.
+  auto frame = [&](bool handOver) {
+    if (handOver) {
+      renderer_->SubmitStatic(plane_, ground_, glm::mat4(1.0f));
+      renderer_->SubmitStatic(box_, red_, At({0.0f, 2.0f, 0.0f}));
+    }
+    renderer_->Submit(box_, blue_, At({-4.0f, 2.0f, 0.0f}));
+    renderer_->BeginViews(std::span<const CameraProjection>(&camera, 1), size, glm::vec4(0.0f, 0.0f, 0.0f, 1.0f));
+    const int shadowCalls = renderer_->LastFrameStats().shadowDrawCalls;
+    renderer_->Submit(plane_, ground_, glm::mat4(1.0f));
+    renderer_->Submit(box_, red_, At({0.0f, 2.0f, 0.0f}));
+    renderer_->Submit(box_, blue_, At({-4.0f, 2.0f, 0.0f}));
+    renderer_->RenderView(camera, whole);
+    return std::pair{Screenshot::Capture(size), shadowCalls};
+  };
+  auto shaded = [&](const Image& image, const glm::vec3& at) {
+    return Brightness(PixelAt(image, at)) + 60 < Brightness(PixelAt(image, open));
+  };
+  const auto [first, firstCalls] = frame(true);
+  const auto [later, laterCalls] = frame(false);
+  EXPECT_TRUE(shaded(first, underStatic));
+  EXPECT_TRUE(shaded(later, underStatic)) << "the kept map still holds the still box's shadow";
+  EXPECT_TRUE(shaded(later, underMoving)) << "what moves casts every frame";
+  EXPECT_LT(laterCalls, firstCalls) << "the still casters are not drawn again";
+  renderer_->ForgetStaticShadows();
+  const auto [forgotten, forgottenCalls] = frame(false);
+  EXPECT_FALSE(shaded(forgotten, underStatic));
+  EXPECT_TRUE(shaded(forgotten, underMoving));
+}
+
 }  // namespace
 }  // namespace vq

@@ -10,6 +10,8 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <string_view>
+#include <vector>
 
 #include "platform/audio/AudioClip.hpp"
 #include "platform/audio/AudioMixer.hpp"
@@ -31,6 +33,8 @@ struct VoiceId {
 class AudioEngine {
  public:
   static constexpr int kMaxVoices = 64;
+  static constexpr AudioGroupId kNothingLeftOut = -2;
+  static constexpr float kTwinSeconds = 0.15f;
 
   explicit AudioEngine(const AudioEngineConfig& config = {});
   ~AudioEngine();
@@ -57,8 +61,19 @@ class AudioEngine {
   int PlayingCount() const;
 
   // Adds the next frames of every voice into interleaved stereo `frames` (as the
-  // device callback does). Exposed so a device-less engine can be listened to in tests.
-  void Mix(std::span<float> stereoFrames);
+  // device callback does), then those of every feed. Exposed so a device-less engine
+  // can be listened to in tests. Voices of group `leftOut` are skipped.
+  void Mix(std::span<float> stereoFrames, AudioGroupId leftOut = kNothingLeftOut);
+
+  // Another engine heard through this one (the other seats of a split screen share
+  // the window's sound card), at this engine's mixer levels (its groups of the same
+  // names: one mixer for the window), without its voices in the group named
+  // `leftOutGroup` (their music: the window plays its own once) and without the
+  // voices this engine plays too: the same clip (by name) within kTwinSeconds of
+  // play, as every seat's device plays the world's sounds. The feed must be removed
+  // before it is destroyed; feeds are not chained.
+  void AddFeed(AudioEngine& feed, std::string_view leftOutGroup);
+  void RemoveFeed(AudioEngine& feed);
 
  private:
   struct Voice {
@@ -71,10 +86,21 @@ class AudioEngine {
     float playedSeconds = 0.0f;  // game time
     double cursor = 0.0;         // device position in clip samples
   };
+  // With `through`, the voices are heard through that engine: its levels, not its twins.
+  void MixVoices(std::span<float> stereoFrames, AudioGroupId leftOut, const AudioEngine* through,
+                 const std::array<AudioGroupId, AudioMixer::kMaxGroups>* groupThere);
+  bool PlaysTwinOf(const Voice& other) const;  // with mutex_ held
   static void DeviceCallback(void* engine, std::uint8_t* stream, int length);
   Voice* Find(VoiceId voice);
   const Voice* Find(VoiceId voice) const;
 
+  struct Feed {
+    AudioEngine* engine = nullptr;
+    AudioGroupId leftOut = kNothingLeftOut;
+    std::array<AudioGroupId, AudioMixer::kMaxGroups> groupHere{};  // the feed's group -> this engine's
+  };
+  std::mutex feedsMutex_;  // taken before mutex_, never inside it
+  std::vector<Feed> feeds_;
   mutable std::mutex mutex_;
   std::array<Voice, kMaxVoices> voices_;
   AudioMixer mixer_;

@@ -25,6 +25,8 @@ class AudioMixer {
   // when the name or parameter is already taken.
   AudioGroupId AddGroup(std::string_view name, std::string_view parameter);
   AudioGroupId FindGroup(std::string_view name) const;
+  // The group's name; empty for an unknown id.
+  std::string_view GroupName(AudioGroupId group) const;
 
   // False (and no change) for an unknown parameter or a value that is not a number.
   // Values are clamped to -80..+20 dB.

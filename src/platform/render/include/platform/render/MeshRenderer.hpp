@@ -45,12 +45,30 @@ class MeshRenderer {
   void DrawLit(const CameraProjection& camera, const DirectionalLight& light, const ShadowSettings& shadows,
                RenderStats& stats);
 
+  // A split screen's frame: the submissions cast into one shadow map from the light's
+  // `lightViewProjection` and are dropped; then each view submits its instances and
+  // draws them lit with DrawViewLit, which samples that same map.
+  //
+  // The casters that never move are kept apart: SubmitStatic hands over all of them
+  // (when they changed), the next DrawSharedShadows draws them once into a kept map
+  // over their whole box, and from then on each frame starts from a copy of that map
+  // (in its fixed light view) and adds only the submissions. ForgetStaticShadows drops
+  // the kept map (a world with none).
+  void SubmitStatic(MeshHandle mesh, MaterialHandle material, const glm::mat4& world);
+  void ForgetStaticShadows();
+  bool HasStaticShadows() const { return staticKept_; }
+  void DrawSharedShadows(const glm::mat4& lightViewProjection, const DirectionalLight& light,
+                         const ShadowSettings& shadows, RenderStats& stats);
+  void DrawViewLit(const CameraProjection& camera, const DirectionalLight& light, const ShadowSettings& shadows,
+                   RenderStats& stats);
+
  private:
   struct GpuMesh {
     unsigned vertexArray = 0;
     unsigned vertexBuffer = 0;
     unsigned indexBuffer = 0;
     int indexCount = 0;
+    glm::vec3 low{0.0f}, high{0.0f};  // the vertices' box
   };
   struct Submitted {
     std::uint64_t sortKey = 0;  // transparency, material, mesh
@@ -61,6 +79,9 @@ class MeshRenderer {
 
   void UploadInstances();
   void BindInstanceMatrices(const GpuMesh& mesh, std::size_t firstInstance) const;
+  // Draws the uploaded submissions' depth into `target` (cleared, or a copy of `from`).
+  void DrawShadowPass(const ShadowMap& target, const ShadowMap* from, const glm::mat4& lightViewProjection,
+                      RenderStats& stats);
   int DrawRuns(bool shadowPass, bool transparent, const ShaderProgram& program);
 
   std::vector<GpuMesh> meshes_;      // index = handle id - 1
@@ -77,6 +98,12 @@ class MeshRenderer {
   bool shadowMapReady_ = false;
   bool shadowsDrawn_ = false;
   glm::mat4 lightViewProjection_{1.0f};
+  std::vector<Submitted> staticInstances_;  // handed over, not yet drawn into the kept map
+  glm::vec3 staticLow_{0.0f}, staticHigh_{0.0f};
+  ShadowMap staticShadowMap_;
+  bool staticMapMade_ = false;
+  bool staticKept_ = false;
+  glm::mat4 staticLightViewProjection_{1.0f};
 
   struct LitUniforms {
     int viewProjection = -1, lightViewProjection = -1, baseColour = -1, emissive = -1, towardsLight = -1,

@@ -49,6 +49,17 @@ struct DirectionalLight {
 
 enum class ShadowQuality { Disabled, Hard };
 
+// A rectangle of the window in pixels, bottom-left origin: one view of a split screen.
+struct ViewRect {
+  glm::ivec2 origin{0};
+  glm::ivec2 size{0};
+  bool Contains(glm::vec2 point) const {
+    return point.x >= static_cast<float>(origin.x) && point.y >= static_cast<float>(origin.y) &&
+           point.x < static_cast<float>(origin.x + size.x) && point.y < static_cast<float>(origin.y + size.y);
+  }
+  friend bool operator==(const ViewRect&, const ViewRect&) = default;
+};
+
 struct ShadowSettings {
   ShadowQuality quality = ShadowQuality::Hard;
   float radius = 30.0f;         // half-size of the shadowed square around the view's focus

@@ -62,6 +62,20 @@ class Renderer {
   void Render(const CameraProjection& camera, glm::ivec2 viewport);
   const RenderStats& LastFrameStats() const { return stats_; }
 
+  // A split screen in one pass: BeginViews clears the window to `border`, the mesh
+  // instances submitted so far cast one shadow map that covers every camera in
+  // `cameras`, and are dropped. Then each view submits its own content and
+  // RenderView draws it lit (sampling that map), with its particles and canvas, inside
+  // `rect`; the canvas uses the view's own pixels, origin at its bottom-left corner.
+  void BeginViews(std::span<const CameraProjection> cameras, glm::ivec2 window, const glm::vec4& border);
+  // The casters that never move, kept in a map of their own (see MeshRenderer): hand
+  // them all over when they change, before BeginViews; forget them for a world with none.
+  void SubmitStatic(MeshHandle mesh, MaterialHandle material, const glm::mat4& world) {
+    meshes_.SubmitStatic(mesh, material, world);
+  }
+  void ForgetStaticShadows() { meshes_.ForgetStaticShadows(); }
+  void RenderView(const CameraProjection& camera, const ViewRect& rect);
+
  private:
   std::unique_ptr<FontLibrary> fonts_;
   MeshRenderer meshes_;

@@ -27,6 +27,9 @@ class Renderable : public Component {
   glm::vec4 colour{1.0f};
   glm::vec3 emissive{0.0f};
   bool castShadows = true;
+  // Never moves once built (the arena's ground, walls and buildings): a split screen
+  // draws its shadow once and keeps it.
+  bool isStatic = false;
 };
 
 }  // namespace vq
