@@ -6,6 +6,7 @@
 #include <SDL2/SDL.h>
 
 #include "WindowedRunner.hpp"
+#include "WindowedSteps.hpp"
 #include "platform/render/Screenshot.hpp"
 #include "platform/render/Window.hpp"
 #include "platform/runtime/Camera.hpp"
@@ -39,22 +40,9 @@ class SplitScreen : public ::testing::Test {
   }
 
   vq::Device& SeatDevice(int seat) { return seat == 0 ? bed.host() : bed.client(0); }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) {
-      bed.network().Advance(1.0f / 60.0f);
-      runner->PumpEvents();
-      runner->StepAndDraw(1.0f / 60.0f);
-      runner->Present();
-    }
-  }
+  void Frames(int n) { vqtest::WindowFrames(bed, *runner, n); }
   // Draws a frame and reads it back before it is shown.
-  vq::Image Shot() {
-    bed.network().Advance(1.0f / 60.0f);
-    runner->StepAndDraw(1.0f / 60.0f);
-    vq::Image image = runner->Capture();
-    runner->Present();
-    return image;
-  }
+  vq::Image Shot() { return vqtest::WindowShot(bed, *runner); }
   // Whether a vehicle moved mostly along x (by more than 3 units, in the sign of `way`)
   // and so not by another seat's input, which would push it along z.
   static bool MovedAlongX(glm::vec3 moved, float way) {

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "WindowedRunner.hpp"
+#include "WindowedSteps.hpp"
 #include "platform/render/Renderer.hpp"
 #include "platform/render/Window.hpp"
 #include "platform/runtime/Camera.hpp"
@@ -35,21 +36,8 @@ class WindowedGame : public ::testing::Test {
     if (!runner->Open(error, /*hidden=*/true)) GTEST_SKIP() << "no display: " << error;
   }
 
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) {
-      bed.network().Advance(1.0f / 60.0f);
-      runner->PumpEvents();
-      runner->StepAndDraw(1.0f / 60.0f);
-      runner->Present();
-    }
-  }
-  vq::Image Shot() {
-    bed.network().Advance(1.0f / 60.0f);
-    runner->StepAndDraw(1.0f / 60.0f);
-    vq::Image image = runner->Capture();
-    runner->Present();
-    return image;
-  }
+  void Frames(int n) { vqtest::WindowFrames(bed, *runner, n); }
+  vq::Image Shot() { return vqtest::WindowShot(bed, *runner); }
   Player* Local() {
     vq::Device::Scope scope(bed.host());
     return Player::Instance().get();

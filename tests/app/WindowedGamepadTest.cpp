@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "WindowedRunner.hpp"
+#include "WindowedSteps.hpp"
 #include "lobby/Menu.hpp"
 #include "lobby/MenuNavigation.hpp"
 #include "platform/device/Vibration.hpp"
@@ -38,18 +39,8 @@ class WindowedPad : public ::testing::Test {
     if (!runner->Open(error, /*hidden=*/true)) GTEST_SKIP() << "no display: " << error;
     if (VirtualGamepad::OthersPresent()) GTEST_SKIP() << "a real joystick is plugged into this machine";
   }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) {
-      bed.network().Advance(1.0f / 60.0f);
-      runner->PumpEvents();
-      runner->StepAndDraw(1.0f / 60.0f);
-      runner->Present();
-    }
-  }
-  static void Push(SDL_Event e) {
-    e.key.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
-    SDL_PushEvent(&e);
-  }
+  void Frames(int n) { vqtest::WindowFrames(bed, *runner, n); }
+  static void Push(SDL_Event e) { vqtest::PushToWindow(e); }
   static void Key(SDL_Scancode code, bool down) {
     SDL_Event e{};
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;

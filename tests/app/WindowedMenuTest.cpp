@@ -8,6 +8,7 @@
 #include <set>
 
 #include "WindowedRunner.hpp"
+#include "WindowedSteps.hpp"
 #include "lobby/Menu.hpp"
 #include "platform/device/GraphicsDevice.hpp"
 #include "platform/render/Window.hpp"
@@ -29,18 +30,8 @@ class WindowedMenu : public ::testing::Test {
     std::string error;
     if (!runner->Open(error, /*hidden=*/true)) GTEST_SKIP() << "no display: " << error;
   }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) {
-      bed.network().Advance(1.0f / 60.0f);
-      runner->PumpEvents();
-      runner->StepAndDraw(1.0f / 60.0f);
-      runner->Present();
-    }
-  }
-  static void Push(SDL_Event e) {
-    e.key.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
-    SDL_PushEvent(&e);
-  }
+  void Frames(int n) { vqtest::WindowFrames(bed, *runner, n); }
+  static void Push(SDL_Event e) { vqtest::PushToWindow(e); }
   static void Key(SDL_Scancode code) {
     for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
       SDL_Event e{};

@@ -12,6 +12,7 @@
 
 #include "EnemyAim.hpp"
 #include "WindowedRunner.hpp"
+#include "WindowedSteps.hpp"
 #include "platform/device/SystemLanguage.hpp"
 #include "platform/render/Screenshot.hpp"
 #include "platform/render/Window.hpp"
@@ -42,12 +43,7 @@ class WindowedRound : public ::testing::Test {
     if (!runner->Open(error, /*hidden=*/true)) GTEST_SKIP() << "no display: " << error;
     std::filesystem::create_directories(shots);
   }
-  void Frame() {
-    bed.network().Advance(1.0f / 60.0f);
-    runner->PumpEvents();
-    runner->StepAndDraw(1.0f / 60.0f);
-    runner->Present();
-  }
+  void Frame() { vqtest::WindowFrames(bed, *runner); }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) Frame();
   }
@@ -57,10 +53,7 @@ class WindowedRound : public ::testing::Test {
   }
   // Draws a frame, reads it back and keeps it as `name`.png.
   vq::Image Shot(const std::string& name) {
-    bed.network().Advance(1.0f / 60.0f);
-    runner->StepAndDraw(1.0f / 60.0f);
-    vq::Image image = runner->Capture();
-    runner->Present();
+    vq::Image image = vqtest::WindowShot(bed, *runner);
     EXPECT_TRUE(vq::Screenshot::SavePng(image, (shots / (name + ".png")).string()));
     return image;
   }
