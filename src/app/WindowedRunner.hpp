@@ -2,7 +2,8 @@
 // Runs a device in a real window: window events feed the UI pointers, the keyboard
 // axes, the focused text field, a game controller and the focus notices; the device steps on real time and
 // its scene is drawn from the main camera. Prints one status line per second with the
-// frame rate and the frame's CPU time split into simulation and drawing.
+// frame rate, the frame's CPU time split into simulation and drawing, and the median
+// frame time (`frame_ms=`).
 #include <functional>
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 
 #include "GamepadKeys.hpp"
 #include "FramePacer.hpp"
+#include "FrameTimeWindow.hpp"
 #include "GamepadSticks.hpp"
 #include "platform/render/Screenshot.hpp"
 #include "platform/render/WindowEvent.hpp"
@@ -72,6 +74,7 @@ class WindowedRunner {
   void ApplyQuality();
   double simTime_ = 0.0;
   double drawTime_ = 0.0;
+  FrameTimeWindow frameTimes_;  // each frame's simulation and drawing together
 };
 
 }  // namespace velquor::app
