@@ -42,6 +42,7 @@
 #include "LossyRelay.hpp"
 #include "platform/device/Assets.hpp"
 #include "platform/net/EnetTransport.hpp"
+#include "platform/net/PacketCompression.hpp"
 #include "platform/net/NetworkManager.hpp"
 #include "platform/store/PreferencesStore.hpp"
 #include "platform/runtime/Device.hpp"
@@ -380,6 +381,9 @@ class MalformedFlood {
             ENetHost* h = enet_host_create(&local, 1, 1, 0, 0);
             if (!h) return;
             ENetPeer* peer = enet_host_connect(h, &server, 1, vq::EnetTransport::kProtocolTag);
+            // Compressed as the game's transport does, so the host reads the junk messages.
+            vq::PacketCompressor compressor;
+            std::vector<std::uint8_t> packet;
             bool connected = false, closed = false;
             const auto start = Clock::now();
             while (!stop_ && !closed && (connected || Since(start) < 3.0)) {
@@ -392,7 +396,8 @@ class MalformedFlood {
               // Keep a few packets in flight; the rest would only queue up here.
               if (connected && !closed && peer->reliableDataInTransit < 256 * 1024)
                 for (int i = 0; i < 8; ++i) {
-                  enet_peer_send(peer, 0, enet_packet_create(junk.data(), junk.size(), ENET_PACKET_FLAG_RELIABLE));
+                  compressor.Compress(junk, packet);
+                  enet_peer_send(peer, 0, enet_packet_create(packet.data(), packet.size(), ENET_PACKET_FLAG_RELIABLE));
                   ++packets_;
                 }
             }

@@ -1,0 +1,110 @@
+#include "platform/net/PacketCompression.hpp"
+
+#include <zlib.h>
+
+#include <array>
+
+namespace vq {
+
+namespace {
+
+// A sync flush ends every packet with the same four bytes; they are left off the wire
+// and put back before inflating.
+constexpr std::array<std::uint8_t, 4> kFlushTail = {0x00, 0x00, 0xff, 0xff};
+// A raw stream (no zlib header or checksum: the channel already checks its data) with
+// a 32 KB window, so the last few frames' packets are in the history.
+constexpr int kWindowBits = -15;
+constexpr int kMemoryLevel = 8;
+// Fast: the packets are small and the history does most of the work.
+constexpr int kLevel = 3;
+
+}  // namespace
+
+struct PacketCompressor::Stream {
+  z_stream z{};
+  bool ok = false;
+  Stream() { ok = deflateInit2(&z, kLevel, Z_DEFLATED, kWindowBits, kMemoryLevel, Z_DEFAULT_STRATEGY) == Z_OK; }
+  ~Stream() {
+    if (ok) deflateEnd(&z);
+  }
+};
+
+PacketCompressor::PacketCompressor() : stream_(std::make_unique<Stream>()) {}
+PacketCompressor::~PacketCompressor() = default;
+
+bool PacketCompressor::Compress(std::span<const std::uint8_t> packet, std::vector<std::uint8_t>& out) {
+  out.clear();
+  if (!stream_->ok) return false;
+  z_stream& z = stream_->z;
+  z.next_in = const_cast<Bytef*>(packet.data());
+  z.avail_in = static_cast<uInt>(packet.size());
+  out.resize(deflateBound(&z, static_cast<uLong>(packet.size())) + 16);
+  std::size_t written = 0;
+  for (;;) {
+    z.next_out = out.data() + written;
+    z.avail_out = static_cast<uInt>(out.size() - written);
+    const int r = deflate(&z, Z_SYNC_FLUSH);
+    written = out.size() - z.avail_out;
+    if (r != Z_OK && r != Z_BUF_ERROR) {
+      stream_->ok = false;
+      return false;
+    }
+    // Done once all input is taken and the flush fitted (room left over).
+    if (z.avail_in == 0 && z.avail_out > 0) break;
+    out.resize(out.size() * 2);
+  }
+  out.resize(written);
+  if (out.size() >= kFlushTail.size() && std::equal(kFlushTail.begin(), kFlushTail.end(), out.end() - 4))
+    out.resize(out.size() - kFlushTail.size());
+  return true;
+}
+
+struct PacketDecompressor::Stream {
+  z_stream z{};
+  bool ok = false;
+  std::vector<std::uint8_t> input;
+  Stream() { ok = inflateInit2(&z, kWindowBits) == Z_OK; }
+  ~Stream() {
+    if (ok) inflateEnd(&z);
+  }
+};
+
+PacketDecompressor::PacketDecompressor() : stream_(std::make_unique<Stream>()) {}
+PacketDecompressor::~PacketDecompressor() = default;
+
+bool PacketDecompressor::Decompress(std::span<const std::uint8_t> compressed, std::vector<std::uint8_t>& out,
+                                    std::size_t maxBytes) {
+  out.clear();
+  if (failed_ || !stream_->ok) {
+    failed_ = true;
+    return false;
+  }
+  std::vector<std::uint8_t>& input = stream_->input;
+  input.assign(compressed.begin(), compressed.end());
+  input.insert(input.end(), kFlushTail.begin(), kFlushTail.end());
+  z_stream& z = stream_->z;
+  z.next_in = input.data();
+  z.avail_in = static_cast<uInt>(input.size());
+  out.resize(std::min<std::size_t>(maxBytes, std::max<std::size_t>(256, compressed.size() * 4)));
+  std::size_t written = 0;
+  for (;;) {
+    z.next_out = out.data() + written;
+    z.avail_out = static_cast<uInt>(out.size() - written);
+    const int r = inflate(&z, Z_SYNC_FLUSH);
+    written = out.size() - z.avail_out;
+    // The end of a stream never comes on a connection, nor a dictionary request.
+    if (r != Z_OK && r != Z_BUF_ERROR) break;
+    if (z.avail_in == 0 && z.avail_out > 0) {
+      out.resize(written);
+      return true;
+    }
+    if (r == Z_BUF_ERROR && z.avail_out > 0) break;  // no progress with room left: cut short
+    if (out.size() >= maxBytes) break;               // would grow past the limit
+    out.resize(std::min(maxBytes, out.size() * 2));
+  }
+  failed_ = true;
+  out.clear();
+  return false;
+}
+
+}  // namespace vq
