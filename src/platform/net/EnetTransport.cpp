@@ -110,8 +110,8 @@ bool SendReliable(ENetPeer* peer, PacketCompressor& compressor, std::span<const 
 
 // The packets handed over since a connection last sent, joined into one (a packet is a
 // run of whole messages, so two packets end to end are one packet). Sending them
-// together, at most every `sendIntervalMs`, halves the datagrams of a 60 Hz game
-// and lets each datagram carry the acknowledgements of everything before it.
+// together, at most every `sendIntervalMs`, cuts the datagrams of a 60 Hz game (and
+// ENet's acknowledgements of them) to a third, and compresses better.
 struct Outbox {
   std::vector<std::uint8_t> bytes;
 

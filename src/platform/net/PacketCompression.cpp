@@ -12,11 +12,12 @@ namespace {
 // and put back before inflating.
 constexpr std::array<std::uint8_t, 4> kFlushTail = {0x00, 0x00, 0xff, 0xff};
 // A raw stream (no zlib header or checksum: the channel already checks its data) with
-// a 32 KB window, so the last few frames' packets are in the history.
-constexpr int kWindowBits = -15;
-constexpr int kMemoryLevel = 8;
-// Fast: the packets are small and the history does most of the work.
-constexpr int kLevel = 3;
+// an 8 KB window: the last few sends of a connection, where the same objects' last
+// updates are (and small enough that a host full of connections stays small).
+constexpr int kWindowBits = -13;
+constexpr int kMemoryLevel = 7;
+// The packets are small: a thorough search costs little next to the frame.
+constexpr int kLevel = 6;
 
 }  // namespace
 

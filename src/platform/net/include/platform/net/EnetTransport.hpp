@@ -22,8 +22,10 @@ struct EnetLimits {
   std::uint32_t maxResendMs = 500;
   std::uint32_t goodbyeWaitMs = 200;  // how long a clean disconnect waits
   // A connection's packets wait and go out together at most this often (at 60 frames
-  // a second: every other frame), so fewer datagrams and acknowledgements cross.
-  std::uint32_t sendIntervalMs = 25;
+  // a second: every third frame, twenty sends a second), so fewer datagrams and
+  // acknowledgements cross; vehicles publish twenty poses a second and enemies five,
+  // so none waits for more than a frame or two.
+  std::uint32_t sendIntervalMs = 40;
   // Server: a connection that has not finished ENet's handshake this long after its
   // first packet is dropped, and so is one we closed that never acknowledges it.
   // (Long enough for ten tries at the capped resend wait: a lossy link still gets in.)
