@@ -8,11 +8,13 @@
 //   - per client, bytes a second on the wire each way (IP and UDP headers counted),
 //     datagrams a second, and our packets' bytes before the transport;
 //   - the host process's peak and steady resident memory;
-//   - the time from the host process's start to its first frame of the game scene;
+//   - the time from the host process's start to its first frame of the game scene, and
+//     the built program's start to its exit after its first game frames, headless;
 //   - with --sweep, the in-memory figures for 50, 100 and 200 enemies and 300 and 600
 //     bullets, and how each grows.
 // Flags: --players N (4) --enemies N (100) --bullets N (300) --seconds S (10)
 //        --warmup S (4) --seed N (1) --transport memory|enet|both (both) --sweep
+//        --log (echo the devices' warnings)
 // Run it inside the network jail: the ENet run opens loopback sockets only.
 #include <poll.h>
 #include <sys/wait.h>
@@ -22,11 +24,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <spdlog/spdlog.h>
 
 #include "BotDriver.hpp"
 #include "EnemyAim.hpp"
@@ -38,6 +44,7 @@
 #include "platform/net/EnetTransport.hpp"
 #include "platform/net/NetworkManager.hpp"
 #include "scenes/GameScene.hpp"
+#include "support/CapturingTransport.hpp"
 #include "support/GameTestbed.hpp"
 
 namespace {
@@ -58,7 +65,15 @@ struct Options {
   bool memory = true;
   bool enet = true;
   bool sweep = false;
+  bool log = false;  // the devices' warnings (a full audio mixer, a full crowd) echoed
 };
+
+Options gOptions;
+
+// The devices' own warning lines drown the figures; --log shows them.
+void Quiet(vq::Device& d) {
+  if (!gOptions.log) d.log().SetEcho(false);
+}
 
 double Kbits(double bytes, double seconds) { return bytes * 8.0 / 1000.0 / seconds; }
 
@@ -67,24 +82,31 @@ double Kbits(double bytes, double seconds) { return bytes * 8.0 / 1000.0 / secon
 class RawBaseline {
  public:
   RawBaseline(vq::Device& host, int players, const MatchLoad& load, unsigned seed)
-      : layout_({players, load.enemies, load.bullets}, seed), physics_(layout_) {
+      : layout_({players, load.enemies, load.bullets}, seed),
+        withoutBullets_({players, load.enemies, 0}, seed),
+        physics_(layout_),
+        physicsWithoutBullets_(withoutBullets_) {
     vq::Device::Scope scope(host);
     fixedStep_ = host.clock().fixedDeltaTime();
     crowd_.emplace(host.Get<vq::NavWorld>(), layout_, players);
   }
-  // Returns the seconds raw Bullet and raw DetourCrowd took for one frame of `dt`.
-  std::pair<double, double> Frame(float dt) {
+  // The seconds raw Bullet and raw DetourCrowd took for one frame of `dt`, and raw
+  // Bullet's for the same world without its bullets (what the bullets cost).
+  RawFrame Frame(float dt) {
     ++frame_;
     time_ += dt;
-    double physics = 0.0;
-    for (accumulated_ += dt; accumulated_ >= fixedStep_; accumulated_ -= fixedStep_)
-      physics += physics_.Step(time_, fixedStep_);
-    return {physics, crowd_->Update(frame_, time_, dt)};
+    RawFrame out;
+    for (accumulated_ += dt; accumulated_ >= fixedStep_; accumulated_ -= fixedStep_) {
+      out.physics += physics_.Step(time_, fixedStep_);
+      out.physicsWithoutBullets += physicsWithoutBullets_.Step(time_, fixedStep_);
+    }
+    out.navigation = crowd_->Update(frame_, time_, dt);
+    return out;
   }
 
  private:
-  ArenaLayout layout_;
-  RawPhysicsArena physics_;
+  ArenaLayout layout_, withoutBullets_;
+  RawPhysicsArena physics_, physicsWithoutBullets_;
   std::optional<RawCrowdArena> crowd_;
   float fixedStep_ = 0.02f;
   double accumulated_ = 0.0;
@@ -154,6 +176,27 @@ int LivingEnemiesOn(vq::Device& d) {
 
 // ----------------------------------------------------------------- in memory
 
+// Where one client's download goes, from the host's messages: bytes by message kind,
+// and the updates by the template of the object they are for.
+void PrintBreakdown(vq::Device& host, const vqtest::CaptureLog& log, double seconds, int clients) {
+  std::map<std::string, double> byKind, updatesByTemplate;
+  vq::NetworkManager& net = vq::NetworkManager::Of(host);
+  for (const vqtest::CapturedMessage& m : log.messages) {
+    if (!m.fromHost) continue;
+    const double bytes = static_cast<double>(m.bytes.size()) / clients;
+    byKind[vq::MessageName(m.id)] += bytes;
+    if (m.id != static_cast<std::uint8_t>(vq::MessageId::Update) || m.bytes.size() < 7) continue;
+    const std::uint32_t netId = m.bytes[3] | (m.bytes[4] << 8) | (m.bytes[5] << 16) | (std::uint32_t{m.bytes[6]} << 24);
+    const vq::NetworkIdentity* identity = net.FindIdentity(netId);
+    updatesByTemplate[identity ? identity->templateName() : std::string("(gone)")] += bytes;
+  }
+  for (const auto& [kind, bytes] : byKind)
+    std::printf("in-memory host-to-client %s messages %.1f kbit/s\n", kind.c_str(), Kbits(bytes, seconds));
+  for (const auto& [name, bytes] : updatesByTemplate)
+    std::printf("in-memory host-to-client updates of %s %.1f kbit/s\n", name.empty() ? "(scene)" : name.c_str(),
+                Kbits(bytes, seconds));
+}
+
 struct MemoryResult {
   bool ran = false;
   double hostFrameMs = 0, clientFrameMs = 0, toClientKbits = 0, toHostKbits = 0, meanEnemies = 0;
@@ -164,7 +207,13 @@ MemoryResult RunInMemory(const Options& o, bool print) {
   vqtest::NetTestbedOptions options = vqtest::GameTestbedOptions(o.players - 1);
   options.seed = o.seed;
   vqtest::NetTestbed bed(options);
+  for (const auto& d : bed.devices()) Quiet(*d);
   vqtest::SetCapacity(bed, o.players);
+  // The host's messages are kept while measuring, to say where the download goes.
+  auto captured = std::make_shared<vqtest::CaptureLog>();
+  captured->enabled = false;
+  vq::NetworkManager::Of(bed.host())
+      .SetTransport(std::make_shared<vqtest::CapturingTransport>(bed.network().TransportFor("host"), captured, "host"));
   std::vector<velquor::app::BotDriver> bots;
   for (int i = 0; i < o.players; ++i) bots.emplace_back(o.seed * 16u + static_cast<unsigned>(i) + 1u);
   if (!bed.StartAll()) {
@@ -190,14 +239,14 @@ MemoryResult RunInMemory(const Options& o, bool print) {
     bed.StepFrames(1);
     for (std::size_t i = 0; i < bed.devices().size(); ++i) hold.Apply(*bed.devices()[i], i == 0);
     if (f == warmFrames) {
+      captured->enabled = print;
       raw.emplace(host, o.players, o.load, o.seed);
       for (int c = 0; c < bed.clientCount(); ++c) start.push_back(TrafficMark::Of(bed.client(c)));
     }
     if (f < warmFrames) continue;
     hostSamples.Add(hostTimes);
     if (client) clientSamples.Add(clientTimes);
-    const auto [physics, navigation] = raw->Frame(kFrame);
-    hostSamples.AddRaw(physics, navigation);
+    hostSamples.AddRaw(raw->Frame(kFrame));
     enemiesSeen += LivingEnemiesOn(host);
   }
   host.MeasureSections(nullptr);
@@ -214,6 +263,7 @@ MemoryResult RunInMemory(const Options& o, bool print) {
     if (print) PrintTraffic("in-memory", c + 1, t, seconds, false);
   }
   if (print) {
+    PrintBreakdown(host, *captured, seconds, bed.clientCount());
     std::printf("in-memory living enemies mean %.1f\n", result.meanEnemies);
     hostSamples.Print("in-memory host");
     clientSamples.Print("in-memory client1");
@@ -227,6 +277,7 @@ std::unique_ptr<vq::Device> MakeEnetDevice(const std::string& name, const Option
   auto device = std::make_unique<vq::Device>(name, o.seed);
   vq::Device::Scope scope(*device);
   vqtest::GameTestbedOptions(0).setUp(*device);
+  Quiet(*device);
   vq::NetworkManager& net = vq::NetworkManager::Of(*device);
   net.SetTransport(std::make_shared<vq::EnetTransport>("127.0.0.1"));
   net.settings.onlineScene = velquor::GameSceneLayout::kSceneName;
@@ -294,8 +345,7 @@ int RunEnetHost(const Options& o, std::uint16_t port, int ready, Clock::time_poi
         if (since == warmFrames) raw.emplace(host, o.players, o.load, o.seed);
         if (since < warmFrames || since >= warmFrames + frames) return;
         samples.Add(times);
-        const auto [physics, navigation] = raw->Frame(kFrame);
-        samples.AddRaw(physics, navigation);
+        samples.AddRaw(raw->Frame(kFrame));
         if (since % 60 == 0) rss.push_back(ReadResidentMemory().nowMb);
       },
       [&] { return joinedAt >= 0 && frame - joinedAt >= warmFrames + frames + kAfterFrames; });
@@ -304,10 +354,13 @@ int RunEnetHost(const Options& o, std::uint16_t port, int ready, Clock::time_poi
     std::printf("enet host: the players did not all join\n");
     return 1;
   }
-  std::printf("enet host time to first game frame %.0f ms\n", firstFrameMs);
+  std::printf("enet host process start to its first game frame %.0f ms\n", firstFrameMs);
   samples.Print("enet host");
-  std::printf("enet host RSS steady %.1f MB\n", Percentile(rss, 0.5));
-  std::printf("enet host RSS peak %.1f MB\n", ReadResidentMemory().peakMb);
+  const double steadyMb = Percentile(rss, 0.5), peakMb = ReadResidentMemory().peakMb;
+  std::printf("enet host RSS steady %.1f MB\n", steadyMb);
+  std::printf("enet host RSS peak %.1f MB\n", peakMb);
+  samples.PrintAims("enet host");
+  std::printf("aim host RSS <= 64 MB: %s (peak %.1f MB)\n", peakMb <= 64.0 ? "met" : "above", peakMb);
   std::fflush(stdout);
   {
     vq::Device::Scope scope(host);
@@ -369,8 +422,21 @@ bool RunEnetClients(const Options& o, std::uint16_t port) {
   }
   std::printf("enet living enemies on client1 %d\n", LivingEnemiesOn(*clients[0]));
   samples.Print("enet client1");
-  std::printf("enet worst host-to-client wire %.1f kbit/s (aim 128)\n", worstToClient);
-  std::printf("enet worst client-to-host wire %.1f kbit/s (aim 40)\n", worstToHost);
+  std::printf("enet worst host-to-client wire %.1f kbit/s\n", worstToClient);
+  std::printf("enet worst client-to-host wire %.1f kbit/s\n", worstToHost);
+  const double living = LivingEnemiesOn(*clients[0]);
+  auto aim = [&](const char* way, double figure, double limit, const char* lever) {
+    if (figure <= limit) {
+      std::printf("aim %s <= %.0f kbit/s: met (%.1f kbit/s)\n", way, limit, figure);
+      return;
+    }
+    std::printf("aim %s <= %.0f kbit/s: above (%.1f kbit/s); it would take %.0f %% less: %s\n", way, limit, figure,
+                (1.0 - limit / figure) * 100.0, lever);
+  };
+  aim("host-to-client", worstToClient, 128.0,
+      "fewer enemy poses a second (each enemy's pose is most of the download) or fewer living enemies");
+  aim("client-to-host", worstToHost, 40.0, "a longer send interval (more frames' commands per datagram)");
+  std::printf("enet host-to-client wire per living enemy %.2f kbit/s\n", living > 0 ? worstToClient / living : 0.0);
   std::fflush(stdout);
   for (std::size_t i = clients.size(); i-- > 0;) clients[i].reset();
   return true;
@@ -399,6 +465,44 @@ bool RunOverEnet(const Options& o) {
   int status = 0;
   waitpid(child, &status, 0);
   return played && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// ----------------------------------------------------------------- start-up
+
+// The built program as a player starts it without a window: `velquor --headless
+// --host 1 --frames 2` (the game scene is built in the first frame and runs its own in
+// the second), from spawning the process to its exit, in a temporary data folder.
+void PrintProgramStart() {
+  char folder[] = "/tmp/velquor-bench-start-XXXXXX";
+  if (!mkdtemp(folder)) return;
+  const std::string data = std::string(folder) + "/data", cloud = std::string(folder) + "/cloud";
+  const std::string port = std::to_string(20000 + ::getpid() % 20000 + 1);
+  std::vector<double> runs;
+  for (int run = 0; run < 5; ++run) {
+    const auto start = Clock::now();
+    const pid_t child = fork();
+    if (child < 0) break;
+    if (child == 0) {
+      if (std::freopen("/dev/null", "w", stdout) == nullptr) _exit(127);
+      setenv("XDG_DATA_HOME", folder, 1);
+      execl(VELQUOR_BINARY, VELQUOR_BINARY, "--headless", "--host", "1", "--frames", "2", "--port", port.c_str(),
+            "--data-dir", data.c_str(), "--cloud-dir", cloud.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      std::printf("program start: velquor exited with %d\n", WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+      break;
+    }
+    runs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  }
+  std::filesystem::remove_all(folder);
+  if (runs.empty()) return;
+  std::printf(
+      "program start to exit after the first game frames (velquor --headless --host 1 --frames 2) median "
+      "%.0f ms\n",
+      Percentile(runs, 0.5));
 }
 
 // ----------------------------------------------------------------- sizes
@@ -455,6 +559,8 @@ std::optional<Options> Parse(int argc, char** argv) {
     double n = 0;
     if (flag == "--sweep") {
       o.sweep = true;
+    } else if (flag == "--log") {
+      o.log = true;
     } else if (flag == "--transport" && value) {
       const std::string t = value;
       ++i;
@@ -492,18 +598,23 @@ int main(int argc, char** argv) {
   if (!options) {
     std::fprintf(stderr,
                  "usage: bench_match [--players 2-4] [--enemies N] [--bullets N] [--seconds S] [--warmup S] "
-                 "[--seed N] [--transport memory|enet|both] [--sweep]\n");
+                 "[--seed N] [--transport memory|enet|both] [--sweep] [--log]\n");
     return 2;
   }
   vq::Log::SetEchoDefault(true, false);
-  const Options& o = *options;
+  gOptions = *options;
+  const Options& o = gOptions;
+  if (!o.log) spdlog::set_level(spdlog::level::err);
   std::printf("match: %d bot players, %d enemies, %d bullets, %.0f s measured after %.0f s, seed %u\n", o.players,
               o.load.enemies, o.load.bullets, o.seconds, o.warmup, o.seed);
   std::fflush(stdout);
   bool ok = true;
-  if (o.memory) ok = RunInMemory(o, true).ran && ok;
-  std::fflush(stdout);
+  // Over ENet first: the host's process forks from this one, and should not start with
+  // the in-memory run's memory.
   if (o.enet) ok = RunOverEnet(o) && ok;
+  std::fflush(stdout);
+  if (o.memory) ok = RunInMemory(o, true).ran && ok;
+  PrintProgramStart();
   if (o.sweep) Sweep(o);
   return ok ? 0 : 1;
 }
