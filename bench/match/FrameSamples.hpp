@@ -79,6 +79,12 @@ class FrameSamples {
     const double whole = raw > 0 ? Median() / raw : 0.0;
     std::printf("aim %s whole frame <= 1.2x raw physics+navigation: %s (%.2fx)\n", who, whole <= 1.2 ? "met" : "above",
                 whole);
+    if (whole > 1.2)
+      std::printf(
+          "aim %s whole frame: it would take %.3f ms less outside physics and navigation (behaviours "
+          "%.3f ms, replication %.3f ms now)\n",
+          who, Median() - 1.2 * raw, SectionMedian(vq::FrameSection::Behaviours),
+          SectionMedian(vq::FrameSection::Replication));
     const double budget = 0.05 * 1000.0 / 60.0;
     const double frame = Median();
     if (frame <= budget) {

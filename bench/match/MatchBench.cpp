@@ -82,8 +82,9 @@ double Kbits(double bytes, double seconds) { return bytes * 8.0 / 1000.0 / secon
 class RawBaseline {
  public:
   RawBaseline(vq::Device& host, int players, const MatchLoad& load, unsigned seed)
-      : layout_({players, load.enemies, load.bullets}, seed),
-        withoutBullets_({players, load.enemies, 0}, seed),
+      // The game's bullets are tested once per step, like these.
+      : layout_({players, load.enemies, load.bullets, false}, seed),
+        withoutBullets_({players, load.enemies, 0, false}, seed),
         physics_(layout_),
         physicsWithoutBullets_(withoutBullets_) {
     vq::Device::Scope scope(host);
@@ -169,6 +170,15 @@ bool AllJoined(vq::Device& d) {
   return roster && roster->allPlayersJoined.value();
 }
 
+int BulletsOn(vq::Device& d) {
+  int count = 0;
+  d.VisitComponents<velquor::Bullet>([&](const velquor::Bullet& b) {
+    count += b.ended() ? 0 : 1;
+    return true;
+  });
+  return count;
+}
+
 int LivingEnemiesOn(vq::Device& d) {
   vq::Device::Scope scope(d);
   return velquor::app::LivingEnemies(d);
@@ -231,7 +241,7 @@ MemoryResult RunInMemory(const Options& o, bool print) {
   const long warmFrames = static_cast<long>(o.warmup / kFrame);
   const long frames = static_cast<long>(o.seconds / kFrame);
   std::vector<TrafficMark> start;
-  double enemiesSeen = 0;
+  double enemiesSeen = 0, bulletsSeen = 0;
   for (long f = 0; f < warmFrames + frames; ++f) {
     for (std::size_t i = 0; i < bots.size(); ++i) Steer(*bed.devices()[i], bots[i]);
     hostTimes.Clear();
@@ -248,6 +258,7 @@ MemoryResult RunInMemory(const Options& o, bool print) {
     if (client) clientSamples.Add(clientTimes);
     hostSamples.AddRaw(raw->Frame(kFrame));
     enemiesSeen += LivingEnemiesOn(host);
+    bulletsSeen += BulletsOn(host);
   }
   host.MeasureSections(nullptr);
   if (client) client->MeasureSections(nullptr);
@@ -265,6 +276,7 @@ MemoryResult RunInMemory(const Options& o, bool print) {
   if (print) {
     PrintBreakdown(host, *captured, seconds, bed.clientCount());
     std::printf("in-memory living enemies mean %.1f\n", result.meanEnemies);
+    std::printf("in-memory bullets in flight on the host mean %.1f\n", bulletsSeen / static_cast<double>(frames));
     hostSamples.Print("in-memory host");
     clientSamples.Print("in-memory client1");
   }
@@ -478,6 +490,7 @@ void PrintProgramStart() {
   const std::string data = std::string(folder) + "/data", cloud = std::string(folder) + "/cloud";
   const std::string port = std::to_string(20000 + ::getpid() % 20000 + 1);
   std::vector<double> runs;
+  std::fflush(stdout);  // not written twice by the children
   for (int run = 0; run < 5; ++run) {
     const auto start = Clock::now();
     const pid_t child = fork();

@@ -32,12 +32,14 @@ struct ArenaCounts {
   int vehicles = 4;
   int enemies = 100;
   int bullets = 300;
+  bool sweptBullets = true;  // continuous collision for the bullets, else discrete
 };
 
 // Starting places shared by our run and the raw one.
 struct ArenaLayout {
   std::vector<glm::vec3> vehicles, enemies, bullets, bulletDirs;
-  ArenaLayout(const ArenaCounts& counts, unsigned seed) {
+  bool sweptBullets = true;
+  ArenaLayout(const ArenaCounts& counts, unsigned seed) : sweptBullets(counts.sweptBullets) {
     std::mt19937 rng(seed);
     std::uniform_real_distribution<float> across(-26.0f, 26.0f), angle(0.0f, 6.2831853f);
     for (int i = 0; i < counts.vehicles; ++i) vehicles.push_back({-3.0f + 2.0f * static_cast<float>(i), 0.5f, 0.0f});
@@ -113,8 +115,10 @@ class RawPhysicsArena {
       btRigidBody* b = Add(new btSphereShape(0.1f), p, 1.0f, 4, all & ~4);
       b->setGravity(btVector3(0, 0, 0));
       b->setFlags(b->getFlags() | BT_DISABLE_WORLD_GRAVITY);
-      b->setCcdMotionThreshold(0.05f);
-      b->setCcdSweptSphereRadius(0.08f);
+      if (layout.sweptBullets) {
+        b->setCcdMotionThreshold(0.05f);
+        b->setCcdSweptSphereRadius(0.08f);
+      }
       bullets_.push_back(b);
     }
   }
