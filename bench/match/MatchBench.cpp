@@ -187,24 +187,36 @@ int LivingEnemiesOn(vq::Device& d) {
 // ----------------------------------------------------------------- in memory
 
 // Where one client's download goes, from the host's messages: bytes by message kind,
-// and the updates by the template of the object they are for.
+// the updates by the template of the object they are for, and the blocks in them by
+// template and behaviour class.
 void PrintBreakdown(vq::Device& host, const vqtest::CaptureLog& log, double seconds, int clients) {
-  std::map<std::string, double> byKind, updatesByTemplate;
+  std::map<std::string, double> byKind, updatesByTemplate, blocksByClass;
   vq::NetworkManager& net = vq::NetworkManager::Of(host);
   for (const vqtest::CapturedMessage& m : log.messages) {
     if (!m.fromHost) continue;
     const double bytes = static_cast<double>(m.bytes.size()) / clients;
     byKind[vq::MessageName(m.id)] += bytes;
-    if (m.id != static_cast<std::uint8_t>(vq::MessageId::Update) || m.bytes.size() < 7) continue;
+    if (m.id != static_cast<std::uint8_t>(vq::MessageId::Update) || m.bytes.size() < 8) continue;
     const std::uint32_t netId = m.bytes[3] | (m.bytes[4] << 8) | (m.bytes[5] << 16) | (std::uint32_t{m.bytes[6]} << 24);
     const vq::NetworkIdentity* identity = net.FindIdentity(netId);
-    updatesByTemplate[identity ? identity->templateName() : std::string("(gone)")] += bytes;
+    const std::string name =
+        identity ? (identity->templateName().empty() ? "(scene)" : identity->templateName()) : std::string("(gone)");
+    updatesByTemplate[name] += bytes;
+    // count x (u8 behaviour index, u16 length, delta block)
+    for (std::size_t at = 8, n = 0; n < m.bytes[7] && at + 3 <= m.bytes.size(); ++n) {
+      const std::size_t length = m.bytes[at + 1] | (m.bytes[at + 2] << 8);
+      const vq::NetworkBehaviour* b = identity ? identity->behaviour(m.bytes[at]) : nullptr;
+      blocksByClass[name + "." + (b ? std::string(b->networkClassName()) : "?")] +=
+          static_cast<double>(3 + length) / clients;
+      at += 3 + length;
+    }
   }
   for (const auto& [kind, bytes] : byKind)
     std::printf("in-memory host-to-client %s messages %.1f kbit/s\n", kind.c_str(), Kbits(bytes, seconds));
   for (const auto& [name, bytes] : updatesByTemplate)
-    std::printf("in-memory host-to-client updates of %s %.1f kbit/s\n", name.empty() ? "(scene)" : name.c_str(),
-                Kbits(bytes, seconds));
+    std::printf("in-memory host-to-client updates of %s %.1f kbit/s\n", name.c_str(), Kbits(bytes, seconds));
+  for (const auto& [name, bytes] : blocksByClass)
+    std::printf("in-memory host-to-client blocks of %s %.1f kbit/s\n", name.c_str(), Kbits(bytes, seconds));
 }
 
 struct MemoryResult {

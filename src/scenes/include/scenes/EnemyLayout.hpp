@@ -28,11 +28,11 @@ inline constexpr float kAgentAcceleration = 12.0f;
 inline constexpr float kAgentAngularSpeed = 480.0f;
 inline constexpr float kAgentStoppingDistance = 0.3f;
 inline constexpr float kSyncInterval = 0.1f;  // the enemy's state: health, attacks, effects
-// Poses: enemies walk at a few metres a second, so five poses a second, each eased
+// Poses: enemies walk at a few metres a second, so four poses a second, each eased
 // over as long as the gap to the next, read as a steady walk; with a hundred enemies
-// that keeps a client's download within its budget (at ten a second the poses alone
-// took more than the budget).
-inline constexpr float kPoseSyncInterval = 0.2f;
+// that keeps a client's download within its budget with room to spare (at ten a
+// second the poses alone took more than the budget; at five the whole was at it).
+inline constexpr float kPoseSyncInterval = 0.25f;
 inline constexpr float kSmoothTime = kPoseSyncInterval;
 inline constexpr float kRotationSmoothing = 10.0f;
 
