@@ -86,7 +86,9 @@ bool PacketDecompressor::Decompress(std::span<const std::uint8_t> compressed, st
   z_stream& z = stream_->z;
   z.next_in = input.data();
   z.avail_in = static_cast<uInt>(input.size());
-  out.resize(std::min<std::size_t>(maxBytes, std::max<std::size_t>(256, compressed.size() * 4)));
+  // One byte of room past the limit tells a packet of exactly the limit from a longer one.
+  const std::size_t room = maxBytes + 1;
+  out.resize(std::min(room, std::max<std::size_t>(256, compressed.size() * 4)));
   std::size_t written = 0;
   for (;;) {
     z.next_out = out.data() + written;
@@ -95,13 +97,13 @@ bool PacketDecompressor::Decompress(std::span<const std::uint8_t> compressed, st
     written = out.size() - z.avail_out;
     // The end of a stream never comes on a connection, nor a dictionary request.
     if (r != Z_OK && r != Z_BUF_ERROR) break;
+    if (written > maxBytes) break;  // would grow past the limit
     if (z.avail_in == 0 && z.avail_out > 0) {
       out.resize(written);
       return true;
     }
     if (r == Z_BUF_ERROR && z.avail_out > 0) break;  // no progress with room left: cut short
-    if (out.size() >= maxBytes) break;               // would grow past the limit
-    out.resize(std::min(maxBytes, out.size() * 2));
+    out.resize(std::min(room, out.size() * 2));
   }
   failed_ = true;
   out.clear();

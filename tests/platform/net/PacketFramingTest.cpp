@@ -94,6 +94,11 @@ TEST(PacketFraming, EveryMessageKindRoundTripsThroughTheCompressedStream) {
     sent += compressed.size();
   }
   EXPECT_LT(sent, raw) << "the repeated framing compresses";
+  // A packet of exactly the largest size a connection takes still comes through.
+  const Bytes largest(vq::kMaxPacketBytes, 7);
+  ASSERT_TRUE(compressor.Compress(largest, compressed));
+  ASSERT_TRUE(decompressor.Decompress(compressed, restored, vq::kMaxPacketBytes));
+  EXPECT_EQ(restored, largest);
 }
 
 TEST(PacketFraming, BytesThatAreNotOurStreamAndPacketsPastTheLimitAreRefusedForGood) {
