@@ -357,7 +357,8 @@ class EnetClient final : public ClientTransport {
     // Held until the connection is up, bounded like everything else; then until the
     // next paced send.
     if (!connected_) {
-      if (outbox_.bytes.size() + packet.size() > limits_.maxWaitingData) return;
+      // It goes out as one packet once connected, so it stays within one packet's size.
+      if (outbox_.bytes.size() + packet.size() > std::min(limits_.maxWaitingData, limits_.maxPacketBytes)) return;
       outbox_.bytes.insert(outbox_.bytes.end(), packet.begin(), packet.end());
       return;
     }
