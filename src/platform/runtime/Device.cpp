@@ -257,6 +257,10 @@ void Device::Step(float unscaledDelta) {
   Scope scope(*this);
   inFrame_ = true;
   clock_.BeginFrame(unscaledDelta);
+  // A started component takes part while it is active and enabled; its OnEnable flag
+  // says so without walking up its object's parents (every change of either refreshes
+  // it at once).
+  auto runs = [](const Component* c) { return c->started_ && c->activeNotified_ && !c->destroyed(); };
   // Each system's stage is timed under the system's own section.
   auto systemStage = [this](auto&& stage) {
     for (std::size_t i = 0; i < systems_.size(); ++i)
@@ -280,7 +284,7 @@ void Device::Step(float unscaledDelta) {
       const std::size_t count = components_.size();
       for (std::size_t i = 0; i < count; ++i) {
         Component* c = components_[i];
-        if (c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
+        if (runs(c)) c->FixedUpdate();
       }
     }
     const float step = clock_.fixedDeltaTime();
@@ -294,7 +298,7 @@ void Device::Step(float unscaledDelta) {
     const std::size_t count = components_.size();
     for (std::size_t i = 0; i < count; ++i) {
       Component* c = components_[i];
-      if (c->started_ && c->isActiveAndEnabled()) c->Update();
+      if (runs(c)) c->Update();
     }
   }
   const float delta = clock_.deltaTime();
@@ -307,7 +311,7 @@ void Device::Step(float unscaledDelta) {
     const std::size_t count = components_.size();
     for (std::size_t i = 0; i < count; ++i) {
       Component* c = components_[i];
-      if (c->started_ && c->isActiveAndEnabled()) c->LateUpdate();
+      if (runs(c)) c->LateUpdate();
     }
   }
   systemStage([](DeviceSystem& s) { s.EndFrame(); });
