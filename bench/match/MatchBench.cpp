@@ -619,11 +619,16 @@ std::optional<Options> Parse(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  constexpr const char* kUsage =
+      "usage: bench_match [--players 2-4] [--enemies N] [--bullets N] [--seconds S] [--warmup S] "
+      "[--seed N] [--transport memory|enet|both] [--sweep] [--log]\n";
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::printf("%s", kUsage);
+    return 0;
+  }
   const std::optional<Options> options = Parse(argc, argv);
   if (!options) {
-    std::fprintf(stderr,
-                 "usage: bench_match [--players 2-4] [--enemies N] [--bullets N] [--seconds S] [--warmup S] "
-                 "[--seed N] [--transport memory|enet|both] [--sweep] [--log]\n");
+    std::fprintf(stderr, "%s", kUsage);
     return 2;
   }
   vq::Log::SetEchoDefault(true, false);
