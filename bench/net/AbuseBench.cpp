@@ -42,6 +42,7 @@
 #include "LossyRelay.hpp"
 #include "platform/device/Assets.hpp"
 #include "platform/net/EnetTransport.hpp"
+#include "platform/net/PacketCompression.hpp"
 #include "platform/net/NetworkManager.hpp"
 #include "platform/store/PreferencesStore.hpp"
 #include "platform/runtime/Device.hpp"
@@ -383,6 +384,9 @@ class MalformedFlood {
             ENetHost* h = enet_host_create(&local, 1, 1, 0, 0);
             if (!h) return;
             ENetPeer* peer = enet_host_connect(h, &server, 1, vq::EnetTransport::kProtocolTag);
+            // Compressed as the game's transport does, so the host reads the junk messages.
+            vq::PacketCompressor compressor;
+            std::vector<std::uint8_t> packet;
             bool connected = false, closed = false;
             const auto start = Clock::now();
             while (!stop_ && !closed && (connected || Since(start) < 3.0)) {
@@ -395,7 +399,8 @@ class MalformedFlood {
               // Keep a few packets in flight; the rest would only queue up here.
               if (connected && !closed && peer->reliableDataInTransit < 256 * 1024)
                 for (int i = 0; i < 8; ++i) {
-                  enet_peer_send(peer, 0, enet_packet_create(junk.data(), junk.size(), ENET_PACKET_FLAG_RELIABLE));
+                  compressor.Compress(junk, packet);
+                  enet_peer_send(peer, 0, enet_packet_create(packet.data(), packet.size(), ENET_PACKET_FLAG_RELIABLE));
                   ++packets_;
                 }
             }
@@ -556,7 +561,9 @@ void LossyLink(Run& run, double seconds) {
   setup.faults = {.loss = 0.20, .delay = 0.100};
   setup.seed = 11;
   benchnet::LossyRelay relay(setup);
-  constexpr int kPlayers = 5;
+  // Every remote seat of the host's match for four: more would be turned away by the
+  // join check, and their refusals counted as drops.
+  constexpr int kPlayers = 3;
   std::vector<std::unique_ptr<Player>> players;
   std::vector<Player*> all;
   for (int i = 0; i < kPlayers; ++i) {

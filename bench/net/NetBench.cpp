@@ -1,8 +1,11 @@
 // Network benchmark. For N replicated objects whose state changes every frame, sent
 // at a 0.1 s sync interval to 3 clients: bytes per client per second on the wire and
 // for the bare behaviour blocks, and their ratio (the cost of our framing, and over
-// ENet also of ENet's headers and acknowledgements). Then how many commands per
+// ENet also of ENet's headers, acknowledgements and the compression), both ways; over
+// ENet the wire counts IP and UDP headers and the run keeps to real time (60 frames a
+// second), as the transport paces its sends by the clock. Then how many commands per
 // second the host decodes and applies, against calling the command bodies directly.
+// bench_match measures a whole match the same way.
 // Prints figures only. Run it inside the network jail (it opens loopback sockets).
 #include <chrono>
 #include <limits>
@@ -67,9 +70,12 @@ void Register(Device& d) {
 }
 
 struct Figures {
-  double wirePerClient = 0;     // bytes per client per second
+  double wirePerClient = 0;     // bytes per client per second, host to client
   double payloadPerClient = 0;  // behaviour blocks alone
+  double wireFromClient = 0;    // bytes per client per second, client to host
 };
+// IPv4 and UDP headers of one datagram, which the transports' counts leave out.
+constexpr double kIpUdpHeaderBytes = 28.0;
 
 // Host + 3 clients over `transports`; `objects` movers; measured over `seconds` of
 // game time after every client has joined.
@@ -113,12 +119,26 @@ Figures RunReplication(int objects, double seconds, const std::vector<std::share
     if (!memory) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   auto& hostNet = NetworkManager::Of(host);
-  const auto wire0 = hostNet.transportStats().bytesSent;
+  const double header = memory ? 0.0 : kIpUdpHeaderBytes;
+  auto wireOut = [&] {
+    const TransportStats s = hostNet.transportStats();
+    return static_cast<double>(s.bytesSent) + header * static_cast<double>(s.packetsSent);
+  };
+  auto wireIn = [&] {
+    const TransportStats s = hostNet.transportStats();
+    return static_cast<double>(s.bytesReceived) + header * static_cast<double>(s.packetsReceived);
+  };
+  const double wire0 = wireOut(), in0 = wireIn();
   const auto payload0 = hostNet.traffic().stateBytesSent;
   const int frames = static_cast<int>(seconds / kFrame);
-  for (int f = 0; f < frames; ++f) step();
+  const auto start = std::chrono::steady_clock::now();
+  for (int f = 0; f < frames; ++f) {
+    step();
+    if (!memory) std::this_thread::sleep_until(start + std::chrono::duration<double>((f + 1) * double{kFrame}));
+  }
   Figures out;
-  out.wirePerClient = static_cast<double>(hostNet.transportStats().bytesSent - wire0) / kClients / seconds;
+  out.wirePerClient = (wireOut() - wire0) / kClients / seconds;
+  out.wireFromClient = (wireIn() - in0) / kClients / seconds;
   out.payloadPerClient = static_cast<double>(hostNet.traffic().stateBytesSent - payload0) / kClients / seconds;
   for (std::size_t i = devices.size(); i-- > 0;) devices[i].reset();
   return out;
@@ -126,23 +146,24 @@ Figures RunReplication(int objects, double seconds, const std::vector<std::share
 
 void ReplicationFigures() {
   std::printf("replication: objects changing every frame, sync interval 0.1 s, %d clients, 60 frames/s\n", kClients);
-  std::printf("%-10s %8s %16s %16s %8s\n", "transport", "objects", "wire B/s/client", "blocks B/s/client", "ratio");
+  std::printf("%-10s %8s %16s %16s %8s %16s\n", "transport", "objects", "wire B/s/client", "blocks B/s/client", "ratio",
+              "from client B/s");
   for (int objects : {10, 50, 200}) {
     auto memory = InMemoryNetwork::Create();
     std::vector<std::shared_ptr<Transport>> transports;
     transports.push_back(memory->TransportFor("host"));
     for (int i = 1; i <= kClients; ++i) transports.push_back(memory->TransportFor("client" + std::to_string(i)));
     const Figures f = RunReplication(objects, 10.0, transports, "host", 7777, memory.get());
-    std::printf("%-10s %8d %16.0f %16.0f %8.3f\n", "in-memory", objects, f.wirePerClient, f.payloadPerClient,
-                f.wirePerClient / f.payloadPerClient);
+    std::printf("%-10s %8d %16.0f %16.0f %8.3f %16.0f\n", "in-memory", objects, f.wirePerClient, f.payloadPerClient,
+                f.wirePerClient / f.payloadPerClient, f.wireFromClient);
   }
   for (int objects : {10, 50, 200}) {
     std::vector<std::shared_ptr<Transport>> transports;
     for (int i = 0; i <= kClients; ++i) transports.push_back(std::make_shared<EnetTransport>("127.0.0.1"));
     const auto port = static_cast<std::uint16_t>(30000 + objects);
-    const Figures f = RunReplication(objects, 10.0, transports, "127.0.0.1", port, nullptr);
-    std::printf("%-10s %8d %16.0f %16.0f %8.3f\n", "enet", objects, f.wirePerClient, f.payloadPerClient,
-                f.wirePerClient / f.payloadPerClient);
+    const Figures f = RunReplication(objects, 5.0, transports, "127.0.0.1", port, nullptr);
+    std::printf("%-10s %8d %16.0f %16.0f %8.3f %16.0f\n", "enet", objects, f.wirePerClient, f.payloadPerClient,
+                f.wirePerClient / f.payloadPerClient, f.wireFromClient);
   }
 }
 

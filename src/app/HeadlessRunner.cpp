@@ -1,6 +1,7 @@
 #include "HeadlessRunner.hpp"
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 
@@ -22,8 +23,8 @@ void HeadlessRunner::InstallSignalHandlers() {
 }
 
 void HeadlessRunner::PrintStatus() {
-  std::string line = fmt::format("t={:.1f}s frame={} objects={}", device_.clock().time(), device_.clock().frameCount(),
-                                 device_.objectCount());
+  std::string line = fmt::format("t={:.1f}s frame={} frame_ms={:.2f} objects={}", device_.clock().time(),
+                                 device_.clock().frameCount(), frameTimes_.TakeMedian(), device_.objectCount());
   for (auto& part : parts_) {
     std::string extra = part();
     if (!extra.empty()) line += " " + extra;
@@ -38,7 +39,9 @@ int HeadlessRunner::Run(std::optional<double> seconds, std::optional<long> frame
   while (!StopRequested()) {
     if (frames && frame >= *frames) break;
     if (seconds && device_.clock().time() + 1e-9 >= *seconds) break;
+    const auto stepStart = std::chrono::steady_clock::now();
     device_.Step(frameTime_);
+    frameTimes_.Add(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - stepStart).count());
     ++frame;
     for (auto& hook : frameHooks_) hook();
     // At time scale 0 (pause) game time stands still; report by unscaled time then.

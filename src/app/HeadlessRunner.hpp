@@ -1,10 +1,13 @@
 #pragma once
 // Steps a device at a fixed frame time without a window and prints one status line
-// per second of game time. Stops after --seconds/--frames or on SIGINT/SIGTERM.
+// per second of game time (with the median time of its frames, `frame_ms=`). Stops after --seconds/--frames or on
+// SIGINT/SIGTERM.
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "FrameTimeWindow.hpp"
 
 namespace vq {
 class Device;
@@ -38,6 +41,7 @@ class HeadlessRunner {
   float frameTime_;
   std::vector<StatusPart> parts_;
   std::vector<std::function<void()>> frameHooks_;
+  FrameTimeWindow frameTimes_;
 };
 
 }  // namespace velquor::app

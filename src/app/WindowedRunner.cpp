@@ -249,8 +249,10 @@ void WindowedRunner::StepAndDraw(float dt) {
   }
   const auto drawStart = Clock::now();
   Draw();
+  const auto drawEnd = Clock::now();
   simTime_ += Seconds(drawStart - simStart);
-  drawTime_ += Seconds(Clock::now() - drawStart);
+  drawTime_ += Seconds(drawEnd - drawStart);
+  frameTimes_.Add(1000.0 * Seconds(drawEnd - simStart));
 }
 
 void WindowedRunner::ApplyQuality() {
@@ -327,9 +329,9 @@ int WindowedRunner::Run(std::optional<double> seconds, std::optional<long> frame
     if (Seconds(end - statusStart) >= 1.0) {
       const double span = Seconds(end - statusStart);
       std::string line =
-          fmt::format("fps={:.0f} sim={:.2f}ms draw={:.2f}ms objects={} pads={} seats={}", statusFrames / span,
-                      1000.0 * simTime_ / statusFrames, 1000.0 * drawTime_ / statusFrames, device_.objectCount(),
-                      window_->controllers().count(), seats());
+          fmt::format("fps={:.0f} sim={:.2f}ms draw={:.2f}ms frame_ms={:.2f} objects={} pads={} seats={}",
+                      statusFrames / span, 1000.0 * simTime_ / statusFrames, 1000.0 * drawTime_ / statusFrames,
+                      frameTimes_.TakeMedian(), device_.objectCount(), window_->controllers().count(), seats());
       {
         vq::Device::Scope scope(device_);
         for (auto& part : parts_) {

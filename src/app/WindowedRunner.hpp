@@ -3,8 +3,8 @@
 // axes, the focused text field and the focus notices, and the game controllers work
 // the sticks and the menu keys; the device steps on real time and its scene is drawn
 // from the main camera. Prints one status line per second with the frame rate, the
-// frame's CPU time split into simulation and drawing, the controllers connected and
-// the seats.
+// frame's CPU time split into simulation and drawing, the median frame time
+// (`frame_ms=`), the controllers connected and the seats.
 //
 // More seats split the window (SplitLayout): each added seat is another device of
 // this process, stepped with the first and drawn from its own camera in a view of its
@@ -20,6 +20,7 @@
 
 #include "GamepadKeys.hpp"
 #include "FramePacer.hpp"
+#include "FrameTimeWindow.hpp"
 #include "GamepadSticks.hpp"
 #include "LocalGamepad.hpp"
 #include "SeatInputs.hpp"
@@ -110,6 +111,7 @@ class WindowedRunner {
   void ApplyQuality();
   double simTime_ = 0.0;
   double drawTime_ = 0.0;
+  FrameTimeWindow frameTimes_;  // each frame's simulation and drawing together
 };
 
 }  // namespace velquor::app

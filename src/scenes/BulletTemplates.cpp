@@ -21,7 +21,11 @@ void BuildBullet(vq::GameObject& root, const gun::BulletLook& look) {
   body.SetMass(gun::kBulletMass);
   body.SetUseGravity(false);  // volleys fly level
   body.SetConstraints(vq::kFreezeRotation);
-  body.SetCollisionDetectionMode(vq::CollisionDetectionMode::Continuous);
+  // Discrete: a bullet flies at most Bullet::kMaxSpeed, 0.16 m a fixed step, less than
+  // the thinnest thing it can hit (a small enemy is 0.6 m across), so it cannot pass
+  // through anything between two steps; the swept test every step was half the cost
+  // of a match's physics.
+  body.SetCollisionDetectionMode(vq::CollisionDetectionMode::Discrete);
   auto& collider = root.AddComponent<vq::SphereCollider>(gun::kBulletRadius);
   auto& renderable = root.AddComponent<vq::Renderable>(vq::Shape::Sphere, glm::vec3(look.size), "bullet", look.colour);
   renderable.emissive = look.emissive;

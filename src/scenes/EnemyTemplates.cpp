@@ -161,7 +161,7 @@ void BuildEnemy(vq::GameObject& root, const SizeSpec& spec) {
   sync.target = root;
   sync.smoothTime = enemy::kSmoothTime;
   sync.rotationSpeed = enemy::kRotationSmoothing;
-  sync.syncInterval = enemy::kSyncInterval;
+  sync.syncInterval = enemy::kPoseSyncInterval;
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ void BuildVehicle(vq::GameObject& root) {
   player.rotationSpeed = T::kRotationSpeed;
   player.maxVelocity = T::kMaxVelocity;
   player.forwardSpeed = T::kForwardSpeed;
-  player.syncInterval = T::kSyncInterval;
+  player.syncInterval = T::kStickSyncInterval;
 
   auto& sync = root.AddComponent<SyncTransform>();
   sync.clientAuthority = true;
@@ -97,7 +97,7 @@ void BuildVehicle(vq::GameObject& root) {
   sync.syncInterval = T::kSyncInterval;
 
   auto& stats = root.AddComponent<PlayerStats>();
-  BuildGun(root, health, stats).syncInterval = T::kSyncInterval;
+  BuildGun(root, health, stats).syncInterval = T::kStickSyncInterval;
   BuildRevive(root, health, stats).syncInterval = T::kSyncInterval;
   root.AddComponent<PowerUpsHandler>();
   BuildPlayerPresentation(root, T::kSyncInterval);

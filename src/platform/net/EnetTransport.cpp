@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "platform/net/PacketCompression.hpp"
+
 #include <algorithm>
 #include <mutex>
 #include <unordered_map>
@@ -92,11 +94,15 @@ std::string AddressText(const ENetAddress& address) {
   return fmt::format("{}:{}", host, address.port);
 }
 
-bool SendReliable(ENetPeer* peer, std::span<const std::uint8_t> bytes) {
-  ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
-  if (!packet) return false;
-  if (enet_peer_send(peer, 0, packet) != 0) {
-    enet_packet_destroy(packet);
+// Every packet goes out compressed with its connection's history (PacketCompression);
+// `scratch` holds the compressed bytes, reused from packet to packet.
+bool SendReliable(ENetPeer* peer, PacketCompressor& compressor, std::span<const std::uint8_t> packet,
+                  std::vector<std::uint8_t>& scratch) {
+  if (!compressor.Compress(packet, scratch)) return false;
+  ENetPacket* sent = enet_packet_create(scratch.data(), scratch.size(), ENET_PACKET_FLAG_RELIABLE);
+  if (!sent) return false;
+  if (enet_peer_send(peer, 0, sent) != 0) {
+    enet_packet_destroy(sent);
     return false;
   }
   return true;
@@ -105,6 +111,37 @@ bool SendReliable(ENetPeer* peer, std::span<const std::uint8_t> bytes) {
 // The data of a disconnect sent on purpose; a peer that times out reports 0, so the
 // other end tells a goodbye from a drop.
 constexpr enet_uint32 kGoodbyeData = 0x56514742;  // "VQGB"
+
+// The packets handed over since a connection last sent, joined into one (a packet is a
+// run of whole messages, so two packets end to end are one packet). Sending them
+// together, at most every `sendIntervalMs`, cuts the datagrams of a 60 Hz game (and
+// ENet's acknowledgements of them) to a third, and compresses better.
+struct Outbox {
+  std::vector<std::uint8_t> bytes;
+
+  // Appends `packet`, first sending what is queued when the two would not fit in one
+  // packet. False when a send fails.
+  bool Add(ENetPeer* peer, PacketCompressor& compressor, std::span<const std::uint8_t> packet, std::size_t maxBytes,
+           std::vector<std::uint8_t>& scratch) {
+    if (!bytes.empty() && bytes.size() + packet.size() > maxBytes && !Send(peer, compressor, scratch)) return false;
+    bytes.insert(bytes.end(), packet.begin(), packet.end());
+    return true;
+  }
+  bool Send(ENetPeer* peer, PacketCompressor& compressor, std::vector<std::uint8_t>& scratch) {
+    if (bytes.empty()) return true;
+    const bool sent = SendReliable(peer, compressor, bytes, scratch);
+    bytes.clear();
+    return sent;
+  }
+};
+
+// Whether a paced send is due: `sendIntervalMs` since the last one.
+bool SendDue(enet_uint32& lastSend, std::uint32_t intervalMs) {
+  const enet_uint32 now = enet_time_get();
+  if (now - lastSend < intervalMs) return false;  // wraps like ENet's own clock
+  lastSend = now;
+  return true;
+}
 
 // Sends goodbyes and waits (bounded) for them to be acknowledged.
 void SayGoodbye(ENetHost* host, std::uint32_t waitMs, std::size_t peersLeft) {
@@ -125,9 +162,12 @@ class EnetServer final : public ServerTransport {
  public:
   EnetServer(ENetHost* host, EnetLimits limits) : host_(host), limits_(limits), slots_(host->peerCount) {}
   ~EnetServer() override {
-    for (auto& [id, peer] : peers_) enet_peer_disconnect(peer, kGoodbyeData);
+    for (auto& [id, peer] : peers_) {
+      peer.outbox.Send(peer.enet, peer.compressor, scratch_);
+      enet_peer_disconnect(peer.enet, kGoodbyeData);
+    }
     SayGoodbye(host_, limits_.goodbyeWaitMs, peers_.size());
-    for (auto& [id, peer] : peers_) enet_peer_reset(peer);
+    for (auto& [id, peer] : peers_) enet_peer_reset(peer.enet);
     enet_host_destroy(host_);
     ReleaseEnet();
   }
@@ -135,7 +175,9 @@ class EnetServer final : public ServerTransport {
   void Send(TransportConnection connection, std::span<const std::uint8_t> packet) override {
     auto it = peers_.find(connection);
     if (it == peers_.end() || packet.size() > limits_.maxPacketBytes) return;
-    if (!SendReliable(it->second, packet)) enet_peer_disconnect(it->second, 0);
+    Peer& peer = it->second;
+    if (!peer.outbox.Add(peer.enet, peer.compressor, packet, limits_.maxPacketBytes, scratch_))
+      enet_peer_disconnect(peer.enet, 0);
   }
 
   void Disconnect(TransportConnection connection) override { Close(connection, kGoodbyeData); }
@@ -168,6 +210,9 @@ class EnetServer final : public ServerTransport {
   }
 
   void Flush() override {
+    if (SendDue(lastSend_, limits_.sendIntervalMs))
+      for (auto& [id, peer] : peers_)
+        if (!peer.outbox.Send(peer.enet, peer.compressor, scratch_)) enet_peer_disconnect(peer.enet, 0);
     enet_host_flush(host_);
     CollectStats(host_, stats_);
   }
@@ -228,8 +273,10 @@ class EnetServer final : public ServerTransport {
   void Close(TransportConnection connection, enet_uint32 data) {
     auto it = peers_.find(connection);
     if (it == peers_.end()) return;
-    it->second->data = nullptr;  // no event for a connection we closed ourselves
-    enet_peer_disconnect_later(it->second, data);
+    Peer& peer = it->second;
+    peer.outbox.Send(peer.enet, peer.compressor, scratch_);  // a refusal's reason goes first
+    peer.enet->data = nullptr;                               // no event for a connection we closed ourselves
+    enet_peer_disconnect_later(peer.enet, data);
     peers_.erase(it);
   }
 
@@ -243,16 +290,29 @@ class EnetServer final : public ServerTransport {
         const TransportConnection id = nextId_++;
         event.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
         SetPeerTimeouts(event.peer, limits_);
-        peers_[id] = event.peer;
+        peers_.try_emplace(id, event.peer);
         events.push_back(TransportEvent{TransportEvent::Kind::Connected, id, {}});
         break;
       }
       case ENET_EVENT_TYPE_RECEIVE: {
         const auto id = static_cast<TransportConnection>(reinterpret_cast<std::uintptr_t>(event.peer->data));
-        if (id != 0 && event.channelID == 0) {
-          const auto* data = static_cast<const std::uint8_t*>(event.packet->data);
-          events.push_back(TransportEvent{TransportEvent::Kind::Data, id,
-                                          std::vector<std::uint8_t>(data, data + event.packet->dataLength)});
+        auto it = id != 0 && event.channelID == 0 ? peers_.find(id) : peers_.end();
+        if (it != peers_.end()) {
+          TransportEvent data{TransportEvent::Kind::Data, id, {}};
+          const auto* bytes = static_cast<const std::uint8_t*>(event.packet->data);
+          if (it->second.decompressor.Decompress({bytes, event.packet->dataLength}, data.data,
+                                                 limits_.maxPacketBytes)) {
+            events.push_back(std::move(data));
+          } else {
+            // The rest of this connection's stream cannot be read: it is closed.
+            const std::string line = fmt::format("connection {} from {}: a packet that does not decompress", id,
+                                                 AddressText(event.peer->address));
+            events.push_back(TransportEvent{TransportEvent::Kind::Refused, 0, {line.begin(), line.end()}});
+            events.push_back(TransportEvent{TransportEvent::Kind::Disconnected, id, {}});
+            event.peer->data = nullptr;
+            enet_peer_disconnect_later(event.peer, 0);
+            peers_.erase(it);
+          }
         }
         enet_packet_destroy(event.packet);
         break;
@@ -271,8 +331,17 @@ class EnetServer final : public ServerTransport {
 
   ENetHost* host_;
   EnetLimits limits_;
-  std::unordered_map<TransportConnection, ENetPeer*> peers_;
+  struct Peer {
+    explicit Peer(ENetPeer* peer) : enet(peer) {}
+    ENetPeer* enet;
+    PacketCompressor compressor;
+    PacketDecompressor decompressor;
+    Outbox outbox;
+  };
+  std::unordered_map<TransportConnection, Peer> peers_;
+  std::vector<std::uint8_t> scratch_;
   std::vector<Slot> slots_;
+  enet_uint32 lastSend_ = 0;
   TransportConnection nextId_ = 1;
   TransportStats stats_;
 };
@@ -282,6 +351,7 @@ class EnetClient final : public ClientTransport {
   EnetClient(ENetHost* host, ENetPeer* peer, EnetLimits limits) : host_(host), peer_(peer), limits_(limits) {}
   ~EnetClient() override {
     if (connected_) {
+      outbox_.Send(peer_, compressor_, scratch_);
       enet_peer_disconnect(peer_, kGoodbyeData);
       SayGoodbye(host_, limits_.goodbyeWaitMs, 1);
     }
@@ -292,14 +362,15 @@ class EnetClient final : public ClientTransport {
 
   void Send(std::span<const std::uint8_t> packet) override {
     if (closed_ || packet.size() > limits_.maxPacketBytes) return;
+    // Held until the connection is up, bounded like everything else; then until the
+    // next paced send.
     if (!connected_) {
-      // Held until the connection is up; bounded like everything else.
-      if (pendingBytes_ + packet.size() > limits_.maxWaitingData) return;
-      pendingBytes_ += packet.size();
-      pending_.emplace_back(packet.begin(), packet.end());
+      // It goes out as one packet once connected, so it stays within one packet's size.
+      if (outbox_.bytes.size() + packet.size() > std::min(limits_.maxWaitingData, limits_.maxPacketBytes)) return;
+      outbox_.bytes.insert(outbox_.bytes.end(), packet.begin(), packet.end());
       return;
     }
-    SendReliable(peer_, packet);
+    outbox_.Add(peer_, compressor_, packet, limits_.maxPacketBytes, scratch_);
   }
 
   void Poll(std::vector<TransportEvent>& events) override {
@@ -311,15 +382,22 @@ class EnetClient final : public ClientTransport {
           connected_ = true;
           SetPeerTimeouts(peer_, limits_);
           events.push_back(TransportEvent{TransportEvent::Kind::Connected, 1, {}});
-          for (const auto& p : pending_) SendReliable(peer_, p);
-          pending_.clear();
-          pendingBytes_ = 0;
           break;
         case ENET_EVENT_TYPE_RECEIVE: {
           if (event.channelID == 0) {
-            const auto* data = static_cast<const std::uint8_t*>(event.packet->data);
-            events.push_back(TransportEvent{TransportEvent::Kind::Data, 1,
-                                            std::vector<std::uint8_t>(data, data + event.packet->dataLength)});
+            TransportEvent data{TransportEvent::Kind::Data, 1, {}};
+            const auto* bytes = static_cast<const std::uint8_t*>(event.packet->data);
+            if (decompressor_.Decompress({bytes, event.packet->dataLength}, data.data, limits_.maxPacketBytes)) {
+              events.push_back(std::move(data));
+            } else {
+              // A host whose stream cannot be read is left like a dropped link.
+              enet_packet_destroy(event.packet);
+              enet_peer_disconnect_now(peer_, 0);
+              closed_ = true;
+              connected_ = false;
+              events.push_back(TransportEvent{TransportEvent::Kind::Disconnected, 1, {}});
+              break;
+            }
           }
           enet_packet_destroy(event.packet);
           break;
@@ -340,6 +418,7 @@ class EnetClient final : public ClientTransport {
 
   void Flush() override {
     if (closed_) return;
+    if (connected_ && SendDue(lastSend_, limits_.sendIntervalMs)) outbox_.Send(peer_, compressor_, scratch_);
     enet_host_flush(host_);
     CollectStats(host_, stats_);
   }
@@ -351,8 +430,11 @@ class EnetClient final : public ClientTransport {
   EnetLimits limits_;
   bool connected_ = false;
   bool closed_ = false;
-  std::vector<std::vector<std::uint8_t>> pending_;
-  std::size_t pendingBytes_ = 0;
+  Outbox outbox_;  // uncompressed: compressed as it goes out
+  enet_uint32 lastSend_ = 0;
+  PacketCompressor compressor_;
+  PacketDecompressor decompressor_;
+  std::vector<std::uint8_t> scratch_;
   TransportStats stats_;
 };
 

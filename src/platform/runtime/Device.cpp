@@ -257,48 +257,66 @@ void Device::Step(float unscaledDelta) {
   Scope scope(*this);
   inFrame_ = true;
   clock_.BeginFrame(unscaledDelta);
+  // A started component takes part while it is active and enabled; its OnEnable flag
+  // says so without walking up its object's parents (every change of either refreshes
+  // it at once).
+  auto runs = [](const Component* c) { return c->started_ && c->activeNotified_ && !c->destroyed(); };
+  // Each system's stage is timed under the system's own section.
+  auto systemStage = [this](auto&& stage) {
+    for (std::size_t i = 0; i < systems_.size(); ++i)
+      if (DeviceSystem* system = systems_[i]) {
+        SectionTimer timer(sections_, sections_ ? system->frameSection() : FrameSection::Other);
+        stage(*system);
+      }
+  };
 
-  for (std::size_t i = 0; i < systems_.size(); ++i)
-    if (systems_[i]) systems_[i]->BeginFrame();
-  RunPendingStarts();
+  systemStage([](DeviceSystem& s) { s.BeginFrame(); });
+  {
+    SectionTimer timer(sections_, FrameSection::Behaviours);
+    RunPendingStarts();
+  }
 
   const int fixedSteps = clock_.TakeFixedSteps();
   for (int s = 0; s < fixedSteps; ++s) {
     clock_.SetInFixedStep(true);
-    const std::size_t count = components_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-      Component* c = components_[i];
-      if (c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
+    {
+      SectionTimer timer(sections_, FrameSection::Behaviours);
+      const std::size_t count = components_.size();
+      for (std::size_t i = 0; i < count; ++i) {
+        Component* c = components_[i];
+        if (runs(c)) c->FixedUpdate();
+      }
     }
-    for (std::size_t i = 0; i < systems_.size(); ++i)
-      if (systems_[i]) systems_[i]->FixedStep(clock_.fixedDeltaTime());
+    const float step = clock_.fixedDeltaTime();
+    systemStage([step](DeviceSystem& system) { system.FixedStep(step); });
     clock_.SetInFixedStep(false);
   }
 
-  RunPendingStarts();
   {
+    SectionTimer timer(sections_, FrameSection::Behaviours);
+    RunPendingStarts();
     const std::size_t count = components_.size();
     for (std::size_t i = 0; i < count; ++i) {
       Component* c = components_[i];
-      if (c->started_ && c->isActiveAndEnabled()) c->Update();
+      if (runs(c)) c->Update();
     }
   }
-  for (std::size_t i = 0; i < systems_.size(); ++i)
-    if (systems_[i]) systems_[i]->Update(clock_.deltaTime());
-
-  ProcessDelayedDestroys();
-  routines_.Tick();
+  const float delta = clock_.deltaTime();
+  systemStage([delta](DeviceSystem& system) { system.Update(delta); });
 
   {
+    SectionTimer timer(sections_, FrameSection::Behaviours);
+    ProcessDelayedDestroys();
+    routines_.Tick();
     const std::size_t count = components_.size();
     for (std::size_t i = 0; i < count; ++i) {
       Component* c = components_[i];
-      if (c->started_ && c->isActiveAndEnabled()) c->LateUpdate();
+      if (runs(c)) c->LateUpdate();
     }
   }
-  for (std::size_t i = 0; i < systems_.size(); ++i)
-    if (systems_[i]) systems_[i]->EndFrame();
+  systemStage([](DeviceSystem& s) { s.EndFrame(); });
 
+  SectionTimer timer(sections_, FrameSection::Other);
   inFrame_ = false;
   systems_.erase(std::remove(systems_.begin(), systems_.end(), nullptr), systems_.end());
   Purge();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/net/EnetTransport.hpp"
+#include "platform/net/PacketCompression.hpp"
 #include "platform/net/NetworkIdentity.hpp"
 #include "platform/net/NetworkManager.hpp"
 #include "platform/runtime/Device.hpp"
@@ -73,8 +74,10 @@ class RawPeer {
   }
   // Sends the first connect packet and nothing after: the host's answer is never acknowledged.
   void SendConnectOnly() { enet_host_flush(host_); }
+  // Compressed as the game's transport does, so the host reads the messages themselves.
   void Send(const std::vector<std::uint8_t>& bytes) {
-    enet_peer_send(peer_, 0, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
+    compressor_.Compress(bytes, compressed_);
+    enet_peer_send(peer_, 0, enet_packet_create(compressed_.data(), compressed_.size(), ENET_PACKET_FLAG_RELIABLE));
   }
   bool connected() const { return connected_; }
   bool closed() const { return closed_; }
@@ -82,6 +85,8 @@ class RawPeer {
  private:
   ENetHost* host_ = nullptr;
   ENetPeer* peer_ = nullptr;
+  vq::PacketCompressor compressor_;
+  std::vector<std::uint8_t> compressed_;
   bool connected_ = false;
   bool closed_ = false;
 };

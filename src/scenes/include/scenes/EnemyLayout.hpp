@@ -27,8 +27,14 @@ inline constexpr float kPathFindingRate = 0.25f;
 inline constexpr float kAgentAcceleration = 12.0f;
 inline constexpr float kAgentAngularSpeed = 480.0f;
 inline constexpr float kAgentStoppingDistance = 0.3f;
-inline constexpr float kSyncInterval = 0.1f;  // enemies walk: ten poses a second smooth well
-inline constexpr float kSmoothTime = 0.15f;
+inline constexpr float kSyncInterval = 0.1f;  // the enemy's state: health, attacks, effects
+// Poses: enemies walk at a few metres a second, so five poses a second, each eased
+// over as long as the gap to the next, read as a steady walk (the eased speed stays
+// within a fifth of the walk's; fewer poses, or a shorter easing, make it surge) and
+// keep a client's copy within a metre of the host's enemy. With a hundred enemies ten
+// poses a second took more than a client's whole download budget.
+inline constexpr float kPoseSyncInterval = 0.2f;
+inline constexpr float kSmoothTime = kPoseSyncInterval;
 inline constexpr float kRotationSmoothing = 10.0f;
 
 // Procedural animation: a bob while walking (per unit of speed), a lunge on an attack

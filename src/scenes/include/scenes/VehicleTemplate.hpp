@@ -47,6 +47,10 @@ struct VehicleTuning {
   static constexpr float kSmoothTime = 0.15f;
   static constexpr float kRotationSmoothing = 10.0f;
   static constexpr float kSyncInterval = 0.05f;
+  // The sticks as the other devices see them (Player's and Shoot's syncInput): they
+  // only turn the wheels, the dust and the turret there, each eased, so ten a second
+  // look the same as twenty and leave a client's download room for the enemies.
+  static constexpr float kStickSyncInterval = 0.1f;
   // Start positions: vehicles spread on a ring around the arena's centre.
   static constexpr float kStartRingRadius = 4.0f;
   static constexpr float kStartHeight = 0.05f;

@@ -46,6 +46,7 @@ class NavWorld : public DeviceSystem {
 
   // Moves the agents by `deltaTime` (the device calls it each frame).
   void Update(float deltaTime) override;
+  FrameSection frameSection() const override { return FrameSection::Navigation; }
 
   int agentCount() const;
   // A copy of the built mesh in Detour's tile format (what dtNavMesh::init takes,

@@ -21,6 +21,11 @@ struct EnetLimits {
   std::uint32_t timeoutMs = 8000;
   std::uint32_t maxResendMs = 500;
   std::uint32_t goodbyeWaitMs = 200;  // how long a clean disconnect waits
+  // A connection's packets wait and go out together at most this often (at 60 frames
+  // a second: every third frame, twenty sends a second), so fewer datagrams and
+  // acknowledgements cross; vehicles publish twenty poses a second and enemies five,
+  // so none waits for more than a frame or two.
+  std::uint32_t sendIntervalMs = 40;
   // Server: a connection that has not finished ENet's handshake this long after its
   // first packet is dropped, and so is one we closed that never acknowledges it.
   // (Long enough for ten tries at the capped resend wait: a lossy link still gets in.)
@@ -43,8 +48,8 @@ class EnetTransport final : public Transport {
   std::unique_ptr<ServerTransport> Listen(std::uint16_t port, int maxConnections, std::string& error) override;
   std::unique_ptr<ClientTransport> Connect(std::string_view host, std::uint16_t port, std::string& error) override;
 
-  // Carried in ENet's connect data: "VQN" and the protocol version.
-  static constexpr std::uint32_t kProtocolTag = 0x564E5101u;
+  // Carried in ENet's connect data: "VQN" and the protocol version (2: compressed packets).
+  static constexpr std::uint32_t kProtocolTag = 0x564E5102u;
 
  private:
   std::string bindAddress_;

@@ -187,6 +187,7 @@ class NetworkManager final : public DeviceSystem, public NetIdResolver {
   // DeviceSystem.
   void BeginFrame() override;
   void EndFrame() override;
+  FrameSection frameSection() const override { return FrameSection::Replication; }
   void SceneUnloading() override;
   void SceneLoaded() override;
 

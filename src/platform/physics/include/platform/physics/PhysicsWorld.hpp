@@ -95,6 +95,7 @@ class PhysicsWorld : public DeviceSystem {
   // Steps the world by `step` seconds and delivers the callbacks (the device calls it
   // at each fixed step; tests may call it directly).
   void FixedStep(float step) override;
+  FrameSection frameSection() const override { return FrameSection::Physics; }
 
   // Counts for tests and benchmarks.
   int colliderCount() const;

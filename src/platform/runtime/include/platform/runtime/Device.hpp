@@ -17,6 +17,7 @@
 
 #include "platform/runtime/Clock.hpp"
 #include "platform/runtime/DeviceSystem.hpp"
+#include "platform/runtime/FrameSections.hpp"
 #include "platform/runtime/GameObject.hpp"
 #include "platform/runtime/Log.hpp"
 #include "platform/runtime/Random.hpp"
@@ -129,6 +130,9 @@ class Device {
 
   // Runs one frame of `unscaledDelta` seconds (see docs/architecture.md for the order).
   void Step(float unscaledDelta);
+  // Adds each frame's time per section to `into` (null stops measuring). The caller
+  // keeps `into` alive while it is set.
+  void MeasureSections(FrameSectionTimes* into) { sections_ = into; }
   bool inFrame() const { return inFrame_; }
   // True while any game code may be on the stack: inside a frame, a build, a scene
   // load, destroy callbacks, or a CallbackScope (window events). Scene loads wait
@@ -217,6 +221,7 @@ class Device {
   };
   std::vector<DelayedDestroy> delayedDestroys_;
   std::vector<DeviceSystem*> systems_;
+  FrameSectionTimes* sections_ = nullptr;
 
   std::unordered_map<std::type_index, ServiceBase*> services_;
   std::vector<std::unique_ptr<ServiceBase>> serviceOrder_;

@@ -2,6 +2,8 @@
 // A per-device engine service that takes part in the frame (network, physics,
 // navigation, audio, drawing). Systems register with their device and are called in
 // the order of registration at each stage.
+#include "platform/runtime/FrameSections.hpp"
+
 namespace vq {
 
 class DeviceSystem {
@@ -19,6 +21,8 @@ class DeviceSystem {
   // The scene is about to be torn down / has just been built.
   virtual void SceneUnloading() {}
   virtual void SceneLoaded() {}
+  // The part of the frame this system's stages are timed under.
+  virtual FrameSection frameSection() const { return FrameSection::Other; }
 };
 
 }  // namespace vq

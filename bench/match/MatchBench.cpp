@@ -1,0 +1,650 @@
+// A whole match under load: a seeded headless match of bot players (the host plays
+// too) held at a count of living enemies and bullets in flight, run twice: on the
+// in-memory network as fast as the machine goes, and over ENet on loopback in real
+// time with the host in a process of its own. Prints one figure a line with its unit:
+//   - host and client frame time (median, p95, p99), split into physics, navigation,
+//     game behaviours and replication, beside raw Bullet plus raw DetourCrowd stepping
+//     the same world in the same run, and the ratios of ours to raw;
+//   - per client, bytes a second on the wire each way (IP and UDP headers counted),
+//     datagrams a second, and our packets' bytes before the transport;
+//   - the host process's peak and steady resident memory;
+//   - the time from the host process's start to its first frame of the game scene, and
+//     the built program's start to its exit after its first game frames, headless;
+//   - with --sweep, the in-memory figures for 50, 100 and 200 enemies and 300 and 600
+//     bullets, and how each grows.
+// Flags: --players N (4) --enemies N (100) --bullets N (300) --seconds S (10)
+//        --warmup S (4) --seed N (1) --transport memory|enet|both (both) --sweep
+//        --log (echo the devices' warnings)
+// Run it inside the network jail: the ENet run opens loopback sockets only.
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <spdlog/spdlog.h>
+
+#include "BotDriver.hpp"
+#include "EnemyAim.hpp"
+#include "core/PlayerList.hpp"
+#include "match/FrameSamples.hpp"
+#include "match/MatchHold.hpp"
+#include "match/ProcessMemory.hpp"
+#include "physics/RawArena.hpp"
+#include "platform/net/EnetTransport.hpp"
+#include "platform/net/NetworkManager.hpp"
+#include "scenes/GameScene.hpp"
+#include "support/CapturingTransport.hpp"
+#include "support/GameTestbed.hpp"
+
+namespace {
+
+using namespace vqbench;
+using Clock = std::chrono::steady_clock;
+
+constexpr float kFrame = 1.0f / 60.0f;
+// IPv4 and UDP headers of one datagram: what the transports' counts leave out.
+constexpr double kIpUdpHeaderBytes = 28.0;
+
+struct Options {
+  int players = 4;
+  MatchLoad load;
+  double seconds = 10.0;
+  double warmup = 4.0;
+  unsigned seed = 1;
+  bool memory = true;
+  bool enet = true;
+  bool sweep = false;
+  bool log = false;  // the devices' warnings (a full audio mixer, a full crowd) echoed
+};
+
+Options gOptions;
+
+// The devices' own warning lines drown the figures; --log shows them.
+void Quiet(vq::Device& d) {
+  if (!gOptions.log) d.log().SetEcho(false);
+}
+
+double Kbits(double bytes, double seconds) { return bytes * 8.0 / 1000.0 / seconds; }
+
+// The raw libraries stepping the same world as the host: as many vehicles, enemies
+// and bullets, the same fixed steps per frame, the host's navigation mesh.
+class RawBaseline {
+ public:
+  RawBaseline(vq::Device& host, int players, const MatchLoad& load, unsigned seed)
+      // The game's bullets are tested once per step, like these.
+      : layout_({players, load.enemies, load.bullets, false}, seed),
+        withoutBullets_({players, load.enemies, 0, false}, seed),
+        physics_(layout_),
+        physicsWithoutBullets_(withoutBullets_) {
+    vq::Device::Scope scope(host);
+    fixedStep_ = host.clock().fixedDeltaTime();
+    crowd_.emplace(host.Get<vq::NavWorld>(), layout_, players);
+  }
+  // The seconds raw Bullet and raw DetourCrowd took for one frame of `dt`, and raw
+  // Bullet's for the same world without its bullets (what the bullets cost).
+  RawFrame Frame(float dt) {
+    ++frame_;
+    time_ += dt;
+    RawFrame out;
+    for (accumulated_ += dt; accumulated_ >= fixedStep_; accumulated_ -= fixedStep_) {
+      out.physics += physics_.Step(time_, fixedStep_);
+      out.physicsWithoutBullets += physicsWithoutBullets_.Step(time_, fixedStep_);
+    }
+    out.navigation = crowd_->Update(frame_, time_, dt);
+    return out;
+  }
+
+ private:
+  ArenaLayout layout_, withoutBullets_;
+  RawPhysicsArena physics_, physicsWithoutBullets_;
+  std::optional<RawCrowdArena> crowd_;
+  float fixedStep_ = 0.02f;
+  double accumulated_ = 0.0;
+  double time_ = 0.0;
+  long frame_ = 0;
+};
+
+struct Direction {
+  double wireBytes = 0;  // with the transport's headers and IP/UDP
+  double datagrams = 0;
+  double packetBytes = 0;  // our packets as handed to the transport
+};
+struct ClientTraffic {
+  Direction toClient, toHost;
+};
+
+// One device's transport and packet counts, to take differences over a span.
+struct TrafficMark {
+  vq::TransportStats wire;
+  vq::NetworkManager::Traffic packets;
+  static TrafficMark Of(vq::Device& d) {
+    vq::NetworkManager& net = vq::NetworkManager::Of(d);
+    return {net.transportStats(), net.traffic()};
+  }
+};
+
+ClientTraffic Between(const TrafficMark& a, const TrafficMark& b, bool countIpUdp) {
+  const double header = countIpUdp ? kIpUdpHeaderBytes : 0.0;
+  ClientTraffic t;
+  t.toClient.datagrams = static_cast<double>(b.wire.packetsReceived - a.wire.packetsReceived);
+  t.toClient.wireBytes =
+      static_cast<double>(b.wire.bytesReceived - a.wire.bytesReceived) + header * t.toClient.datagrams;
+  t.toClient.packetBytes = static_cast<double>(b.packets.bytesReceived - a.packets.bytesReceived);
+  t.toHost.datagrams = static_cast<double>(b.wire.packetsSent - a.wire.packetsSent);
+  t.toHost.wireBytes = static_cast<double>(b.wire.bytesSent - a.wire.bytesSent) + header * t.toHost.datagrams;
+  t.toHost.packetBytes = static_cast<double>(b.packets.bytesSent - a.packets.bytesSent);
+  return t;
+}
+
+void PrintTraffic(const char* run, int client, const ClientTraffic& t, double seconds, bool wire) {
+  auto line = [&](const char* way, const Direction& d) {
+    if (wire) {
+      std::printf("%s client%d %s wire %.1f kbit/s\n", run, client, way, Kbits(d.wireBytes, seconds));
+      std::printf("%s client%d %s datagrams %.1f /s\n", run, client, way, d.datagrams / seconds);
+    }
+    std::printf("%s client%d %s payload %.1f kbit/s\n", run, client, way, Kbits(d.packetBytes, seconds));
+  };
+  line("host-to-client", t.toClient);
+  line("client-to-host", t.toHost);
+}
+
+void Steer(vq::Device& d, velquor::app::BotDriver& bot) {
+  vq::Device::Scope scope(d);
+  velquor::app::HoldSticks(d, bot.Steer(velquor::app::ViewOf(d), d.clock().time()));
+}
+
+bool AllJoined(vq::Device& d) {
+  vq::Device::Scope scope(d);
+  const velquor::PlayerList* roster = velquor::PlayerList::Instance().get();
+  return roster && roster->allPlayersJoined.value();
+}
+
+int BulletsOn(vq::Device& d) {
+  int count = 0;
+  d.VisitComponents<velquor::Bullet>([&](const velquor::Bullet& b) {
+    count += b.ended() ? 0 : 1;
+    return true;
+  });
+  return count;
+}
+
+int LivingEnemiesOn(vq::Device& d) {
+  vq::Device::Scope scope(d);
+  return velquor::app::LivingEnemies(d);
+}
+
+// ----------------------------------------------------------------- in memory
+
+// Where one client's download goes, from the host's messages: bytes by message kind,
+// the updates by the template of the object they are for, and the blocks in them by
+// template and behaviour class.
+void PrintBreakdown(vq::Device& host, const vqtest::CaptureLog& log, double seconds, int clients) {
+  std::map<std::string, double> byKind, updatesByTemplate, blocksByClass;
+  vq::NetworkManager& net = vq::NetworkManager::Of(host);
+  for (const vqtest::CapturedMessage& m : log.messages) {
+    if (!m.fromHost) continue;
+    const double bytes = static_cast<double>(m.bytes.size()) / clients;
+    byKind[vq::MessageName(m.id)] += bytes;
+    if (m.id != static_cast<std::uint8_t>(vq::MessageId::Update) || m.bytes.size() < 8) continue;
+    const std::uint32_t netId = m.bytes[3] | (m.bytes[4] << 8) | (m.bytes[5] << 16) | (std::uint32_t{m.bytes[6]} << 24);
+    const vq::NetworkIdentity* identity = net.FindIdentity(netId);
+    const std::string name =
+        identity ? (identity->templateName().empty() ? "(scene)" : identity->templateName()) : std::string("(gone)");
+    updatesByTemplate[name] += bytes;
+    // count x (u8 behaviour index, u16 length, delta block)
+    for (std::size_t at = 8, n = 0; n < m.bytes[7] && at + 3 <= m.bytes.size(); ++n) {
+      const std::size_t length = m.bytes[at + 1] | (m.bytes[at + 2] << 8);
+      const vq::NetworkBehaviour* b = identity ? identity->behaviour(m.bytes[at]) : nullptr;
+      blocksByClass[name + "." + (b ? std::string(b->networkClassName()) : "?")] +=
+          static_cast<double>(3 + length) / clients;
+      at += 3 + length;
+    }
+  }
+  for (const auto& [kind, bytes] : byKind)
+    std::printf("in-memory host-to-client %s messages %.1f kbit/s\n", kind.c_str(), Kbits(bytes, seconds));
+  for (const auto& [name, bytes] : updatesByTemplate)
+    std::printf("in-memory host-to-client updates of %s %.1f kbit/s\n", name.c_str(), Kbits(bytes, seconds));
+  for (const auto& [name, bytes] : blocksByClass)
+    std::printf("in-memory host-to-client blocks of %s %.1f kbit/s\n", name.c_str(), Kbits(bytes, seconds));
+}
+
+struct MemoryResult {
+  bool ran = false;
+  double hostFrameMs = 0, clientFrameMs = 0, toClientKbits = 0, toHostKbits = 0, meanEnemies = 0;
+};
+
+MemoryResult RunInMemory(const Options& o, bool print) {
+  MemoryResult result;
+  vqtest::NetTestbedOptions options = vqtest::GameTestbedOptions(o.players - 1);
+  options.seed = o.seed;
+  vqtest::NetTestbed bed(options);
+  for (const auto& d : bed.devices()) Quiet(*d);
+  vqtest::SetCapacity(bed, o.players);
+  // The host's messages are kept while measuring, to say where the download goes.
+  auto captured = std::make_shared<vqtest::CaptureLog>();
+  captured->enabled = false;
+  vq::NetworkManager::Of(bed.host())
+      .SetTransport(std::make_shared<vqtest::CapturingTransport>(bed.network().TransportFor("host"), captured, "host"));
+  std::vector<velquor::app::BotDriver> bots;
+  for (int i = 0; i < o.players; ++i) bots.emplace_back(o.seed * 16u + static_cast<unsigned>(i) + 1u);
+  if (!bed.StartAll()) {
+    std::printf("in-memory: the match did not start\n");
+    return result;
+  }
+  MatchHold hold(o.load, o.seed);
+  vq::FrameSectionTimes hostTimes, clientTimes;
+  vq::Device& host = bed.host();
+  vq::Device* client = o.players > 1 ? &bed.client(0) : nullptr;
+  host.MeasureSections(&hostTimes);
+  if (client) client->MeasureSections(&clientTimes);
+  FrameSamples hostSamples, clientSamples;
+  std::optional<RawBaseline> raw;
+  const long warmFrames = static_cast<long>(o.warmup / kFrame);
+  const long frames = static_cast<long>(o.seconds / kFrame);
+  std::vector<TrafficMark> start;
+  double enemiesSeen = 0, bulletsSeen = 0;
+  for (long f = 0; f < warmFrames + frames; ++f) {
+    for (std::size_t i = 0; i < bots.size(); ++i) Steer(*bed.devices()[i], bots[i]);
+    hostTimes.Clear();
+    clientTimes.Clear();
+    bed.StepFrames(1);
+    for (std::size_t i = 0; i < bed.devices().size(); ++i) hold.Apply(*bed.devices()[i], i == 0);
+    if (f == warmFrames) {
+      captured->enabled = print;
+      raw.emplace(host, o.players, o.load, o.seed);
+      for (int c = 0; c < bed.clientCount(); ++c) start.push_back(TrafficMark::Of(bed.client(c)));
+    }
+    if (f < warmFrames) continue;
+    hostSamples.Add(hostTimes);
+    if (client) clientSamples.Add(clientTimes);
+    hostSamples.AddRaw(raw->Frame(kFrame));
+    enemiesSeen += LivingEnemiesOn(host);
+    bulletsSeen += BulletsOn(host);
+  }
+  host.MeasureSections(nullptr);
+  if (client) client->MeasureSections(nullptr);
+  result.ran = true;
+  result.hostFrameMs = hostSamples.Median();
+  result.clientFrameMs = clientSamples.Median();
+  result.meanEnemies = enemiesSeen / static_cast<double>(frames);
+  const double seconds = static_cast<double>(frames) * kFrame;
+  for (int c = 0; c < bed.clientCount(); ++c) {
+    const ClientTraffic t = Between(start[static_cast<std::size_t>(c)], TrafficMark::Of(bed.client(c)), false);
+    result.toClientKbits += Kbits(t.toClient.packetBytes, seconds) / bed.clientCount();
+    result.toHostKbits += Kbits(t.toHost.packetBytes, seconds) / bed.clientCount();
+    if (print) PrintTraffic("in-memory", c + 1, t, seconds, false);
+  }
+  if (print) {
+    PrintBreakdown(host, *captured, seconds, bed.clientCount());
+    std::printf("in-memory living enemies mean %.1f\n", result.meanEnemies);
+    std::printf("in-memory bullets in flight on the host mean %.1f\n", bulletsSeen / static_cast<double>(frames));
+    hostSamples.Print("in-memory host");
+    clientSamples.Print("in-memory client1");
+  }
+  return result;
+}
+
+// ----------------------------------------------------------------- over ENet
+
+std::unique_ptr<vq::Device> MakeEnetDevice(const std::string& name, const Options& o, std::uint16_t port) {
+  auto device = std::make_unique<vq::Device>(name, o.seed);
+  vq::Device::Scope scope(*device);
+  vqtest::GameTestbedOptions(0).setUp(*device);
+  Quiet(*device);
+  vq::NetworkManager& net = vq::NetworkManager::Of(*device);
+  net.SetTransport(std::make_shared<vq::EnetTransport>("127.0.0.1"));
+  net.settings.onlineScene = velquor::GameSceneLayout::kSceneName;
+  net.settings.offlineScene = "Menu";
+  net.settings.playerTemplate = "Vehicle";
+  net.settings.port = port;
+  return device;
+}
+
+// Steps `step` at 60 frames a second of wall time until `done` or `limit` seconds.
+template <class Step, class Done>
+void RealTime(double limit, Step&& step, Done&& done) {
+  const auto begin = Clock::now();
+  for (long frame = 1; !done(); ++frame) {
+    if (std::chrono::duration<double>(Clock::now() - begin).count() > limit) return;
+    step();
+    std::this_thread::sleep_until(begin + std::chrono::duration<double>(frame * static_cast<double>(kFrame)));
+  }
+}
+
+// The host, in a process of its own (so its memory is its own). Says on `ready` when
+// it listens, then plays until every player joined, the warm-up and the measured span
+// are over, and a little more so the clients finish their span first.
+int RunEnetHost(const Options& o, std::uint16_t port, int ready, Clock::time_point processStart) {
+  std::unique_ptr<vq::Device> hostDevice = MakeEnetDevice("host", o, port);
+  vq::Device& host = *hostDevice;
+  {
+    vq::Device::Scope scope(host);
+    velquor::Menu::PlayersAmount() = o.players;
+    if (!vq::NetworkManager::Of(host).StartHost()) {
+      std::printf("enet host: could not listen on port %d\n", port);
+      return 1;
+    }
+  }
+  for (int f = 0; f < 600 && host.scenes().activeSceneName() != velquor::GameSceneLayout::kSceneName; ++f)
+    host.Step(kFrame);
+  host.Step(kFrame);
+  const double firstFrameMs = std::chrono::duration<double, std::milli>(Clock::now() - processStart).count();
+  const char byte = 1;
+  if (write(ready, &byte, 1) != 1) return 1;
+  close(ready);
+
+  velquor::app::BotDriver bot(o.seed * 16u + 1u);
+  MatchHold hold(o.load, o.seed);
+  vq::FrameSectionTimes times;
+  host.MeasureSections(&times);
+  FrameSamples samples;
+  std::optional<RawBaseline> raw;
+  std::vector<double> rss;
+  long frame = 0, joinedAt = -1;
+  const long warmFrames = static_cast<long>(o.warmup / kFrame);
+  const long frames = static_cast<long>(o.seconds / kFrame);
+  constexpr long kAfterFrames = 120;
+  RealTime(
+      o.warmup + o.seconds + 40.0,
+      [&] {
+        Steer(host, bot);
+        times.Clear();
+        host.Step(kFrame);
+        hold.Apply(host, true);
+        ++frame;
+        if (joinedAt < 0 && AllJoined(host)) joinedAt = frame;
+        if (joinedAt < 0) return;
+        const long since = frame - joinedAt;
+        if (since == warmFrames) raw.emplace(host, o.players, o.load, o.seed);
+        if (since < warmFrames || since >= warmFrames + frames) return;
+        samples.Add(times);
+        samples.AddRaw(raw->Frame(kFrame));
+        if (since % 60 == 0) rss.push_back(ReadResidentMemory().nowMb);
+      },
+      [&] { return joinedAt >= 0 && frame - joinedAt >= warmFrames + frames + kAfterFrames; });
+  host.MeasureSections(nullptr);
+  if (joinedAt < 0) {
+    std::printf("enet host: the players did not all join\n");
+    return 1;
+  }
+  std::printf("enet host process start to its first game frame %.0f ms\n", firstFrameMs);
+  samples.Print("enet host");
+  const double steadyMb = Percentile(rss, 0.5), peakMb = ReadResidentMemory().peakMb;
+  std::printf("enet host RSS steady %.1f MB\n", steadyMb);
+  std::printf("enet host RSS peak %.1f MB\n", peakMb);
+  samples.PrintAims("enet host");
+  std::printf("aim host RSS <= 64 MB: %s (peak %.1f MB)\n", peakMb <= 64.0 ? "met" : "above", peakMb);
+  std::fflush(stdout);
+  {
+    vq::Device::Scope scope(host);
+    vq::NetworkManager::Of(host).StopHost();
+  }
+  return 0;
+}
+
+// The clients, in this process, each behind its own ENet host on loopback.
+bool RunEnetClients(const Options& o, std::uint16_t port) {
+  std::vector<std::unique_ptr<vq::Device>> clients;
+  std::vector<velquor::app::BotDriver> bots;
+  for (int i = 1; i < o.players; ++i) {
+    clients.push_back(MakeEnetDevice("client" + std::to_string(i), o, port));
+    bots.emplace_back(o.seed * 16u + static_cast<unsigned>(i) + 1u);
+    vq::Device::Scope scope(*clients.back());
+    vq::NetworkManager::Of(*clients.back()).StartClient(vq::NetAddress{"127.0.0.1", port});
+  }
+  MatchHold hold(o.load, o.seed + 1);
+  vq::FrameSectionTimes times;
+  clients[0]->MeasureSections(&times);
+  FrameSamples samples;
+  std::vector<TrafficMark> start;
+  long frame = 0, joinedAt = -1;
+  const long warmFrames = static_cast<long>(o.warmup / kFrame);
+  const long frames = static_cast<long>(o.seconds / kFrame);
+  RealTime(
+      o.warmup + o.seconds + 30.0,
+      [&] {
+        for (std::size_t i = 0; i < clients.size(); ++i) Steer(*clients[i], bots[i]);
+        times.Clear();
+        for (auto& c : clients) c->Step(kFrame);
+        for (auto& c : clients) hold.Apply(*c, false);
+        ++frame;
+        if (joinedAt < 0) {
+          bool all = true;
+          for (auto& c : clients) all = all && AllJoined(*c);
+          if (all) joinedAt = frame;
+          return;
+        }
+        const long since = frame - joinedAt;
+        if (since == warmFrames)
+          for (auto& c : clients) start.push_back(TrafficMark::Of(*c));
+        if (since >= warmFrames) samples.Add(times);
+      },
+      [&] { return joinedAt >= 0 && frame - joinedAt >= warmFrames + frames; });
+  clients[0]->MeasureSections(nullptr);
+  if (joinedAt < 0 || start.size() != clients.size()) {
+    std::printf("enet clients: the match did not start\n");
+    return false;
+  }
+  const double seconds = static_cast<double>(frames) * kFrame;
+  double worstToClient = 0, worstToHost = 0;
+  for (std::size_t c = 0; c < clients.size(); ++c) {
+    const ClientTraffic t = Between(start[c], TrafficMark::Of(*clients[c]), true);
+    PrintTraffic("enet", static_cast<int>(c) + 1, t, seconds, true);
+    worstToClient = std::max(worstToClient, Kbits(t.toClient.wireBytes, seconds));
+    worstToHost = std::max(worstToHost, Kbits(t.toHost.wireBytes, seconds));
+  }
+  std::printf("enet living enemies on client1 %d\n", LivingEnemiesOn(*clients[0]));
+  samples.Print("enet client1");
+  std::printf("enet worst host-to-client wire %.1f kbit/s\n", worstToClient);
+  std::printf("enet worst client-to-host wire %.1f kbit/s\n", worstToHost);
+  const double living = LivingEnemiesOn(*clients[0]);
+  auto aim = [&](const char* way, double figure, double limit, const char* lever) {
+    if (figure <= limit) {
+      std::printf("aim %s <= %.0f kbit/s: met (%.1f kbit/s)\n", way, limit, figure);
+      return;
+    }
+    std::printf("aim %s <= %.0f kbit/s: above (%.1f kbit/s); it would take %.0f %% less: %s\n", way, limit, figure,
+                (1.0 - limit / figure) * 100.0, lever);
+  };
+  aim("host-to-client", worstToClient, 128.0,
+      "fewer enemy poses a second (each enemy's pose is most of the download) or fewer living enemies");
+  aim("client-to-host", worstToHost, 40.0, "a longer send interval (more frames' commands per datagram)");
+  std::printf("enet host-to-client wire per living enemy %.2f kbit/s\n", living > 0 ? worstToClient / living : 0.0);
+  std::fflush(stdout);
+  for (std::size_t i = clients.size(); i-- > 0;) clients[i].reset();
+  return true;
+}
+
+bool RunOverEnet(const Options& o) {
+  const auto port = static_cast<std::uint16_t>(20000 + ::getpid() % 20000);
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return false;
+  std::fflush(stdout);
+  const auto processStart = Clock::now();
+  const pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    close(pipeEnds[0]);
+    const int code = RunEnetHost(o, port, pipeEnds[1], processStart);
+    std::fflush(stdout);
+    _exit(code);
+  }
+  close(pipeEnds[1]);
+  pollfd wait{pipeEnds[0], POLLIN, 0};
+  char byte = 0;
+  const bool listening = poll(&wait, 1, 60000) == 1 && read(pipeEnds[0], &byte, 1) == 1;
+  close(pipeEnds[0]);
+  const bool played = listening && RunEnetClients(o, port);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return played && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// ----------------------------------------------------------------- start-up
+
+// The built program as a player starts it without a window: `velquor --headless
+// --host 1 --frames 2` (the game scene is built in the first frame and runs its own in
+// the second), from spawning the process to its exit, in a temporary data folder.
+void PrintProgramStart() {
+  char folder[] = "/tmp/velquor-bench-start-XXXXXX";
+  if (!mkdtemp(folder)) return;
+  const std::string data = std::string(folder) + "/data", cloud = std::string(folder) + "/cloud";
+  const std::string port = std::to_string(20000 + ::getpid() % 20000 + 1);
+  std::vector<double> runs;
+  std::fflush(stdout);  // not written twice by the children
+  for (int run = 0; run < 5; ++run) {
+    const auto start = Clock::now();
+    const pid_t child = fork();
+    if (child < 0) break;
+    if (child == 0) {
+      if (std::freopen("/dev/null", "w", stdout) == nullptr) _exit(127);
+      setenv("XDG_DATA_HOME", folder, 1);
+      execl(VELQUOR_BINARY, VELQUOR_BINARY, "--headless", "--host", "1", "--frames", "2", "--port", port.c_str(),
+            "--data-dir", data.c_str(), "--cloud-dir", cloud.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      std::printf("program start: velquor exited with %d\n", WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+      break;
+    }
+    runs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  }
+  std::filesystem::remove_all(folder);
+  if (runs.empty()) return;
+  std::printf(
+      "program start to exit after the first game frames (velquor --headless --host 1 --frames 2) median "
+      "%.0f ms\n",
+      Percentile(runs, 0.5));
+}
+
+// ----------------------------------------------------------------- sizes
+
+void Sweep(const Options& base) {
+  struct Size {
+    int enemies, bullets;
+  };
+  const Size sizes[] = {{50, 300}, {100, 300}, {200, 300}, {100, 600}};
+  MemoryResult results[4];
+  for (int i = 0; i < 4; ++i) {
+    Options o = base;
+    o.load = {sizes[i].enemies, sizes[i].bullets};
+    results[i] = RunInMemory(o, false);
+    const MemoryResult& r = results[i];
+    std::printf("sweep enemies=%d bullets=%d host frame median %.3f ms\n", sizes[i].enemies, sizes[i].bullets,
+                r.hostFrameMs);
+    std::printf("sweep enemies=%d bullets=%d client frame median %.3f ms\n", sizes[i].enemies, sizes[i].bullets,
+                r.clientFrameMs);
+    std::printf("sweep enemies=%d bullets=%d host-to-client payload %.1f kbit/s\n", sizes[i].enemies, sizes[i].bullets,
+                r.toClientKbits);
+    std::printf("sweep enemies=%d bullets=%d living enemies mean %.1f\n", sizes[i].enemies, sizes[i].bullets,
+                r.meanEnemies);
+    std::fflush(stdout);
+  }
+  const MemoryResult& at100 = results[1];
+  auto grow = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+  std::printf("growth host frame 50->100 enemies x%.2f\n", grow(at100.hostFrameMs, results[0].hostFrameMs));
+  std::printf("growth host frame 100->200 enemies x%.2f\n", grow(results[2].hostFrameMs, at100.hostFrameMs));
+  std::printf("growth host frame 300->600 bullets x%.2f\n", grow(results[3].hostFrameMs, at100.hostFrameMs));
+  std::printf("growth host-to-client payload 50->100 enemies x%.2f\n",
+              grow(at100.toClientKbits, results[0].toClientKbits));
+  std::printf("growth host-to-client payload 100->200 enemies x%.2f\n",
+              grow(results[2].toClientKbits, at100.toClientKbits));
+  std::printf("growth host-to-client payload 300->600 bullets x%.2f\n",
+              grow(results[3].toClientKbits, at100.toClientKbits));
+  std::printf("cost per extra enemy (100->200) %.2f us host frame\n",
+              (results[2].hostFrameMs - at100.hostFrameMs) * 1000.0 / 100.0);
+  std::printf("cost per extra bullet (300->600) %.2f us host frame\n",
+              (results[3].hostFrameMs - at100.hostFrameMs) * 1000.0 / 300.0);
+}
+
+std::optional<Options> Parse(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string flag = argv[i];
+    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    auto number = [&](double& out) {
+      if (!value) return false;
+      out = std::atof(value);
+      ++i;
+      return true;
+    };
+    double n = 0;
+    if (flag == "--sweep") {
+      o.sweep = true;
+    } else if (flag == "--log") {
+      o.log = true;
+    } else if (flag == "--transport" && value) {
+      const std::string t = value;
+      ++i;
+      o.memory = t == "memory" || t == "both";
+      o.enet = t == "enet" || t == "both";
+      if (!o.memory && !o.enet) return std::nullopt;
+    } else if (number(n)) {
+      if (flag == "--players")
+        o.players = static_cast<int>(n);
+      else if (flag == "--enemies")
+        o.load.enemies = static_cast<int>(n);
+      else if (flag == "--bullets")
+        o.load.bullets = static_cast<int>(n);
+      else if (flag == "--seconds")
+        o.seconds = n;
+      else if (flag == "--warmup")
+        o.warmup = n;
+      else if (flag == "--seed")
+        o.seed = static_cast<unsigned>(n);
+      else
+        return std::nullopt;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (o.players < 2 || o.players > 4 || o.load.enemies < 0 || o.load.bullets < 0 || o.seconds <= 0 || o.warmup < 0)
+    return std::nullopt;
+  return o;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  constexpr const char* kUsage =
+      "usage: bench_match [--players 2-4] [--enemies N] [--bullets N] [--seconds S] [--warmup S] "
+      "[--seed N] [--transport memory|enet|both] [--sweep] [--log]\n";
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::printf("%s", kUsage);
+    return 0;
+  }
+  const std::optional<Options> options = Parse(argc, argv);
+  if (!options) {
+    std::fprintf(stderr, "%s", kUsage);
+    return 2;
+  }
+  vq::Log::SetEchoDefault(true, false);
+  gOptions = *options;
+  const Options& o = gOptions;
+  if (!o.log) spdlog::set_level(spdlog::level::err);
+  std::printf("match: %d bot players, %d enemies, %d bullets, %.0f s measured after %.0f s, seed %u\n", o.players,
+              o.load.enemies, o.load.bullets, o.seconds, o.warmup, o.seed);
+  std::fflush(stdout);
+  bool ok = true;
+  // Over ENet first: the host's process forks from this one, and should not start with
+  // the in-memory run's memory.
+  if (o.enet) ok = RunOverEnet(o) && ok;
+  std::fflush(stdout);
+  if (o.memory) ok = RunInMemory(o, true).ran && ok;
+  PrintProgramStart();
+  if (o.sweep) Sweep(o);
+  return ok ? 0 : 1;
+}

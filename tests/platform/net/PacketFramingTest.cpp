@@ -1,0 +1,260 @@
+// Packets of every message kind through the wire's packet layer: the per-connection
+// compression alone, and the ENet transport end to end on loopback (compression plus
+// packets joined between paced sends), both ways. Every kind MessageName knows is
+// covered, so a kind added to the table is covered too. Then what the layer refuses:
+// bytes that are not a compressed stream, and a packet that would inflate past the
+// limit.
+#include <enet/enet.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/net/EnetTransport.hpp"
+#include "platform/net/NetworkTypes.hpp"
+#include "platform/net/PacketCompression.hpp"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+std::vector<std::uint8_t> KnownMessageIds() {
+  std::vector<std::uint8_t> ids;
+  for (int id = 0; id < 256; ++id)
+    if (std::strcmp(vq::MessageName(static_cast<std::uint8_t>(id)), "unknown") != 0)
+      ids.push_back(static_cast<std::uint8_t>(id));
+  return ids;
+}
+
+void AppendMessage(Bytes& packet, std::uint8_t id, const Bytes& payload) {
+  packet.push_back(id);
+  packet.push_back(static_cast<std::uint8_t>(payload.size() & 0xff));
+  packet.push_back(static_cast<std::uint8_t>(payload.size() >> 8));
+  packet.insert(packet.end(), payload.begin(), payload.end());
+}
+
+// A frame's packet: one message of every kind (payloads that change from frame to
+// frame like poses do, an empty one among them), and a run of repeated updates.
+Bytes FramePacket(int frame, std::mt19937& rng) {
+  Bytes packet;
+  std::uniform_int_distribution<int> byte(0, 255);
+  const std::vector<std::uint8_t> ids = KnownMessageIds();
+  for (std::size_t k = 0; k < ids.size(); ++k) {
+    Bytes payload(k == 1 ? 0 : 4 + k * 7);
+    for (std::size_t i = 0; i < payload.size(); ++i)
+      payload[i] = i < 4 ? static_cast<std::uint8_t>(frame + i) : static_cast<std::uint8_t>(byte(rng));
+    AppendMessage(packet, ids[k], payload);
+  }
+  for (int i = 0; i < 40; ++i)
+    AppendMessage(packet, ids.back(), Bytes{static_cast<std::uint8_t>(i), 1, 2, 3, static_cast<std::uint8_t>(frame)});
+  return packet;
+}
+
+// The ids of a packet's messages in order, walking its framing; empty when a length
+// runs past the end.
+std::vector<std::uint8_t> MessageIds(const Bytes& packet) {
+  std::vector<std::uint8_t> ids;
+  for (std::size_t at = 0; at < packet.size();) {
+    if (at + 3 > packet.size()) return {};
+    const std::size_t length = packet[at + 1] | (packet[at + 2] << 8);
+    if (at + 3 + length > packet.size()) return {};
+    ids.push_back(packet[at]);
+    at += 3 + length;
+  }
+  return ids;
+}
+
+TEST(PacketFraming, EveryMessageKindRoundTripsThroughTheCompressedStream) {
+  ASSERT_GE(KnownMessageIds().size(), 7u);
+  std::mt19937 rng(7);
+  vq::PacketCompressor compressor;
+  vq::PacketDecompressor decompressor;
+  Bytes compressed, restored;
+  std::size_t raw = 0, sent = 0;
+  // Many frames, so later packets lean on the history of earlier ones; one large
+  // packet of noise among them, which does not compress at all.
+  for (int frame = 0; frame < 60; ++frame) {
+    Bytes packet = FramePacket(frame, rng);
+    if (frame == 30) {
+      packet.clear();
+      Bytes noise(60000);
+      for (auto& b : noise) b = static_cast<std::uint8_t>(rng());
+      AppendMessage(packet, KnownMessageIds().front(), noise);
+    }
+    ASSERT_TRUE(compressor.Compress(packet, compressed));
+    ASSERT_TRUE(decompressor.Decompress(compressed, restored, vq::kMaxPacketBytes)) << "frame " << frame;
+    ASSERT_EQ(restored, packet) << "frame " << frame;
+    raw += packet.size();
+    sent += compressed.size();
+  }
+  EXPECT_LT(sent, raw) << "the repeated framing compresses";
+  // A packet of exactly the largest size a connection takes still comes through.
+  const Bytes largest(vq::kMaxPacketBytes, 7);
+  ASSERT_TRUE(compressor.Compress(largest, compressed));
+  ASSERT_TRUE(decompressor.Decompress(compressed, restored, vq::kMaxPacketBytes));
+  EXPECT_EQ(restored, largest);
+}
+
+TEST(PacketFraming, BytesThatAreNotOurStreamAndPacketsPastTheLimitAreRefusedForGood) {
+  struct Case {
+    const char* what;
+    std::function<Bytes()> compressed;
+    std::size_t limit;
+  };
+  const Case cases[] = {
+      {"an uncompressed packet", [] { return Bytes{0xff, 0xfe, 0xfd, 0xfc, 0xfb, 0xfa}; }, vq::kMaxPacketBytes},
+      {"a packet that inflates past the limit",
+       [] {
+         vq::PacketCompressor c;
+         Bytes out;
+         c.Compress(Bytes(vq::kMaxPacketBytes + 1, 0), out);
+         return out;
+       },
+       vq::kMaxPacketBytes},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    vq::PacketDecompressor decompressor;
+    Bytes out{1, 2, 3};
+    EXPECT_FALSE(decompressor.Decompress(c.compressed(), out, c.limit));
+    EXPECT_TRUE(out.empty());
+    EXPECT_TRUE(decompressor.failed());
+    // The stream cannot be read past a failure: a good packet after it is refused too.
+    vq::PacketCompressor fresh;
+    Bytes good;
+    fresh.Compress(Bytes{1, 0, 0}, good);
+    EXPECT_FALSE(decompressor.Decompress(good, out, c.limit));
+  }
+}
+
+// ----------------------------------------------------------------- over ENet
+
+std::uint16_t TestPort(int offset) { return static_cast<std::uint16_t>(15000 + getpid() % 15000 + offset); }
+
+// Polls both ends (1 ms apart, a bounded number of times) until `done`.
+bool PollUntil(vq::ServerTransport& server, vq::ClientTransport& client, std::vector<vq::TransportEvent>& onServer,
+               std::vector<vq::TransportEvent>& onClient, const std::function<bool()>& done) {
+  for (int i = 0; i < 5000 && !done(); ++i) {
+    std::vector<vq::TransportEvent> events;
+    server.Poll(events);
+    for (auto& e : events) onServer.push_back(std::move(e));
+    events.clear();
+    client.Poll(events);
+    for (auto& e : events) onClient.push_back(std::move(e));
+    server.Flush();
+    client.Flush();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return done();
+}
+
+// What arrived as data, end to end: joined packets arrive as one, so the bytes (and
+// the messages in them) are compared as one run.
+Bytes Received(const std::vector<vq::TransportEvent>& events, vq::TransportConnection* from = nullptr) {
+  Bytes all;
+  for (const auto& e : events)
+    if (e.kind == vq::TransportEvent::Kind::Data) {
+      all.insert(all.end(), e.data.begin(), e.data.end());
+      if (from) *from = e.connection;
+    }
+  return all;
+}
+
+TEST(PacketFraming, EveryMessageKindCrossesTheEnetTransportBothWaysInOrder) {
+  vq::EnetTransport transport("127.0.0.1");
+  std::string error;
+  const std::uint16_t port = TestPort(1);
+  auto server = transport.Listen(port, 4, error);
+  ASSERT_TRUE(server) << error;
+  auto client = transport.Connect("127.0.0.1", port, error);
+  ASSERT_TRUE(client) << error;
+
+  std::mt19937 rng(11);
+  Bytes toServer, toClient;
+  std::vector<vq::TransportEvent> onServer, onClient;
+  // Handed over before the connection is up: held, then sent in order.
+  const Bytes early = FramePacket(0, rng);
+  client->Send(early);
+  toServer = early;
+  vq::TransportConnection connection = 0;
+  ASSERT_TRUE(PollUntil(*server, *client, onServer, onClient, [&] {
+    for (const auto& e : onServer)
+      if (e.kind == vq::TransportEvent::Kind::Connected) connection = e.connection;
+    return connection != 0;
+  }));
+  for (int frame = 1; frame <= 30; ++frame) {
+    const Bytes up = FramePacket(frame, rng), down = FramePacket(100 + frame, rng);
+    client->Send(up);
+    server->Send(connection, down);
+    toServer.insert(toServer.end(), up.begin(), up.end());
+    toClient.insert(toClient.end(), down.begin(), down.end());
+    PollUntil(*server, *client, onServer, onClient, [] { return true; });
+  }
+  ASSERT_TRUE(PollUntil(*server, *client, onServer, onClient, [&] {
+    return Received(onServer).size() >= toServer.size() && Received(onClient).size() >= toClient.size();
+  }));
+  vq::TransportConnection from = 0;
+  EXPECT_EQ(Received(onServer, &from), toServer);
+  EXPECT_EQ(from, connection);
+  EXPECT_EQ(Received(onClient), toClient);
+  EXPECT_EQ(MessageIds(Received(onClient)), MessageIds(toClient));
+  EXPECT_FALSE(MessageIds(toClient).empty());
+}
+
+TEST(PacketFraming, APeerWhosePacketsDoNotDecompressIsDroppedWithALine) {
+  ASSERT_EQ(enet_initialize(), 0);
+  vq::EnetTransport transport("127.0.0.1");
+  std::string error;
+  const std::uint16_t port = TestPort(2);
+  auto server = transport.Listen(port, 4, error);
+  ASSERT_TRUE(server) << error;
+  // A bare ENet peer with our protocol tag that sends its messages uncompressed.
+  ENetAddress local{}, address{};
+  enet_address_set_host_ip(&local, "127.0.0.2");
+  enet_address_set_host_ip(&address, "127.0.0.1");
+  address.port = port;
+  ENetHost* host = enet_host_create(&local, 1, 1, 0, 0);
+  ASSERT_NE(host, nullptr);
+  ENetPeer* peer = enet_host_connect(host, &address, 1, vq::EnetTransport::kProtocolTag);
+  ASSERT_NE(peer, nullptr);
+  bool connected = false, closed = false, sent = false;
+  std::vector<vq::TransportEvent> events;
+  for (int i = 0; i < 5000 && !closed; ++i) {
+    ENetEvent e;
+    while (enet_host_service(host, &e, 0) > 0) {
+      if (e.type == ENET_EVENT_TYPE_CONNECT) connected = true;
+      if (e.type == ENET_EVENT_TYPE_DISCONNECT) closed = true;
+      if (e.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(e.packet);
+    }
+    if (connected && !sent) {
+      const Bytes junk{0xff, 0xfe, 0xfd, 0xfc, 0xfb, 0xfa, 0xf9};
+      enet_peer_send(peer, 0, enet_packet_create(junk.data(), junk.size(), ENET_PACKET_FLAG_RELIABLE));
+      sent = true;
+    }
+    server->Poll(events);
+    server->Flush();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  enet_host_destroy(host);
+  enet_deinitialize();
+  EXPECT_TRUE(closed) << "the host closed the connection";
+  bool line = false, left = false, data = false;
+  for (const auto& e : events) {
+    const std::string text(e.data.begin(), e.data.end());
+    line =
+        line || (e.kind == vq::TransportEvent::Kind::Refused && text.find("does not decompress") != std::string::npos);
+    left = left || e.kind == vq::TransportEvent::Kind::Disconnected;
+    data = data || e.kind == vq::TransportEvent::Kind::Data;
+  }
+  EXPECT_TRUE(line);
+  EXPECT_TRUE(left);
+  EXPECT_FALSE(data) << "nothing of the unreadable stream is delivered";
+}
+
+}  // namespace
