@@ -22,14 +22,21 @@ bool UiDrawList::AddItem(const Canvas& canvas, Graphic& graphic, bool anyMasks) 
   if (image && colour.a <= 0.0f) return false;
   const auto corners = rect->ScreenCorners();
   if (!corners) return false;
-  const auto clip = anyMasks ? RectMask::ClipOf(graphic.gameObject()) : std::nullopt;
-  if (clip) {
+  ScreenRect clip;
+  bool clipped = false;
+  if (anyMasks) {
+    if (const auto found = RectMask::ClipOf(graphic.gameObject())) {
+      clip = *found;
+      clipped = true;
+    }
+  }
+  if (clipped) {
     ScreenRect bounds{(*corners)[0], (*corners)[0]};
     for (const glm::vec2& c : *corners) {
       bounds.min = glm::min(bounds.min, c);
       bounds.max = glm::max(bounds.max, c);
     }
-    if (bounds.Overlap(*clip).Empty()) return false;
+    if (bounds.Overlap(clip).Empty()) return false;
   }
 
   if (count_ == items_.size()) items_.emplace_back();
@@ -45,8 +52,8 @@ bool UiDrawList::AddItem(const Canvas& canvas, Graphic& graphic, bool anyMasks) 
   const float units = rect->RectSize().x;
   item.pixelsPerUnit = units > 0.0f ? item.size.x / units : canvas.ScaleFactor();
   item.colour = colour;
-  item.clipped = clip.has_value();
-  item.clip = clip.value_or(ScreenRect{});
+  item.clipped = clipped;
+  item.clip = clip;
   item.image = image;
   item.text = text;
   item.runs.clear();  // keeps its storage for the next frame
