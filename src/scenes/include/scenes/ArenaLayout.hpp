@@ -126,7 +126,7 @@ inline constexpr std::array<glm::vec3, 16> kSpawnPoints{{
 // clang-format on
 
 // ---------------------------------------------------------------- navigation mesh
-inline constexpr int kNavMaxAgents = 128;  // above the spawner's cap of 100 living enemies
+inline constexpr int kNavMaxAgents = 256;  // the spawner keeps 100 alive, and the dying keep theirs while they sink
 inline constexpr vq::NavBuildSettings kNavBuild{
     .cellSize = 0.25f,
     .cellHeight = 0.1f,
