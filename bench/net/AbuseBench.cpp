@@ -622,9 +622,11 @@ int main(int argc, char** argv) {
   JoinDuringHalfOpenFlood(run, 3);
   JoinWhileIdleConnectionsWait(run, 3);
   JoinDuringHalfOpenFlood(run, 8);
-  // Sixteen addresses hold every one of the game's 64 transport slots (four each): the
-  // limit of what the per-address cap protects.
+  // Sixteen addresses can hold every one of the game's 64 transport slots (four each),
+  // and more outnumber them: past what the per-address cap protects, the oldest
+  // handshake gives way to a newer one.
   JoinDuringHalfOpenFlood(run, 16);
+  JoinDuringHalfOpenFlood(run, 32);
   std::fflush(stdout);
   GarbageFloods(run);
   std::fflush(stdout);

@@ -197,6 +197,7 @@ class EnetServer final : public ServerTransport {
         continue;
       }
       ++pass;
+      KeepSlotsFree(events);
       enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE;
       if (enet_socket_wait(host_->socket, &condition, 0) != 0 || !(condition & ENET_SOCKET_WAIT_RECEIVE)) break;
     }
@@ -240,6 +241,40 @@ class EnetServer final : public ServerTransport {
         return true;
       default:
         return false;
+    }
+  }
+
+  static bool Handshaking(ENetPeerState state) {
+    return state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT || state == ENET_PEER_STATE_CONNECTION_PENDING ||
+           state == ENET_PEER_STATE_CONNECTION_SUCCEEDED;
+  }
+
+  // Keeps `freeSlotReserve` slots free by resetting the oldest handshakes, those seen
+  // unfinished at an earlier poll (a connect that arrived just now is never picked).
+  void KeepSlotsFree(std::vector<TransportEvent>& events) {
+    std::size_t free = 0;
+    for (std::size_t i = 0; i < host_->peerCount; ++i)
+      if (host_->peers[i].state == ENET_PEER_STATE_DISCONNECTED) ++free;
+    // At most a quarter of the slots, so handshakes always have room to finish.
+    const std::size_t reserve = std::min(limits_.freeSlotReserve, host_->peerCount / 4);
+    while (free < reserve) {
+      std::size_t oldest = host_->peerCount;
+      for (std::size_t i = 0; i < host_->peerCount; ++i) {
+        const Slot& slot = slots_[i];
+        if (!Handshaking(host_->peers[i].state) || !slot.waiting || slot.connectId != host_->peers[i].connectID)
+          continue;
+        if (oldest == host_->peerCount || static_cast<std::int32_t>(slot.since - slots_[oldest].since) < 0) oldest = i;
+      }
+      if (oldest == host_->peerCount) return;
+      ENetPeer* peer = &host_->peers[oldest];
+      const std::string line =
+          fmt::format("a half-open connection from {}: every slot was taken, the oldest handshake gave way",
+                      AddressText(peer->address));
+      events.push_back(TransportEvent{TransportEvent::Kind::Refused, 0, {line.begin(), line.end()}});
+      peer->data = nullptr;  // a handshake has no connection of ours yet
+      enet_peer_reset(peer);
+      slots_[oldest].waiting = false;
+      ++free;
     }
   }
 

@@ -172,6 +172,48 @@ TEST_F(HostDoor, HalfOpenAndIdleConnectionsFromThreeAddressesDoNotKeepAJoinerOut
   EXPECT_TRUE(joinerNet.clientReady());
 }
 
+// More flooding addresses than the per-address cap can hold back, each peer sending a
+// connect and nothing after, a new one every frame: the handshake timeout alone would
+// keep the door shut, so the oldest handshake has to give way for the joiner.
+TEST_F(HostDoor, AFloodOfHalfOpenConnectsFromManyAddressesGivesWayToAJoiner) {
+  const std::uint16_t port = TestPort(2);
+  vq::EnetLimits hostLimits;
+  hostLimits.freeSlotReserve = 1;
+  auto host = MakeDevice("host", port, hostLimits);
+  vq::NetworkManager& hostNet = vq::NetworkManager::Of(*host);
+  hostNet.settings.maxConnections = 2;
+  hostNet.settings.spareConnections = 2;
+  {
+    vq::Device::Scope scope(*host);
+    ASSERT_TRUE(hostNet.StartHost());
+  }
+  const char* const addresses[] = {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5",
+                                   "127.0.0.6", "127.0.0.7", "127.0.0.8", "127.0.0.9"};
+  std::vector<std::unique_ptr<RawPeer>> flood;
+  std::size_t next = 0;
+  auto floodOnce = [&] {
+    if (flood.size() >= 300) return;  // bounded: enough to outlast the test
+    flood.push_back(std::make_unique<RawPeer>(addresses[next++ % std::size(addresses)], port));
+    if (flood.back()->valid()) flood.back()->SendConnectOnly();
+  };
+  for (int i = 0; i < 32; ++i) floodOnce();
+  RunUntil(
+      {host.get()}, [] { return false; }, 0.5, floodOnce);
+
+  vq::EnetLimits joinerLimits;
+  joinerLimits.clientBindAddress = "127.0.0.1";
+  auto joiner = MakeDevice("joiner", port, joinerLimits);
+  vq::NetworkManager& joinerNet = vq::NetworkManager::Of(*joiner);
+  {
+    vq::Device::Scope scope(*joiner);
+    ASSERT_TRUE(joinerNet.StartClient(vq::NetAddress{"127.0.0.1", port}));
+  }
+  RunUntil(
+      {host.get(), joiner.get()}, [&] { return joinerNet.clientReady(); }, 4.0, floodOnce);
+  EXPECT_TRUE(joinerNet.clientReady()) << "the flood kept the joiner out past the handshake timeout's reach";
+  EXPECT_TRUE(host->log().Contains(vq::LogLevel::Warning, "the oldest handshake gave way"));
+}
+
 TEST_F(HostDoor, AClientSendingMalformedMessagesIsCutOffAndTheHonestOneIsUntouched) {
   const std::uint16_t port = TestPort(1);
   auto host = MakeDevice("host", port, {});

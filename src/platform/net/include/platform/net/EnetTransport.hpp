@@ -30,6 +30,12 @@ struct EnetLimits {
   // first packet is dropped, and so is one we closed that never acknowledges it.
   // (Long enough for ten tries at the capped resend wait: a lossy link still gets in.)
   std::uint32_t handshakeTimeoutMs = 5000;
+  // Server: while fewer slots than this are free, the oldest unfinished handshake gives
+  // way. A flood of connects that never finish would otherwise hold every slot until
+  // the timeout; now it must outpace every frame's reads to keep a joiner out, while a
+  // real handshake, which finishes within a round trip, is never the oldest. At most a
+  // quarter of the slots are kept free this way.
+  std::size_t freeSlotReserve = 16;
   // Server: datagrams read per Poll at most (a flood must not stall the frame), and the
   // socket's receive buffer, sized for bursts between two frames.
   std::size_t maxDatagramsPerPoll = 16384;
