@@ -68,22 +68,8 @@ class SplitScreen : public ::testing::Test {
     e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
     SDL_PushEvent(&e);
   }
-  // SDL mouse events in window coordinates (top-left origin) from bottom-left pixels.
   void Mouse(Uint32 type, glm::vec2 bottomLeft) {
-    const glm::ivec2 size = runner->window().DrawableSize();
-    SDL_Event e{};
-    e.type = type;
-    if (type == SDL_MOUSEMOTION) {
-      e.motion.x = static_cast<int>(bottomLeft.x);
-      e.motion.y = size.y - 1 - static_cast<int>(bottomLeft.y);
-      e.motion.state = SDL_BUTTON_LMASK;
-    } else {
-      e.button.button = SDL_BUTTON_LEFT;
-      e.button.x = static_cast<int>(bottomLeft.x);
-      e.button.y = size.y - 1 - static_cast<int>(bottomLeft.y);
-      e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    }
-    SDL_PushEvent(&e);
+    vqtest::PushMouse(type, bottomLeft, runner->window().DrawableSize().y);
   }
   // The vehicle body's orange, lit or in shade, within a box around `centre`.
   static int BodyPixelsAround(const vq::Image& image, glm::vec2 centre, int half) {

@@ -59,23 +59,7 @@ class WindowedRound : public ::testing::Test {
   }
   // SDL mouse events in window coordinates (top-left origin) from bottom-left pixels.
   void Mouse(Uint32 type, glm::vec2 bottomLeft) {
-    const glm::ivec2 size = runner->window().DrawableSize();
-    SDL_Event e{};
-    e.type = type;
-    const int x = static_cast<int>(bottomLeft.x);
-    const int y = size.y - 1 - static_cast<int>(bottomLeft.y);
-    if (type == SDL_MOUSEMOTION) {
-      e.motion.x = x;
-      e.motion.y = y;
-      e.motion.state = SDL_BUTTON_LMASK;
-    } else {
-      e.button.button = SDL_BUTTON_LEFT;
-      e.button.x = x;
-      e.button.y = y;
-      e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    }
-    e.button.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
-    SDL_PushEvent(&e);
+    vqtest::PushMouse(type, bottomLeft, runner->window().DrawableSize().y);
   }
   // A click at the centre of the node, as a player's mouse would.
   void Click(const vq::Transform* node) {

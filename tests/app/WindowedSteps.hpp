@@ -36,4 +36,25 @@ inline void PushToWindow(SDL_Event e) {
   SDL_PushEvent(&e);
 }
 
+// A left-button mouse event at a point given in bottom-left pixels (SDL counts from the
+// top-left) of a window `height` pixels high.
+inline void PushMouse(Uint32 type, glm::vec2 bottomLeft, int height) {
+  SDL_Event e{};
+  e.type = type;
+  const int x = static_cast<int>(bottomLeft.x);
+  const int y = height - 1 - static_cast<int>(bottomLeft.y);
+  if (type == SDL_MOUSEMOTION) {
+    e.motion.x = x;
+    e.motion.y = y;
+    e.motion.state = SDL_BUTTON_LMASK;
+  } else {
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = x;
+    e.button.y = y;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+  }
+  e.button.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());  // the motion's too: same place
+  SDL_PushEvent(&e);
+}
+
 }  // namespace vqtest

@@ -42,6 +42,28 @@ std::unique_ptr<vq::Device> MakeDevice(const char* name, std::uint16_t port, vq:
   return device;
 }
 
+// A host with four transport slots (two players, two spare), so a few hostile peers
+// take every one of them.
+std::unique_ptr<vq::Device> StartFourSlotHost(std::uint16_t port, vq::EnetLimits limits) {
+  auto host = MakeDevice("host", port, limits);
+  vq::NetworkManager& net = vq::NetworkManager::Of(*host);
+  net.settings.maxConnections = 2;
+  net.settings.spareConnections = 2;
+  vq::Device::Scope scope(*host);
+  EXPECT_TRUE(net.StartHost());
+  return host;
+}
+
+// An honest player from 127.0.0.1, already knocking.
+std::unique_ptr<vq::Device> StartJoiner(std::uint16_t port) {
+  vq::EnetLimits limits;
+  limits.clientBindAddress = "127.0.0.1";
+  auto joiner = MakeDevice("joiner", port, limits);
+  vq::Device::Scope scope(*joiner);
+  EXPECT_TRUE(vq::NetworkManager::Of(*joiner).StartClient(vq::NetAddress{"127.0.0.1", port}));
+  return joiner;
+}
+
 // A bare ENet endpoint on a source address of its own, speaking our protocol tag.
 class RawPeer {
  public:
@@ -121,16 +143,9 @@ TEST_F(HostDoor, HalfOpenAndIdleConnectionsFromThreeAddressesDoNotKeepAJoinerOut
   const std::uint16_t port = TestPort(0);
   vq::EnetLimits hostLimits;
   hostLimits.handshakeTimeoutMs = 1000;
-  auto host = MakeDevice("host", port, hostLimits);
+  auto host = StartFourSlotHost(port, hostLimits);
   vq::NetworkManager& hostNet = vq::NetworkManager::Of(*host);
-  // Few slots, so the hostile peers below take every one of them.
-  hostNet.settings.maxConnections = 2;
-  hostNet.settings.spareConnections = 2;
   hostNet.settings.readyTimeout = 0.5f;
-  {
-    vq::Device::Scope scope(*host);
-    ASSERT_TRUE(hostNet.StartHost());
-  }
 
   // Four peers per address (the per-address cap), from three addresses: half-open,
   // idle (connected, never ready), and a mix.
@@ -150,14 +165,8 @@ TEST_F(HostDoor, HalfOpenAndIdleConnectionsFromThreeAddressesDoNotKeepAJoinerOut
   RunUntil(
       {host.get()}, [&] { return hostNet.connectionCount() >= 3; }, 2.0, pumpIdle);
 
-  vq::EnetLimits joinerLimits;
-  joinerLimits.clientBindAddress = "127.0.0.1";
-  auto joiner = MakeDevice("joiner", port, joinerLimits);
+  auto joiner = StartJoiner(port);
   vq::NetworkManager& joinerNet = vq::NetworkManager::Of(*joiner);
-  {
-    vq::Device::Scope scope(*joiner);
-    ASSERT_TRUE(joinerNet.StartClient(vq::NetAddress{"127.0.0.1", port}));
-  }
   const double joinSeconds = RunUntil(
       {host.get(), joiner.get()}, [&] { return joinerNet.clientReady(); }, 10.0, pumpIdle);
   EXPECT_TRUE(joinerNet.clientReady());
@@ -179,14 +188,7 @@ TEST_F(HostDoor, AFloodOfHalfOpenConnectsFromManyAddressesGivesWayToAJoiner) {
   const std::uint16_t port = TestPort(2);
   vq::EnetLimits hostLimits;
   hostLimits.freeSlotReserve = 1;
-  auto host = MakeDevice("host", port, hostLimits);
-  vq::NetworkManager& hostNet = vq::NetworkManager::Of(*host);
-  hostNet.settings.maxConnections = 2;
-  hostNet.settings.spareConnections = 2;
-  {
-    vq::Device::Scope scope(*host);
-    ASSERT_TRUE(hostNet.StartHost());
-  }
+  auto host = StartFourSlotHost(port, hostLimits);
   const char* const addresses[] = {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5",
                                    "127.0.0.6", "127.0.0.7", "127.0.0.8", "127.0.0.9"};
   std::vector<std::unique_ptr<RawPeer>> flood;
@@ -200,14 +202,8 @@ TEST_F(HostDoor, AFloodOfHalfOpenConnectsFromManyAddressesGivesWayToAJoiner) {
   RunUntil(
       {host.get()}, [] { return false; }, 0.5, floodOnce);
 
-  vq::EnetLimits joinerLimits;
-  joinerLimits.clientBindAddress = "127.0.0.1";
-  auto joiner = MakeDevice("joiner", port, joinerLimits);
+  auto joiner = StartJoiner(port);
   vq::NetworkManager& joinerNet = vq::NetworkManager::Of(*joiner);
-  {
-    vq::Device::Scope scope(*joiner);
-    ASSERT_TRUE(joinerNet.StartClient(vq::NetAddress{"127.0.0.1", port}));
-  }
   RunUntil(
       {host.get(), joiner.get()}, [&] { return joinerNet.clientReady(); }, 4.0, floodOnce);
   EXPECT_TRUE(joinerNet.clientReady()) << "the flood kept the joiner out past the handshake timeout's reach";
