@@ -24,7 +24,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using vqtest::TestShoot;
 
-std::uint16_t TestPort(int offset) { return static_cast<std::uint16_t>(30000 + getpid() % 15000 + offset); }
+// Each case runs in a process of its own: the cases' ports are spaced so that the
+// processes of neighbouring ids never share one.
+std::uint16_t TestPort(int offset) { return static_cast<std::uint16_t>(30000 + (getpid() % 3500) * 4 + offset); }
 
 // A device with the sample content on ENet; `bind` is the client's source address.
 std::unique_ptr<vq::Device> MakeDevice(const char* name, std::uint16_t port, vq::EnetLimits limits) {

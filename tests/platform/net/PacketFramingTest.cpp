@@ -135,7 +135,9 @@ TEST(PacketFraming, BytesThatAreNotOurStreamAndPacketsPastTheLimitAreRefusedForG
 
 // ----------------------------------------------------------------- over ENet
 
-std::uint16_t TestPort(int offset) { return static_cast<std::uint16_t>(15000 + getpid() % 15000 + offset); }
+// Each case runs in a process of its own: the cases' ports are spaced so that the
+// processes of neighbouring ids never share one.
+std::uint16_t TestPort(int offset) { return static_cast<std::uint16_t>(15000 + (getpid() % 3500) * 4 + offset); }
 
 // Polls both ends (1 ms apart, a bounded number of times) until `done`.
 bool PollUntil(vq::ServerTransport& server, vq::ClientTransport& client, std::vector<vq::TransportEvent>& onServer,
