@@ -26,5 +26,7 @@ seed app_options_fuzzer files '--data-dir\0/tmp/a\0--cloud-dir\0/tmp/b\0--assets
 seed app_options_fuzzer ipv6 '--join\0[::1]:7777'
 seed translation_table_fuzzer table 'menu_wait\0ID;English;Spanish\nmenu_wait;Waiting for players;Esperando jugadores\nshort;Only English\n'
 seed translation_table_fuzzer crlf 'popup_gv\0ID;English;Spanish\r\npopup_gv;Your game version: ;Tu versi\303\263n del juego: \r\n\r\n'
+seed packet_stream_fuzzer messages '\005\002\000\000\003\001\011\005\000\003\000\000\000\004\020\006\012\000\001\000\000\000\000\000\000\000'
+seed packet_stream_fuzzer empty '\000\000\001\377'
 seed translation_table_fuzzer reordered 'x\0ID;Spanish;English\nx;uno;one\n;;\n'
 echo "seeds: $(ls fuzz/corpus/game_message_fuzzer | wc -l) messages, $(ls fuzz/corpus/game_block_fuzzer | wc -l) blocks"

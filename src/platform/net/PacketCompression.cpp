@@ -36,6 +36,9 @@ PacketCompressor::~PacketCompressor() = default;
 bool PacketCompressor::Compress(std::span<const std::uint8_t> packet, std::vector<std::uint8_t>& out) {
   out.clear();
   if (!stream_->ok) return false;
+  // An empty packet stays empty and leaves the stream alone: zlib flushes nothing for
+  // it, so the decompressor's flush tail would be the only bytes, and out of step.
+  if (packet.empty()) return true;
   z_stream& z = stream_->z;
   z.next_in = const_cast<Bytef*>(packet.data());
   z.avail_in = static_cast<uInt>(packet.size());
@@ -80,6 +83,7 @@ bool PacketDecompressor::Decompress(std::span<const std::uint8_t> compressed, st
     failed_ = true;
     return false;
   }
+  if (compressed.empty()) return true;  // an empty packet, as the compressor sends it
   std::vector<std::uint8_t>& input = stream_->input;
   input.assign(compressed.begin(), compressed.end());
   input.insert(input.end(), kFlushTail.begin(), kFlushTail.end());

@@ -78,9 +78,11 @@ TEST(PacketFraming, EveryMessageKindRoundTripsThroughTheCompressedStream) {
   Bytes compressed, restored;
   std::size_t raw = 0, sent = 0;
   // Many frames, so later packets lean on the history of earlier ones; one large
-  // packet of noise among them, which does not compress at all.
+  // packet of noise among them, which does not compress at all, and a few empty ones.
   for (int frame = 0; frame < 60; ++frame) {
     Bytes packet = FramePacket(frame, rng);
+    // Empty packets now and then, twice in a row too: they must leave the stream in step.
+    if (frame % 20 == 10 || frame % 20 == 11) packet.clear();
     if (frame == 30) {
       packet.clear();
       Bytes noise(60000);
