@@ -1,5 +1,7 @@
 #include "lobby/Menu.hpp"
 
+#include "ShownObjects.hpp"
+
 #include <algorithm>
 
 #include "core/ConnectionChecker.hpp"
@@ -17,13 +19,6 @@
 namespace velquor {
 
 namespace {
-void SetShown(const vq::Ref<vq::GameObject>& object, bool shown) {
-  if (vq::GameObject* o = object.get()) o->SetActive(shown);
-}
-bool IsShown(const vq::Ref<vq::GameObject>& object) {
-  const vq::GameObject* o = object.get();
-  return o && o->activeSelf();
-}
 void SetCameraEnabled(const vq::Ref<vq::Camera>& camera, bool enabled) {
   if (vq::Camera* c = camera.get()) c->SetEnabled(enabled);
 }

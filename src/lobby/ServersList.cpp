@@ -1,5 +1,7 @@
 #include "lobby/ServersList.hpp"
 
+#include "ShownObjects.hpp"
+
 #include "lobby/NetworkDiscovery.hpp"
 #include "platform/runtime/Device.hpp"
 #include "platform/ui/RectNode.hpp"
@@ -9,13 +11,6 @@
 namespace velquor {
 
 namespace {
-void SetShown(const vq::Ref<vq::GameObject>& object, bool shown) {
-  if (vq::GameObject* o = object.get()) o->SetActive(shown);
-}
-bool IsShown(const vq::Ref<vq::GameObject>& object) {
-  const vq::GameObject* o = object.get();
-  return o && o->activeSelf();
-}
 std::string FieldText(const vq::Ref<vq::InputField>& field) { return field ? field->text() : std::string(); }
 void SetField(const vq::Ref<vq::InputField>& field, const std::string& text) {
   if (vq::InputField* f = field.get()) f->SetTextWithoutNotify(text);

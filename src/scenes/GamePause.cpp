@@ -20,13 +20,8 @@ void BuildGamePause(vq::Device& device) {
   vq::GameObject& root = canvas.gameObject();
   auto& pause = root.AddComponent<Pause>();
   const vq::Ref<Pause> ref(&pause);
-  auto call = [ref](void (Pause::*action)()) {
-    return [ref, action] {
-      if (Pause* p = ref.get()) (p->*action)();
-    };
-  };
   widgets::MakeButton(device, "PauseButton", root, kTopCentre, kPauseButtonPosition, kPauseButton, "",
-                      call(&Pause::PauseGame), "II");
+                      widgets::Action(ref, &Pause::PauseGame), "II");
 
   vq::RectNode& shade = widgets::MakeStretched(device, "PauseMenu", root);
   widgets::AddImage(shade, kShadeColour, true);
@@ -35,7 +30,7 @@ void BuildGamePause(vq::Device& device) {
   widgets::MakeLabel(device, "Title", box.gameObject(), kTopCentre, kPanelTitlePosition, kPanelTitleSize,
                      kTitleFontSize, vq::Text::Alignment::MiddleCenter, "menu_paused");
   widgets::MakeButton(device, "Resume", box.gameObject(), kCentre, {0.0f, -20.0f}, kBigButton, "menu_resume",
-                      call(&Pause::ResumeGame));
+                      widgets::Action(ref, &Pause::ResumeGame));
   shade.gameObject().SetActive(false);
   pause.pauseMenu = shade.gameObject();
 

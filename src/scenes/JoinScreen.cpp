@@ -25,6 +25,7 @@ using menu::kBodyFontSize;
 using menu::kBottomCentre;
 using menu::kCentre;
 using menu::kTopCentre;
+using widgets::Action;
 using widgets::AddImage;
 using widgets::MakeButton;
 using widgets::MakeLabel;
@@ -32,12 +33,6 @@ using widgets::MakePinned;
 using widgets::MakeStretched;
 
 namespace {
-
-std::function<void()> On(const vq::Ref<ServersList>& list, void (ServersList::*action)()) {
-  return [list, action] {
-    if (ServersList* l = list.get()) (l->*action)();
-  };
-}
 
 std::function<void()> Hide(vq::GameObject& object) {
   return [target = vq::Ref<vq::GameObject>(&object)] {
@@ -162,7 +157,7 @@ void BuildJoinScreen(vq::Device& device, vq::GameObject& root, vq::GameObject& j
   hint.transform().SetSiblingIndex(searching.transform().GetSiblingIndex() + 1);
   list.noGamesHint = hint.gameObject();
   MakeButton(device, "AddServer", join, kBottomCentre, kAddButtonPosition, kAddButton, "",
-             On(ref, &ServersList::AddServerWindow), "+");
+             Action(ref, &ServersList::AddServerWindow), "+");
 
   // Adding.
   vq::GameObject* box = nullptr;
@@ -170,7 +165,7 @@ void BuildJoinScreen(vq::Device& device, vq::GameObject& root, vq::GameObject& j
   list.serverName = MakeField(device, "Name", *box, 0);
   list.ip = MakeField(device, "Address", *box, 1);
   list.addServerButton = MakeButton(device, "Confirm", *box, kCentre, Row(2), menu::kButton, "menu_save",
-                                    On(ref, &ServersList::AddServer));
+                                    Action(ref, &ServersList::AddServer));
   MakeButton(device, "Close", *box, kBottomCentre, menu::kPanelBackPosition, menu::kBackButton, "menu_close", Hide(add),
              "Close");
   list.addServer = add;
@@ -182,9 +177,9 @@ void BuildJoinScreen(vq::Device& device, vq::GameObject& root, vq::GameObject& j
   list.serverEditIp = MakeField(device, "Address", *box, 1);
   const widgets::ButtonStyle small{{200.0f, 58.0f}, 24, menu::kButton.colour, menu::kTextColour};
   list.applyButton = MakeButton(device, "Apply", *box, kCentre, Row(2) - glm::vec2(110.0f, 0.0f), small, "menu_apply",
-                                On(ref, &ServersList::EditApply));
+                                Action(ref, &ServersList::EditApply));
   MakeButton(device, "Delete", *box, kCentre, Row(2) + glm::vec2(110.0f, 0.0f), small, "menu_delete",
-             On(ref, &ServersList::DeleteServerWarning));
+             Action(ref, &ServersList::DeleteServerWarning));
   MakeButton(device, "Close", *box, kBottomCentre, menu::kPanelBackPosition, menu::kBackButton, "menu_close",
              Hide(edit), "Close");
   list.serverEdit = edit;
@@ -193,7 +188,7 @@ void BuildJoinScreen(vq::Device& device, vq::GameObject& root, vq::GameObject& j
       MakeWindow(device, "DeleteServerWarning", root, menu::kPopupSize, "popup_deleteserver", box);
   MakeButton(device, "Delete", *box, kCentre, {-100.0f, -10.0f},
              {{180.0f, 50.0f}, 22, {0.8f, 0.2f, 0.2f, 1.0f}, menu::kTextColour}, "menu_delete",
-             On(ref, &ServersList::DeleteServer));
+             Action(ref, &ServersList::DeleteServer));
   MakeButton(device, "Close", *box, kCentre, {100.0f, -10.0f}, menu::kBackButton, "menu_close", Hide(warning), "Close");
   list.deleteServerWarning = warning;
   list.deleteServer = MakePopup(device, "DeleteServerCompleted", root, "popup_serverdeleted");

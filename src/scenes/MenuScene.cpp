@@ -31,6 +31,7 @@
 namespace velquor {
 
 using namespace menu;
+using widgets::Action;
 using widgets::AddImage;
 using widgets::MakeButton;
 using widgets::MakeLabel;
@@ -38,13 +39,6 @@ using widgets::MakePinned;
 using widgets::MakeStretched;
 
 namespace {
-
-// A menu control's action, run only while the menu is there.
-std::function<void()> On(const vq::Ref<Menu>& menu, void (Menu::*action)()) {
-  return [menu, action] {
-    if (Menu* m = menu.get()) (m->*action)();
-  };
-}
 
 vq::Camera& MakeCamera(vq::Device& device, const std::string& name, glm::vec3 position, float pitchDegrees) {
   vq::GameObject& o = device.CreateObject(name);
@@ -174,7 +168,8 @@ void BuildMainScreen(vq::Device& device, vq::GameObject& root, Menu& m, const vq
   };
   float y = kColumnTop;
   for (const Entry& e : column) {
-    MakeButton(device, e.name, main.gameObject(), kRightMiddle, {kColumnX, y}, e.style, e.textId, On(ref, e.action));
+    MakeButton(device, e.name, main.gameObject(), kRightMiddle, {kColumnX, y}, e.style, e.textId,
+               Action(ref, e.action));
     y -= kColumnStep;
   }
 }
@@ -215,21 +210,21 @@ void BuildPlayInterface(vq::Device& device, vq::GameObject& root, Menu& m, const
     MakeLabel(device, "Title", s.gameObject(), kTopCentre, kPanelTitlePosition, kPanelTitleSize, kTitleFontSize,
               vq::Text::Alignment::MiddleCenter, titleId);
     MakeButton(device, "Back", s.gameObject(), kBottomCentre, kPanelBackPosition, kBackButton, "menu_back",
-               On(ref, &Menu::Back));
+               Action(ref, &Menu::Back));
     s.gameObject().SetActive(shown);
     return s.gameObject();
   };
 
   vq::GameObject& modeSelect = screen("ModeSelect", "menu_start", true);
   MakeButton(device, "Singleplayer", modeSelect, kCentre, PanelRow(0), kButton, "menu_play",
-             On(ref, &Menu::StartSingleplayer));
+             Action(ref, &Menu::StartSingleplayer));
   MakeButton(device, "Multiplayer", modeSelect, kCentre, PanelRow(1), kButton, "menu_multiplayer",
-             On(ref, &Menu::Multiplayer));
+             Action(ref, &Menu::Multiplayer));
   m.modeSelect = modeSelect;
 
   vq::GameObject& options = screen("MultiplayerOptions", "menu_multiplayer", false);
-  MakeButton(device, "Create", options, kCentre, PanelRow(0), kButton, "menu_create", On(ref, &Menu::Create));
-  MakeButton(device, "Join", options, kCentre, PanelRow(1), kButton, "menu_join", On(ref, &Menu::Join));
+  MakeButton(device, "Create", options, kCentre, PanelRow(0), kButton, "menu_create", Action(ref, &Menu::Create));
+  MakeButton(device, "Join", options, kCentre, PanelRow(1), kButton, "menu_join", Action(ref, &Menu::Join));
   m.multiplayerOptions = options;
 
   vq::GameObject& create = screen("Create", "menu_create", false);
@@ -244,7 +239,8 @@ void BuildPlayInterface(vq::Device& device, vq::GameObject& root, Menu& m, const
              "-");
   MakeButton(device, "More", create, kCentre, PanelRow(0) + glm::vec2(kCountStepX, 0.0f), kStepButton, "", step(1),
              "+");
-  MakeButton(device, "CreateGame", create, kCentre, PanelRow(1), kBigButton, "menu_create", On(ref, &Menu::CreateGame));
+  MakeButton(device, "CreateGame", create, kCentre, PanelRow(1), kBigButton, "menu_create",
+             Action(ref, &Menu::CreateGame));
   BuildHostAddress(device, create);
   // Bots take the slots nobody joins, or every player of the match plays on this
   // screen; the program starts either once the host is up.
@@ -279,7 +275,7 @@ void BuildUpgradeAndCustomize(vq::Device& device, vq::GameObject& root, Menu& m,
   MakeLabel(device, "Title", screen.gameObject(), kTopCentre, kPanelTitlePosition, kPanelTitleSize, kTitleFontSize,
             vq::Text::Alignment::MiddleCenter, "menu_garage");
   MakeButton(device, "Back", screen.gameObject(), kBottomLeft, kGarageBackPosition, kBackButton, "menu_back",
-             On(ref, &Menu::ShowMainMenu));
+             Action(ref, &Menu::ShowMainMenu));
   if (vq::Camera* garageCamera = m.camera2.get())
     BuildGarage(device, screen.gameObject(), *garageCamera, m.menuVehicle.get());
   screen.gameObject().SetActive(false);
@@ -304,7 +300,7 @@ void BuildInterface(vq::Device& device, Menu& m, const vq::Ref<Menu>& ref) {
   auto& navigation = root.AddComponent<MenuNavigation>();
   navigation.root = root;
   navigation.highlight = widgets::MakeHighlight(device, root, kHighlightColour, kHighlightThickness);
-  navigation.onBack.AddListener(On(ref, &Menu::GoBack));
+  navigation.onBack.AddListener(Action(ref, &Menu::GoBack));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/runtime/Ref.hpp"
 #include "platform/ui/Text.hpp"
 
 namespace vq {
@@ -21,6 +22,14 @@ class UiImage;
 }  // namespace vq
 
 namespace velquor::widgets {
+
+// A control's action on `target`, run only while the target is there.
+template <class T>
+std::function<void()> Action(const vq::Ref<T>& target, void (T::*action)()) {
+  return [target, action] {
+    if (T* t = target.get()) (t->*action)();
+  };
+}
 
 struct ButtonStyle {
   glm::vec2 size;

@@ -1,4 +1,6 @@
-// The addresses LAN discovery reads and the senders a host may answer.
+// The addresses LAN discovery reads and the senders a host may answer. The private
+// and public addresses in the table are only parsed and classified: nothing is sent
+// to them (the socket test below uses loopback).
 #include <gtest/gtest.h>
 
 #include "platform/net/UdpSocket.hpp"
