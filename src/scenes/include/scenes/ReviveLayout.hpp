@@ -14,7 +14,7 @@ inline constexpr const char* kZoneName = "ReviveZone";
 
 // The world-space canvas above the vehicle, turned to face the game camera.
 inline constexpr glm::vec3 kCanvasPosition{0.0f, 2.8f, 0.0f};
-inline constexpr float kCanvasPitchDegrees = 54.0f;
+inline constexpr float kCanvasPitchDegrees = 51.0f;     // the game camera's pitch
 inline constexpr glm::vec2 kCanvasSize{200.0f, 60.0f};  // canvas units
 inline constexpr float kCanvasScale = 0.016f;           // world units per canvas unit
 inline constexpr glm::vec2 kBarSize{160.0f, 18.0f};
