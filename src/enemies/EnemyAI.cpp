@@ -156,6 +156,10 @@ void EnemyAI::TakeHealth(float amount, PlayerStats* stats) {
   playerStats = stats;
 }
 
+void EnemyAI::ShowHit() {
+  if (EnemyLook* shown = enemyLook.get()) shown->ShowHit();
+}
+
 void EnemyAI::OnRpcEnemyState(EnemyState enemyState) {
   switch (enemyState) {
     case EnemyState::Frozen:

@@ -4,7 +4,11 @@
 
 #include "core/LostConnection.hpp"
 #include "platform/runtime/Device.hpp"
+#include "powerups/PickupMessage.hpp"
 #include "powerups/PowerUpsHandler.hpp"
+#include "vehicle/Health.hpp"
+#include "vehicle/PickupPopup.hpp"
+#include "vehicle/Shoot.hpp"
 
 namespace velquor {
 
@@ -60,7 +64,19 @@ void PowerUps::OnTriggerEnter(vq::Collider& other) {
   } else if (vq::SoundSource* sound = audioSource.get()) {
     sound->Play();
   }
+  const Shoot* gun = Shoot::Instance().get();
+  const Health* health = Health::Instance().get();
+  const int bulletsBefore = gun ? gun->currentBullets : 0;
+  const int healthBefore = health ? health->currentHealth : 0;
   ApplyEffect(*handler);
+  // What it gave, over the vehicle that took it.
+  if (PickupPopup* popup = PickupPopup::Instance().get()) {
+    const int bullets = gun ? gun->currentBullets - bulletsBefore : 0;
+    const int healed = health ? health->currentHealth - healthBefore : 0;
+    const vq::Renderable* look = colorMesh.get();
+    const glm::vec3 colour = look ? glm::mix(glm::vec3(look->colour), glm::vec3(1.0f), kPopupLighten) : glm::vec3(1.0f);
+    popup->ShowOver(handler->gameObject(), PickupMessage(powerUpType, bullets, healed), glm::vec4(colour, 1.0f));
+  }
 }
 
 void PowerUps::ApplyEffect(PowerUpsHandler& handler) {
@@ -111,6 +127,7 @@ vq::Routine PowerUps::Destroy() {
   if (vq::Renderable* mesh = colorMesh.get()) mesh->SetEnabled(false);
   if (vq::Renderable* mesh = textureMesh.get()) mesh->SetEnabled(false);
   if (vq::GameObject* mark = mapIndicator.get()) mark->SetActive(false);
+  if (vq::GameObject* pieces = symbol.get()) pieces->SetActive(false);
   co_await vq::WaitSeconds{kHiddenSeconds};
   while (const vq::SoundSource* sound = audioSource.get()) {
     if (!sound->isPlaying()) break;

@@ -32,6 +32,7 @@ Settings::Choices Settings::Stored(vq::Device& device) {
   c.vibration = store.GetFlag("Vibration", true);
   c.screenShake = store.GetFlag("ScreenShake", true);
   c.hideJoystick = store.GetFlag("HideJoystick", false);
+  c.damageNumbers = store.GetFlag("DamageNumbers", true);
   return c;
 }
 
@@ -45,6 +46,7 @@ void Settings::Apply(vq::Device& device, const Choices& c) {
   flags.VibrationEnabled = c.vibration;
   flags.ScreenShakeEnabled = c.screenShake;
   flags.HideJoystick = c.hideJoystick;
+  flags.DamageNumbersEnabled = c.damageNumbers;
 }
 
 void Settings::Start() {
@@ -55,6 +57,7 @@ void Settings::Start() {
   SetToggle(vibration, c.vibration);
   SetToggle(screenShake, c.screenShake);
   SetToggle(hideJoystick, c.hideJoystick);
+  SetToggle(damageNumbers, c.damageNumbers);
   ApplyChanges();
 }
 
@@ -68,6 +71,7 @@ Settings::Choices Settings::FromToggles() const {
   c.vibration = IsOn(vibration, stored.vibration);
   c.screenShake = IsOn(screenShake, stored.screenShake);
   c.hideJoystick = IsOn(hideJoystick, stored.hideJoystick);
+  c.damageNumbers = IsOn(damageNumbers, stored.damageNumbers);
   return c;
 }
 
@@ -81,6 +85,7 @@ void Settings::ApplyChanges() {
   store.SetFlag("Vibration", c.vibration);
   store.SetFlag("ScreenShake", c.screenShake);
   store.SetFlag("HideJoystick", c.hideJoystick);
+  store.SetFlag("DamageNumbers", c.damageNumbers);
 }
 
 void Settings::OpenURL(std::string_view url) {

@@ -49,11 +49,15 @@ void AddBulletHitParts(vq::GameObject& root, const char* templateName) {
   spark.loop = false;
   spark.emissionRate = 0.0f;
   spark.burstCount = kSparkBurst;
+  spark.maxParticles = kSparkBurst;
   spark.duration = kSparkLifetime;
   spark.lifetime = kSparkLifetime;
   spark.startSpeed = kSparkSpeed;
   spark.startSize = kSparkSize;
-  spark.spread = 1.0f;
+  spark.endSize = kSparkEndSize;
+  spark.spread = kSparkSpread;
+  spark.direction = {0.0f, 0.0f, -1.0f};  // back along the flight; the hit aims it off what was struck
+  spark.gravity = {0.0f, kSparkGravity, 0.0f};
   spark.color = spec->sparkColour;
   bullet->hitSpark = Particles(root, "HitSpark", spark);
 
@@ -70,6 +74,7 @@ void AddBulletHitParts(vq::GameObject& root, const char* templateName) {
     auto& impact = root.device().CreateObject("HitSound", &root).AddComponent<vq::SoundSource>();
     impact.clip = kImpactSound;
     impact.volume = kImpactVolume;
+    impact.pitchJitter = kImpactPitchJitter;
     bullet->hitSound = impact;
   } else {
     vq::GameObject& streak = root.device().CreateObject("Trail", &root);

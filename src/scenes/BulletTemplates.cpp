@@ -33,6 +33,7 @@ void BuildBullet(vq::GameObject& root, const gun::BulletLook& look) {
   auto& sound = root.AddComponent<vq::SoundSource>();
   sound.clip = gun::kShotSound;
   sound.volume = gun::kShotVolume;
+  sound.pitchJitter = gun::kShotPitchJitter;
   sound.playOnAwake = true;
 
   auto& bullet = root.AddComponent<Bullet>();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "WidgetParts.hpp"
 #include "core/SyncTransform.hpp"
 #include "enemies/EnemyAI.hpp"
 #include "enemies/EnemyLook.hpp"
@@ -40,21 +41,72 @@ vq::ParticleSystemDef Burst(glm::vec4 colour, int count, float size) {
   return s;
 }
 
-vq::ParticleSystemDef Aura(glm::vec4 colour) {
+// A haze about the enemy's head while frozen (flakes drifting down) or poisoned
+// (bubbles rising); `scale` sizes it to the enemy.
+vq::ParticleSystemDef Haze(glm::vec4 colour, float scale, float drift) {
   vq::ParticleSystemDef s;
-  s.emissionRate = 14.0f;
-  s.lifetime = 0.7f;
-  s.startSpeed = 0.6f;
-  s.startSize = 0.18f;
-  s.spread = 1.0f;
+  s.emissionRate = 18.0f;
+  s.lifetime = 0.9f;
+  s.startSpeed = 0.9f * scale;
+  s.startSize = 0.22f * scale;
+  s.endSize = 0.08f * scale;
+  s.spread = 1.2f;
+  s.gravity = {0.0f, drift, 0.0f};
   s.color = colour;
   return s;
 }
 
-vq::SoundSource& Sound(vq::GameObject& root, const char* clip, float volume) {
+// Bits of the enemy's colour flung out and falling as it dies.
+vq::ParticleSystemDef DeathBurst(glm::vec4 colour, float scale) {
+  vq::ParticleSystemDef s;
+  s.loop = false;
+  s.emissionRate = 0.0f;
+  s.burstCount = static_cast<int>(static_cast<float>(enemy::kBurstCount) * scale);
+  s.maxParticles = s.burstCount;
+  s.duration = enemy::kBurstLifetime;
+  s.lifetime = enemy::kBurstLifetime;
+  s.startSpeed = enemy::kBurstSpeed * std::sqrt(scale);
+  s.startSize = enemy::kBurstSize * scale;
+  s.endSize = enemy::kBurstSize * scale * 0.3f;
+  s.spread = 1.0f;
+  s.direction = {0.0f, 0.6f, 0.0f};
+  s.gravity = {0.0f, enemy::kBurstGravity, 0.0f};
+  s.color = glm::vec4(glm::vec3(colour) * 1.15f, 1.0f);
+  return s;
+}
+
+EnemyLook::Tint ToTint(const enemy::TintSpec& spec) { return {spec.colour, spec.amount, spec.glow}; }
+
+// The health bar above the capsule: a dark back, the recent loss fading in pale, the
+// health left in front.
+void BuildHealthBar(vq::Device& device, vq::GameObject& marker, const SizeSpec& spec, EnemyLook& looks) {
+  vq::GameObject& canvasObject = device.CreateObject("HealthBar", &marker);
+  canvasObject.transform().SetLocalScale(glm::vec3(enemy::kBarCanvasScale));
+  const glm::vec2 size{spec.radius * enemy::kBarWidthPerRadius, enemy::kBarHeight};
+  auto& canvas = canvasObject.AddComponent<vq::Canvas>();
+  canvas.renderMode = vq::Canvas::RenderMode::WorldSpace;
+  canvas.worldSize = size + glm::vec2(2.0f * enemy::kBarBorder);
+  const glm::vec2 centre{0.5f, 0.5f};
+  widgets::Image(device, "Back", canvasObject, centre, {0.0f, 0.0f}, canvas.worldSize, enemy::kBarBackColour);
+  auto fill = [&](const char* name, glm::vec4 colour) -> vq::UiImage& {
+    vq::UiImage& image = widgets::Image(device, name, canvasObject, centre, {0.0f, 0.0f}, size, colour);
+    image.fillMethod = vq::UiImage::FillMethod::Horizontal;
+    return image;
+  };
+  looks.barTrail = fill("Trail", enemy::kBarTrailColour);
+  looks.barFill = fill("Fill", enemy::kBarColour);
+  looks.healthBar = canvasObject;
+  looks.barColour = enemy::kBarColour;
+  looks.frozenBarColour = enemy::kFrozenBarColour;
+  looks.poisonedBarColour = enemy::kPoisonedBarColour;
+}
+
+vq::SoundSource& Sound(vq::GameObject& root, const char* clip, float volume, float pitch) {
   auto& sound = root.AddComponent<vq::SoundSource>();
   sound.clip = clip;
   sound.volume = volume;
+  sound.pitch = pitch;
+  sound.pitchJitter = enemy::kPitchJitter;
   return sound;
 }
 
@@ -144,12 +196,17 @@ void BuildEnemy(vq::GameObject& root, const SizeSpec& spec) {
   auto& animator = model.AddComponent<vq::Animator>();
   AddAnimations(animator, spec);
 
+  // The enemy's marker: its health bar, hidden with it at death.
   vq::GameObject& arrow = device.CreateObject("Arrow", &root);
-  arrow.transform().SetLocalPosition({0.0f, spec.height + 0.4f, 0.0f});
-  arrow
-      .AddComponent<vq::Renderable>(vq::Shape::Box, glm::vec3(0.18f, 0.18f, 0.18f), "enemy_arrow",
-                                    glm::vec4(1.0f, 0.3f, 0.2f, 1.0f))
-      .castShadows = false;
+  arrow.transform().SetLocalPosition({0.0f, spec.height + enemy::kBarGap, 0.0f});
+  BuildHealthBar(device, arrow, spec, looks);
+  const float scale = spec.radius / enemy::kSizes[0].radius;
+  looks.deathBurst = Effect(device, root, "DeathBurst", {0, spec.height * 0.5f, 0}, DeathBurst(spec.colour, scale));
+  looks.hit = ToTint(enemy::kHitTint);
+  looks.frozen = ToTint(enemy::kFrozenTint);
+  looks.poisoned = ToTint(enemy::kPoisonedTint);
+  looks.frozenAndPoisoned = ToTint(enemy::kFrozenAndPoisonedTint);
+  looks.dead = ToTint(enemy::kDeadTint);
 
   auto& ai = root.AddComponent<EnemyAI>();
   ai.enemyType = static_cast<EnemyAI::EnemyType>(spec.enemyType);
@@ -161,12 +218,14 @@ void BuildEnemy(vq::GameObject& root, const SizeSpec& spec) {
   ai.capsuleCollider = capsule;
   ai.bornDust = Effect(device, root, "BornDust", {0, 0.1f, 0}, Burst({0.6f, 0.5f, 0.38f, 0.8f}, 18, 0.4f));
   ai.deadDust = Effect(device, root, "DeadDust", {0, 0.1f, 0}, Burst({0.5f, 0.45f, 0.4f, 0.8f}, 14, 0.35f));
-  ai.frozenParticle = Effect(device, root, "Frozen", {0, spec.height * 0.5f, 0}, Aura({0.7f, 0.9f, 1.0f, 0.8f}));
-  ai.poisonParticle = Effect(device, root, "Poison", {0, spec.height * 0.5f, 0}, Aura({0.4f, 0.95f, 0.3f, 0.8f}));
+  const glm::vec3 head{0.0f, spec.height * 0.85f, 0.0f};
+  ai.frozenParticle = Effect(device, root, "Frozen", head, Haze(enemy::kFrozenHaze, scale, -0.6f));
+  ai.poisonParticle = Effect(device, root, "Poison", head, Haze(enemy::kPoisonHaze, scale, 0.9f));
   ai.Arrow = arrow;
+  ai.enemyLook = looks;
   looks.enemy = ai;
-  ai.attackSound = Sound(root, "Hit", 0.5f);
-  ai.deadSound = Sound(root, "Hit", 0.8f);
+  ai.attackSound = Sound(root, enemy::kAttackSound, enemy::kAttackVolume, spec.voicePitch);
+  ai.deadSound = Sound(root, enemy::kDeathSound, enemy::kDeathVolume, spec.voicePitch);
   ai.damage = spec.damage;
   ai.pathFindingRate = enemy::kPathFindingRate;
   ai.syncInterval = enemy::kSyncInterval;

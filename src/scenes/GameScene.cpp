@@ -9,6 +9,7 @@
 #include "lobby/WaitingPlayers.hpp"
 #include "JoinScreen.hpp"
 #include "vehicle/Player.hpp"
+#include "platform/audio/DeviceAudio.hpp"
 #include "platform/audio/SoundSource.hpp"
 #include "platform/device/Assets.hpp"
 #include "platform/math/MathHelpers.hpp"
@@ -22,6 +23,7 @@
 #include "scenes/Arena.hpp"
 #include "scenes/MenuScene.hpp"
 #include "BulletTemplates.hpp"
+#include "CombatHud.hpp"
 #include "EnemyTemplates.hpp"
 #include "GameHud.hpp"
 #include "RoundOverScreen.hpp"
@@ -89,7 +91,10 @@ void BuildLanguageManager(vq::Device& device) {
   manager.fileContent = table.value_or("ID;English;Spanish\n");
 }
 
-void BuildMusic(vq::Device& device) {
+// The music, and how many of each busy sound may play at once.
+void BuildSound(vq::Device& device) {
+  vq::AudioEngine& engine = vq::DeviceAudio::Of(device).engine();
+  for (const auto& limit : L::kVoiceLimits) engine.SetVoiceLimit(limit.clip, limit.voices);
   auto& music = device.CreateObject("Music").AddComponent<vq::SoundSource>();
   music.clip = "Music";
   music.group = "Music";
@@ -183,8 +188,9 @@ void BuildGameScene(vq::Device& device) {
   const ArenaObjects arenaObjects = BuildArena(device, ArenaLook);
   if (vq::GameObject* arenaRoot = arenaObjects.root.get()) BuildOuterField(device, *arenaRoot);
   BuildGameHud(device);
+  BuildCombatHud(device);
   BuildCameraRig(device);
-  BuildMusic(device);
+  BuildSound(device);
   BuildLobbyObjects(device);
   BuildLostConnection(device);
   BuildWaveObjects(device, arenaObjects);

@@ -240,13 +240,14 @@ CloudSave& BuildCloudPanel(vq::Device& device, vq::GameObject& parent) {
 Settings& BuildSettingsPanel(vq::Device& device, vq::GameObject& parent) {
   vq::GameObject& panel = Panel(device, "SettingsPanel", parent, layout::kSettingsPanelSize);
   auto& settings = panel.AddComponent<Settings>();
-  const std::array<std::pair<vq::Ref<vq::Toggle>*, const char*>, 6> rows{{
+  const std::array<std::pair<vq::Ref<vq::Toggle>*, const char*>, 7> rows{{
       {&settings.music, "settings_music"},
       {&settings.sounds, "settings_sounds"},
       {&settings.shadows, "settings_shadows"},
       {&settings.vibration, "settings_vibration"},
       {&settings.screenShake, "settings_screenshake"},
       {&settings.hideJoystick, "settings_hidejoystick"},
+      {&settings.damageNumbers, "settings_damagenumbers"},
   }};
   const vq::Ref<Settings> ref(settings);
   for (std::size_t i = 0; i < rows.size(); ++i) {

@@ -2,7 +2,9 @@
 
 #include "platform/math/MathHelpers.hpp"
 #include "platform/physics/Collision.hpp"
+#include "core/EnemyTarget.hpp"
 #include "platform/runtime/Device.hpp"
+#include "vehicle/DamageNumbers.hpp"
 #include "vehicle/Shoot.hpp"
 
 namespace velquor {
@@ -32,11 +34,32 @@ const char* Bullet::EffectName(BulletEffect effect) {
 void Bullet::OnCollisionEnter(const vq::Collision& collision) {
   if (ended_) return;
   ended_ = true;
+  const bool enemy = collision.CompareTag("Enemy");
   // Damage is the shooter's device's call: copies of other vehicles' volleys only end.
-  if (isLocalPlayer && collision.CompareTag("Enemy"))
+  if (isLocalPlayer && enemy)
     if (Shoot* gun = Shoot::Instance().get())
       gun->CmdMakeDamage(&collision.gameObject(), damage, vq::NetString(EffectName(bulletEffect)));
+  ShowImpact(collision, enemy);
   StartRoutine(Destroy());
+}
+
+void Bullet::ShowImpact(const vq::Collision& collision, bool enemy) {
+  // Every device sees every bullet strike: the enemy flashes, and the sparks fly back
+  // off whatever was hit (the contact's normal points from it towards the bullet).
+  if (enemy)
+    if (EnemyTarget* target = collision.gameObject().GetComponent<EnemyTarget>()) target->ShowHit();
+  vq::ParticleSystem* spark = hitSpark.get();
+  if (spark && collision.contactCount > 0) {
+    const glm::vec3 away = collision.contacts[0].normal;
+    if (vq::SqrLength(away) > 0.0f)
+      spark->settings.direction = glm::inverse(spark->transform().rotation()) * glm::normalize(away);
+  }
+  // This device's own hits on an enemy show how much they took.
+  if (enemy && isLocalPlayer)
+    if (DamageNumbers* numbers = DamageNumbers::Instance().get()) {
+      const glm::vec3 at = collision.contactCount > 0 ? collision.contacts[0].point : transform().position();
+      numbers->ShowDamage(collision.gameObject(), at, damage, spark ? spark->settings.color : glm::vec4(1.0f));
+    }
 }
 
 vq::Routine Bullet::Destroy() {

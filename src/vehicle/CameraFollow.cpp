@@ -1,5 +1,6 @@
 #include "vehicle/CameraFollow.hpp"
 
+#include "platform/audio/DeviceAudio.hpp"
 #include "platform/math/MathHelpers.hpp"
 #include "platform/runtime/Device.hpp"
 #include "vehicle/Player.hpp"
@@ -19,7 +20,10 @@ void CameraFollow::LateUpdate() {
   const glm::vec3 vehicle = local->transform().position();
   runtimeDamping = vq::Lerp(runtimeDamping, damping, dt);
   transform().SetPosition(vq::SmoothDamp(transform().position(), vehicle + offset, velocity, runtimeDamping, dt));
-  if (vq::GameObject* listener = audioListener.get()) listener->transform().SetPosition(vehicle + glm::vec3(0, 5, 0));
+  if (vq::GameObject* listener = audioListener.get()) {
+    listener->transform().SetPosition(vehicle + glm::vec3(0, 5, 0));
+    vq::DeviceAudio::Of(device()).SetListener(listener->transform().position());
+  }
 }
 
 }  // namespace velquor

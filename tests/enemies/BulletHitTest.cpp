@@ -24,6 +24,7 @@ class RecordingTarget : public vq::Component, public EnemyTarget {
     credited = stats;
   }
   void SendEnemyState(EnemyState state) override { calls.push_back(state == EnemyState::Poison ? "Poison" : "Frozen"); }
+  void ShowHit() override {}
 };
 
 WaveSettings WithTarget() {
@@ -142,6 +143,8 @@ TEST(BulletHits, OnlyTheShootersOwnBulletsReportAndEachHitCountsOnce) {
     vq::Ref<Bullet> bullet(r.Fire(*s.device, "Bullet_Poison", aim, s.own));
     ASSERT_TRUE(bullet);
     ASSERT_TRUE(r.m.bed.StepUntil([&] { return !bullet || bullet->ended(); }, 120)) << "the bullet reaches the enemy";
+    const EnemyAI* struck = s.device == &client ? r.m.CopyOf(client, enemy) : enemy;
+    EXPECT_EQ(struck->enemyLook->state(), EnemyLook::State::Hit) << "every bullet's hit flashes where it is seen";
     r.m.bed.StepFrames(4);
     EXPECT_EQ(enemy->health.value(), s.healthAfter);
   }
@@ -163,6 +166,21 @@ TEST(BulletHits, ABulletThatHitsAWallBeforeItsShotSoundEndsLingersInvisibly) {
   r.m.bed.StepFrames(2);
   EXPECT_TRUE(bullet) << "still there while its sound plays";
   EXPECT_TRUE(r.m.bed.StepUntil([&] { return !bullet; }, 60)) << "gone once its sound and spark are over";
+}
+
+// Sparks fly back off the wall a bullet hits, into the arena.
+TEST(BulletHits, AWallHitSparksBackIntoTheArena) {
+  BulletRange r;
+  ASSERT_TRUE(r.m.started);
+  vq::Ref<Bullet> bullet(r.Fire(r.m.host(), "Bullet", {0.0f, 1.0f, 29.7f}, false));
+  ASSERT_TRUE(bullet);
+  ASSERT_TRUE(r.m.bed.StepUntil([&] { return bullet->ended(); }, 30));
+  const vq::ParticleSystem& spark = *bullet->hitSpark;
+  ASSERT_FALSE(spark.particles().empty());
+  r.m.bed.StepFrames(6);
+  const float wall = 30.0f, bulletZ = bullet->transform().position().z;
+  ASSERT_GT(spark.particles().size(), 0u);
+  for (const auto& p : spark.particles()) EXPECT_LT(p.position.z, std::min(wall, bulletZ + 0.05f));
 }
 
 }  // namespace

@@ -50,7 +50,8 @@ TEST(PreferenceKeys, AFreshInstallReadsEveryDefaultAndStoresNothing) {
   for (const YesNo& c :
        {YesNo{prefs::kMusic, true}, YesNo{prefs::kSounds, true}, YesNo{prefs::kShadows, true},
         YesNo{prefs::kVibration, true}, YesNo{prefs::kScreenShake, true}, YesNo{prefs::kHideJoystick, false},
-        YesNo{prefs::kShadow, false}, YesNo{prefs::kFirstTime, true}, YesNo{prefs::kCloudSaveEnabled, false}}) {
+        YesNo{prefs::kShadow, false}, YesNo{prefs::kFirstTime, true}, YesNo{prefs::kCloudSaveEnabled, false},
+        YesNo{prefs::kDamageNumbers, true}}) {
     SCOPED_TRACE(std::string(c.key.name));
     EXPECT_EQ(p.GetYesNo(c.key), c.expected);
   }

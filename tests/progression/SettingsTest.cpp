@@ -37,6 +37,7 @@ class SettingsTest : public vqtest::ProgressionFixture {
     settings.vibration = toggle("Vibration");
     settings.screenShake = toggle("ScreenShake");
     settings.hideJoystick = toggle("HideJoystick");
+    settings.damageNumbers = toggle("DamageNumbers");
     dev.EndBuild();
     Step();
     return settings;
@@ -53,6 +54,7 @@ TEST_F(SettingsTest, AFreshStoreMeansFullSoundShadowsShakeAndVibrationOnAndJoyst
   EXPECT_TRUE(flags.VibrationEnabled);
   EXPECT_TRUE(flags.ScreenShakeEnabled);
   EXPECT_FALSE(flags.HideJoystick);
+  EXPECT_TRUE(flags.DamageNumbersEnabled);
   EXPECT_FALSE(store().HasKey("Music")) << "applying at start stores nothing";
 }
 
@@ -63,6 +65,7 @@ TEST_F(SettingsTest, StoredChoicesApplyAtStartWithoutThePanel) {
   store().SetInt("ScreenShake", 1);
   store().SetInt("Vibration", 0);
   store().SetInt("HideJoystick", 1);
+  store().SetInt("DamageNumbers", 0);
   ProgressionStartUp(dev);
   EXPECT_EQ(Mixer("Music"), -80.0f);
   EXPECT_FALSE(ShadowsOn());
@@ -70,6 +73,7 @@ TEST_F(SettingsTest, StoredChoicesApplyAtStartWithoutThePanel) {
   EXPECT_TRUE(flags.ScreenShakeEnabled);
   EXPECT_FALSE(flags.VibrationEnabled);
   EXPECT_TRUE(flags.HideJoystick);
+  EXPECT_FALSE(flags.DamageNumbersEnabled);
 }
 
 TEST_F(SettingsTest, SwitchingMusicOffSilencesItAndStoresZeroAndBackOnStoresOne) {
@@ -85,6 +89,18 @@ TEST_F(SettingsTest, SwitchingMusicOffSilencesItAndStoresZeroAndBackOnStoresOne)
   panel.ApplyChanges();
   EXPECT_EQ(Mixer("Music"), 0.0f);
   EXPECT_EQ(store().GetInt("Music", 9), 1);
+}
+
+TEST_F(SettingsTest, TheDamageNumbersSwitchStoresItsKeyAndTurnsTheFlag) {
+  Settings& panel = MakePanel();
+  const SettingsFlags& flags = dev.Get<SettingsFlags>();
+  EXPECT_TRUE(panel.damageNumbers->isOn()) << "on for a new player";
+  EXPECT_TRUE(flags.DamageNumbersEnabled);
+  panel.damageNumbers->SetIsOnWithoutNotify(false);
+  panel.ApplyChanges();
+  EXPECT_FALSE(flags.DamageNumbersEnabled);
+  EXPECT_EQ(store().GetInt("DamageNumbers", 9), 0);
+  EXPECT_EQ(store().GetInt("ScreenShake", 9), 1) << "the other switches keep theirs";
 }
 
 TEST_F(SettingsTest, TheShadowToggleKeepsToItsOwnKey) {
@@ -135,7 +151,7 @@ TEST_F(AutoQualityTest, ThePanelsShadowSwitchIsTurnedOffWhenThePanelIsThere) {
   EXPECT_FALSE(panel.shadows->isOn());
   EXPECT_FALSE(ShadowsOn());
   EXPECT_EQ(store().GetInt("Shadows", 1), 0);
-  EXPECT_EQ(store().GetInt("Music", 9), 1) << "the panel stored all six together";
+  EXPECT_EQ(store().GetInt("Music", 9), 1) << "the panel stored them all together";
 }
 
 TEST_F(AutoQualityTest, ASecondRunNeverTestsAgain) {

@@ -41,8 +41,8 @@ TEST(EnemyTemplates, EverySizeRisesWalksLungesFallsAndSinks) {
     EXPECT_FALSE(ai->skinnedMesh->enabled()) << "hidden until birth";
     const auto looks = o->GetComponentsInChildren<vq::Renderable>();
     EXPECT_GT(looks.size(), 3u) << "a silhouette of several pieces";
-    auto shown = [&looks](const vq::Renderable* r) { return r->enabled() || r->gameObject().name() == "Arrow"; };
-    EXPECT_EQ(std::count_if(looks.begin(), looks.end(), shown), 1) << "the pieces wait for the body";
+    auto shown = [](const vq::Renderable* r) { return r->enabled(); };
+    EXPECT_EQ(std::count_if(looks.begin(), looks.end(), shown), 0) << "the pieces wait for the body";
 
     device.Step(kFrame);
     EXPECT_TRUE(ai->skinnedMesh->enabled());
@@ -95,7 +95,6 @@ std::optional<float> PixelsAcross(vq::GameObject& enemy, const vq::CameraProject
   float left = std::numeric_limits<float>::infinity(), right = -left;
   bool inView = true;
   for (vq::Renderable* look : enemy.GetComponentsInChildren<vq::Renderable>(true)) {
-    if (look->gameObject().name() == "Arrow") continue;  // the marker above it, not the enemy
     const glm::mat4 world = look->transform().localToWorld() * glm::translate(glm::mat4(1.0f), look->offset) *
                             glm::scale(glm::mat4(1.0f), look->size);
     for (int axis = 0; axis < 3; ++axis)

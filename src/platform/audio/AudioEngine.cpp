@@ -10,7 +10,8 @@
 namespace vq {
 
 AudioEngine::AudioEngine(const AudioEngineConfig& config)
-    : sampleRate_(config.sampleRate > 0 ? config.sampleRate : 48000) {
+    : limiter_(config.sampleRate > 0 ? config.sampleRate : 48000),
+      sampleRate_(config.sampleRate > 0 ? config.sampleRate : 48000) {
   if (config.openDevice) OpenDevice();
 }
 
@@ -55,7 +56,8 @@ void AudioEngine::Update(float deltaTime) {
   std::lock_guard lock(mutex_);
   for (Voice& voice : voices_) {
     if (!voice.active) continue;
-    const float length = voice.clip->LengthSeconds();
+    // A voice played faster is over sooner.
+    const float length = voice.clip->LengthSeconds() / voice.pitch;
     voice.playedSeconds += deltaTime;
     if (voice.loop) {
       voice.playedSeconds = std::fmod(voice.playedSeconds, length);
@@ -66,26 +68,61 @@ void AudioEngine::Update(float deltaTime) {
   }
 }
 
-VoiceId AudioEngine::Start(std::shared_ptr<const AudioClip> clip, float volume, bool loop, AudioGroupId group) {
-  if (clip == nullptr || clip->samples.empty() || clip->sampleRate <= 0) return {};
+void AudioEngine::SetVoiceLimit(std::string_view clipName, int voices) {
   std::lock_guard lock(mutex_);
-  for (std::uint32_t slot = 0; slot < voices_.size(); ++slot) {
-    Voice& voice = voices_[slot];
-    if (voice.active) continue;
-    voice.clip = std::move(clip);
-    voice.generation = nextGeneration_++;
-    if (nextGeneration_ == 0) nextGeneration_ = 1;
-    voice.active = true;
-    voice.loop = loop;
-    voice.volume = std::max(volume, 0.0f);
-    voice.group = group;
-    voice.playedSeconds = 0.0f;
-    voice.cursor = 0.0;
-    return {slot, voice.generation};
+  std::erase_if(voiceLimits_, [&](const auto& limit) { return limit.first == clipName; });
+  if (voices > 0) voiceLimits_.emplace_back(std::string(clipName), voices);
+}
+
+int AudioEngine::PlayingCount(std::string_view clipName) const {
+  std::lock_guard lock(mutex_);
+  return static_cast<int>(std::count_if(voices_.begin(), voices_.end(),
+                                        [&](const Voice& v) { return v.active && v.clip->name == clipName; }));
+}
+
+AudioEngine::Voice* AudioEngine::FreeVoice(const AudioClip& clip, float distance) {
+  int limit = 0;
+  for (const auto& [name, voices] : voiceLimits_)
+    if (name == clip.name) limit = voices;
+  if (limit > 0) {
+    int playing = 0;
+    Voice* farthest = nullptr;
+    for (Voice& voice : voices_) {
+      if (!voice.active || voice.clip->name != clip.name) continue;
+      ++playing;
+      if (!farthest || voice.distance > farthest->distance ||
+          (voice.distance == farthest->distance && voice.playedSeconds > farthest->playedSeconds))
+        farthest = &voice;
+    }
+    // At its limit a clip's nearer (or newer, among equals) sound takes the voice of
+    // its farthest; a farther one is not heard.
+    if (playing >= limit) return farthest && distance <= farthest->distance ? farthest : nullptr;
   }
+  for (Voice& voice : voices_)
+    if (!voice.active) return &voice;
   if (!warnedFull_) spdlog::warn("all {} audio voices busy; sound dropped", kMaxVoices);
   warnedFull_ = true;
-  return {};
+  return nullptr;
+}
+
+VoiceId AudioEngine::Start(std::shared_ptr<const AudioClip> clip, float volume, bool loop, AudioGroupId group,
+                           PlayOptions options) {
+  if (clip == nullptr || clip->samples.empty() || clip->sampleRate <= 0) return {};
+  std::lock_guard lock(mutex_);
+  Voice* voice = FreeVoice(*clip, options.distance);
+  if (!voice) return {};
+  voice->clip = std::move(clip);
+  voice->generation = nextGeneration_++;
+  if (nextGeneration_ == 0) nextGeneration_ = 1;
+  voice->active = true;
+  voice->loop = loop;
+  voice->volume = std::max(volume, 0.0f);
+  voice->group = group;
+  voice->playedSeconds = 0.0f;
+  voice->cursor = 0.0;
+  voice->pitch = std::clamp(options.pitch, 0.25f, 4.0f);
+  voice->distance = std::max(options.distance, 0.0f);
+  return {static_cast<std::uint32_t>(voice - voices_.data()), voice->generation};
 }
 
 void AudioEngine::Stop(VoiceId id) {
@@ -161,7 +198,7 @@ void AudioEngine::MixVoices(std::span<float> stereoFrames, AudioGroupId leftOut,
     // Every seat's device plays the world's sounds: the engine heard through has them.
     if (through && through->PlaysTwinOf(voice)) continue;
     const AudioClip& clip = *voice.clip;
-    const double step = static_cast<double>(clip.sampleRate) / static_cast<double>(sampleRate_);
+    const double step = static_cast<double>(clip.sampleRate) * voice.pitch / static_cast<double>(sampleRate_);
     const double length = static_cast<double>(clip.samples.size());
     const bool known = voice.group >= 0 && voice.group < AudioMixer::kMaxGroups;
     const float gain =
@@ -188,9 +225,14 @@ void AudioEngine::DeviceCallback(void* engine, std::uint8_t* stream, int length)
   std::memset(stream, 0, static_cast<std::size_t>(length));
   auto* output = reinterpret_cast<float*>(stream);
   const std::size_t count = static_cast<std::size_t>(length) / sizeof(float);
-  std::span<float> frames(output, count);
-  static_cast<AudioEngine*>(engine)->Mix(frames);
-  for (float& sample : frames) sample = std::clamp(sample, -1.0f, 1.0f);
+  static_cast<AudioEngine*>(engine)->Render(std::span<float>(output, count));
+}
+
+void AudioEngine::Render(std::span<float> stereoFrames) {
+  std::fill(stereoFrames.begin(), stereoFrames.end(), 0.0f);
+  Mix(stereoFrames);
+  limiter_.Process(stereoFrames);
+  for (float& sample : stereoFrames) sample = std::clamp(sample, -1.0f, 1.0f);
 }
 
 }  // namespace vq

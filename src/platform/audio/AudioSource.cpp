@@ -30,7 +30,7 @@ bool AudioSource::SetGroup(std::string_view groupName) {
 
 void AudioSource::Play() {
   engine_->Stop(voice_);
-  voice_ = engine_->Start(clip_, volume_, loop_, group_);
+  voice_ = engine_->Start(clip_, volume_, loop_, group_, options_);
 }
 
 void AudioSource::Stop() {
@@ -41,7 +41,7 @@ void AudioSource::Stop() {
 bool AudioSource::IsPlaying() const { return engine_->IsPlaying(voice_); }
 
 void AudioSource::PlayOneShot(std::shared_ptr<const AudioClip> clip, float volumeScale) {
-  engine_->Start(std::move(clip), volume_ * volumeScale, false, group_);
+  engine_->Start(std::move(clip), volume_ * volumeScale, false, group_, options_);
 }
 
 }  // namespace vq

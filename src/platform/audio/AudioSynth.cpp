@@ -94,6 +94,135 @@ AudioClip AudioSynth::Hit() {
   return clip;
 }
 
+AudioClip AudioSynth::Impact() {
+  AudioClip clip = MakeClip("Impact", 0.09f);
+  Noise noise;
+  float phase = 0.0f;
+  float band = 0.0f;
+  float low = 0.0f;
+  for (std::size_t i = 0; i < clip.samples.size(); ++i) {
+    const float t = Time(clip, i);
+    phase += (900.0f * std::exp(-t * 40.0f) + 260.0f) / static_cast<float>(clip.sampleRate);
+    // Noise with its highs and lows cut: a dull tap rather than a hiss.
+    low += 0.35f * (noise.Next() - low);
+    band += 0.5f * (low - band);
+    const float tap = (low - band) * std::exp(-t * 70.0f);
+    const float blip = std::sin(kTwoPi * phase) * std::exp(-t * 45.0f);
+    clip.samples[i] = 0.8f * tap + 0.5f * blip;
+  }
+  FadeEdges(clip, 0.001f);
+  Normalise(clip, 0.6f);
+  return clip;
+}
+
+AudioClip AudioSynth::Bite() {
+  AudioClip clip = MakeClip("Bite", 0.2f);
+  Noise noise;
+  float low = 0.0f;
+  for (std::size_t i = 0; i < clip.samples.size(); ++i) {
+    const float t = Time(clip, i);
+    float sample = 0.0f;
+    low += 0.15f * (noise.Next() - low);
+    for (const float at : {0.0f, 0.08f}) {
+      if (t < at) continue;
+      const float u = t - at;
+      const float snap = std::exp(-u * 55.0f);
+      sample += (2.5f * low + std::sin(kTwoPi * (150.0f - 300.0f * u) * u)) * snap;
+    }
+    clip.samples[i] = sample;
+  }
+  FadeEdges(clip, 0.002f);
+  Normalise(clip, 0.7f);
+  return clip;
+}
+
+AudioClip AudioSynth::EnemyDeath() {
+  AudioClip clip = MakeClip("EnemyDeath", 0.45f);
+  Noise noise;
+  float phase = 0.0f;
+  float low = 0.0f;
+  for (std::size_t i = 0; i < clip.samples.size(); ++i) {
+    const float t = Time(clip, i);
+    // A pop that falls away, wobbling as it goes.
+    const float frequency = 70.0f + 520.0f * std::exp(-t * 9.0f) * (1.0f + 0.25f * std::sin(kTwoPi * 18.0f * t));
+    phase += frequency / static_cast<float>(clip.sampleRate);
+    low += 0.25f * (noise.Next() - low);
+    const float body = std::sin(kTwoPi * phase) * std::exp(-t * 7.0f);
+    const float splat = 1.5f * low * std::exp(-t * 28.0f);
+    clip.samples[i] = body + splat;
+  }
+  FadeEdges(clip, 0.004f);
+  Normalise(clip, 0.75f);
+  return clip;
+}
+
+AudioClip AudioSynth::Hurt() {
+  AudioClip clip = MakeClip("Hurt", 0.3f);
+  Noise noise;
+  float low = 0.0f;
+  for (std::size_t i = 0; i < clip.samples.size(); ++i) {
+    const float t = Time(clip, i);
+    // Inharmonic partials ring like struck metal over a dull thump and a crunch.
+    const float clank = 0.5f * std::sin(kTwoPi * 330.0f * t) + 0.35f * std::sin(kTwoPi * 781.0f * t) +
+                        0.25f * std::sin(kTwoPi * 1237.0f * t);
+    low += 0.3f * (noise.Next() - low);
+    const float thump = std::sin(kTwoPi * (90.0f * t + 2.0f * (1.0f - std::exp(-t * 30.0f))));
+    clip.samples[i] = clank * std::exp(-t * 16.0f) + thump * std::exp(-t * 18.0f) + 1.2f * low * std::exp(-t * 35.0f);
+  }
+  FadeEdges(clip, 0.002f);
+  Normalise(clip, 0.8f);
+  return clip;
+}
+
+AudioClip AudioSynth::Down() {
+  AudioClip clip = MakeClip("Down", 1.1f);
+  Noise noise;
+  float phase = 0.0f;
+  float low = 0.0f;
+  for (std::size_t i = 0; i < clip.samples.size(); ++i) {
+    const float t = Time(clip, i);
+    // A whine sinking from A4 to the bottom while its wobble slows: something dying down.
+    const float frequency = 70.0f + 370.0f * std::exp(-t * 2.6f);
+    phase += frequency / static_cast<float>(clip.sampleRate);
+    const float wobble = 1.0f - 0.35f * (0.5f + 0.5f * std::sin(kTwoPi * (9.0f - 5.0f * t) * t));
+    const float release = std::clamp((1.1f - t) / 0.5f, 0.0f, 1.0f);
+    const float whine = (0.6f * Saw(phase) + 0.4f * std::sin(kTwoPi * phase)) * wobble * release;
+    low += 0.2f * (noise.Next() - low);
+    clip.samples[i] = 0.7f * whine + 1.6f * low * std::exp(-t * 14.0f);
+  }
+  FadeEdges(clip, 0.005f);
+  Normalise(clip, 0.7f);
+  return clip;
+}
+
+AudioClip AudioSynth::Revive() {
+  AudioClip clip = MakeClip("Revive", 0.9f);
+  constexpr int kNotes[] = {67, 71, 74, 79};  // G4 B4 D5 G5, rising
+  constexpr float kStep = 0.09f;
+  Noise noise;
+  float air = 0.0f;
+  for (std::size_t i = 0; i < clip.samples.size(); ++i) {
+    const float t = Time(clip, i);
+    float sample = 0.0f;
+    for (int n = 0; n < 4; ++n) {
+      const float start = static_cast<float>(n) * kStep;
+      if (t < start) continue;
+      const float u = t - start;
+      const float hz = MidiToHz(kNotes[n]);
+      const float ring = n == 3 ? std::exp(-u * 3.0f) : std::exp(-u * 6.0f);
+      sample +=
+          (std::sin(kTwoPi * hz * u) + 0.3f * std::sin(kTwoPi * 2.0f * hz * u)) * ring * std::min(u / 0.004f, 1.0f);
+    }
+    // A rising breath of air under the bells.
+    air += 0.1f * (noise.Next() - air);
+    const float swell = std::min(t / 0.3f, 1.0f) * std::exp(-t * 4.0f);
+    clip.samples[i] = sample * (1.0f + 0.15f * std::sin(kTwoPi * 11.0f * t)) + 1.5f * air * swell;
+  }
+  FadeEdges(clip, 0.005f);
+  Normalise(clip, 0.65f);
+  return clip;
+}
+
 AudioClip AudioSynth::WaveHorn() {
   AudioClip clip = MakeClip("WaveHorn", 1.6f);
   float phaseA = 0.0f;

@@ -12,6 +12,12 @@ class AudioSynth {
 
   static AudioClip Shot();         // sharp falling zap with a noise crack
   static AudioClip Hit();          // low thump with a short noise burst
+  static AudioClip Impact();       // a bullet striking: a short, soft tick (heard often)
+  static AudioClip Bite();         // an enemy's attack: two quick snapping chomps
+  static AudioClip EnemyDeath();   // a wet pop falling away in pitch
+  static AudioClip Hurt();         // the player's vehicle hit: a metallic clank and crunch
+  static AudioClip Down();         // the player's vehicle down: a sinking power-down whine
+  static AudioClip Revive();       // back up: a rising bell arpeggio with a shimmer
   static AudioClip WaveHorn();     // rising two-note horn announcing a wave
   static AudioClip PickupChime();  // two bright bell notes
   static AudioClip PowerUp();      // a quick rising arpeggio: a new weapon or power

@@ -27,6 +27,18 @@ std::shared_ptr<const AudioClip> DeviceAudio::Clip(std::string_view name) {
     clip = AudioSynth::Shot();
   else if (name == "Hit")
     clip = AudioSynth::Hit();
+  else if (name == "Impact")
+    clip = AudioSynth::Impact();
+  else if (name == "Bite")
+    clip = AudioSynth::Bite();
+  else if (name == "EnemyDeath")
+    clip = AudioSynth::EnemyDeath();
+  else if (name == "Hurt")
+    clip = AudioSynth::Hurt();
+  else if (name == "Down")
+    clip = AudioSynth::Down();
+  else if (name == "Revive")
+    clip = AudioSynth::Revive();
   else if (name == "WaveHorn")
     clip = AudioSynth::WaveHorn();
   else if (name == "PickupChime")
@@ -50,6 +62,19 @@ std::shared_ptr<const AudioClip> DeviceAudio::Clip(std::string_view name) {
   auto shared = std::make_shared<const AudioClip>(std::move(clip));
   clips_.emplace(std::string(name), shared);
   return shared;
+}
+
+float DeviceAudio::DistanceToListener(const glm::vec3& position) const {
+  return listener_ ? glm::length(position - *listener_) : 0.0f;
+}
+
+float DeviceAudio::VariedPitch(float pitch, float jitter) {
+  if (jitter <= 0.0f) return pitch;
+  variation_ ^= variation_ << 13;
+  variation_ ^= variation_ >> 17;
+  variation_ ^= variation_ << 5;
+  const float unit = static_cast<float>(variation_ & 0xFFFFFF) / 8388607.5f - 1.0f;  // -1 .. 1
+  return pitch * (1.0f + jitter * unit);
 }
 
 void DeviceAudio::Update(float) { engine_->Update(device_.clock().unscaledDeltaTime()); }

@@ -2,6 +2,7 @@
 
 #include "platform/audio/DeviceAudio.hpp"
 #include "platform/runtime/Device.hpp"
+#include "platform/runtime/Transform.hpp"
 
 namespace vq {
 
@@ -14,8 +15,11 @@ void SoundSource::OnDestroy() { source_.reset(); }
 
 bool SoundSource::Prepare() {
   if (!source_) return false;
-  auto named = DeviceAudio::Of(device()).Clip(clip);
+  DeviceAudio& audio = DeviceAudio::Of(device());
+  auto named = audio.Clip(clip);
   if (!named) return false;
+  source_->SetPitch(audio.VariedPitch(pitch, pitchJitter));
+  source_->SetDistance(audio.DistanceToListener(transform().position()));
   source_->SetClip(std::move(named));
   source_->SetVolume(volume);
   source_->SetLoop(loop);
@@ -35,7 +39,10 @@ bool SoundSource::isPlaying() const { return source_ && source_->IsPlaying(); }
 
 void SoundSource::PlayOneShot(const std::string& clipName, float volumeScale) {
   if (!source_) return;
-  if (auto named = DeviceAudio::Of(device()).Clip(clipName)) source_->PlayOneShot(std::move(named), volumeScale);
+  DeviceAudio& audio = DeviceAudio::Of(device());
+  source_->SetPitch(audio.VariedPitch(pitch, pitchJitter));
+  source_->SetDistance(audio.DistanceToListener(transform().position()));
+  if (auto named = audio.Clip(clipName)) source_->PlayOneShot(std::move(named), volumeScale);
 }
 
 }  // namespace vq

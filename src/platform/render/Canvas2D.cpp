@@ -112,6 +112,16 @@ void Canvas2D::AddTriangle(const glm::vec2& a, const glm::vec2& b, const glm::ve
   batches_.back().count += 3;
 }
 
+void Canvas2D::AddShadedTriangle(const glm::vec2& a, const glm::vec2& b, const glm::vec2& c, const glm::vec4& colourA,
+                                 const glm::vec4& colourB, const glm::vec4& colourC) {
+  UseTexture(nullptr);
+  const glm::vec2 uv{0.5f};
+  vertices_.push_back({a, uv, colourA});
+  vertices_.push_back({b, uv, colourB});
+  vertices_.push_back({c, uv, colourC});
+  batches_.back().count += 3;
+}
+
 void Canvas2D::AddTexturedQuad(const glm::vec2& min, const glm::vec2& max, const glm::vec2& uvTopLeft,
                                const glm::vec2& uvBottomRight, const glm::vec4& colour) {
   const Vertex bottomLeft{min, {uvTopLeft.x, uvBottomRight.y}, colour};
@@ -216,6 +226,21 @@ void Canvas2D::DrawRing(const glm::vec2& centre, float outerRadius, float innerR
     const glm::vec2 d1{std::cos(a1), std::sin(a1)};
     AddTriangle(centre + d0 * innerRadius, centre + d0 * outerRadius, centre + d1 * outerRadius, colour);
     AddTriangle(centre + d0 * innerRadius, centre + d1 * outerRadius, centre + d1 * innerRadius, colour);
+  }
+}
+
+void Canvas2D::DrawEdgeGlow(const glm::vec2& min, const glm::vec2& size, float depth, const glm::vec4& colour) {
+  if (colour.a <= 0.0f || size.x <= 0.0f || size.y <= 0.0f || depth <= 0.0f) return;
+  depth = std::min(depth, 0.5f * std::min(size.x, size.y));
+  const glm::vec4 clear{glm::vec3(colour), 0.0f};
+  const glm::vec2 max = min + size;
+  // The outer corners, then the inner ones, counter-clockwise from the lower left.
+  const glm::vec2 outer[4] = {min, {max.x, min.y}, max, {min.x, max.y}};
+  const glm::vec2 inner[4] = {min + depth, {max.x - depth, min.y + depth}, max - depth, {min.x + depth, max.y - depth}};
+  for (int edge = 0; edge < 4; ++edge) {
+    const int next = (edge + 1) % 4;
+    AddShadedTriangle(outer[edge], outer[next], inner[next], colour, colour, clear);
+    AddShadedTriangle(outer[edge], inner[next], inner[edge], colour, clear, clear);
   }
 }
 

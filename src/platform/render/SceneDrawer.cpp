@@ -18,6 +18,9 @@ std::uint32_t PackColour(const glm::vec4& c) {
   auto byte = [](float v) { return static_cast<std::uint32_t>(glm::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
   return byte(c.r) << 24 | byte(c.g) << 16 | byte(c.b) << 8 | byte(c.a);
 }
+// An "edge" sprite glows this share of its shorter side in from its edges.
+constexpr float kEdgeGlowDepth = 0.22f;
+
 std::uint32_t PackEmissive(const glm::vec3& c) { return PackColour(glm::vec4(c, 1.0f)); }
 
 TextAlign HorizontalOf(Text::Alignment a) {
@@ -87,6 +90,11 @@ void SceneDrawer::SubmitUi(Device& device) {
       const UiImage& image = *item.image;
       if (image.sprite == "circle") {
         canvas.DrawCircle(item.centre, 0.5f * std::min(item.size.x, item.size.y), item.colour);
+        continue;
+      }
+      if (image.sprite == "edge") {
+        canvas.DrawEdgeGlow(item.centre - item.size * 0.5f, item.size,
+                            kEdgeGlowDepth * std::min(item.size.x, item.size.y), item.colour);
         continue;
       }
       CanvasQuad quad;

@@ -23,11 +23,22 @@ TEST(AudioSynthTest, EverySoundIsAudibleBoundedAndAsLongAsIntended) {
     std::string name;
     std::function<AudioClip()> make;
     float seconds;
-  } cases[] = {{"Shot", AudioSynth::Shot, 0.18f},          {"Hit", AudioSynth::Hit, 0.25f},
-               {"WaveHorn", AudioSynth::WaveHorn, 1.6f},   {"PickupChime", AudioSynth::PickupChime, 0.5f},
-               {"PowerUp", AudioSynth::PowerUp, 0.45f},    {"Reload", AudioSynth::Reload, 0.3f},
-               {"Heal", AudioSynth::Heal, 0.7f},           {"Explosion", AudioSynth::Explosion, 1.4f},
-               {"EngineHum", AudioSynth::EngineHum, 1.0f}, {"MusicLoop", AudioSynth::MusicLoop, 8.0f}};
+  } cases[] = {{"Shot", AudioSynth::Shot, 0.18f},
+               {"Hit", AudioSynth::Hit, 0.25f},
+               {"Impact", AudioSynth::Impact, 0.09f},
+               {"Bite", AudioSynth::Bite, 0.2f},
+               {"EnemyDeath", AudioSynth::EnemyDeath, 0.45f},
+               {"Hurt", AudioSynth::Hurt, 0.3f},
+               {"Down", AudioSynth::Down, 1.1f},
+               {"Revive", AudioSynth::Revive, 0.9f},
+               {"WaveHorn", AudioSynth::WaveHorn, 1.6f},
+               {"PickupChime", AudioSynth::PickupChime, 0.5f},
+               {"PowerUp", AudioSynth::PowerUp, 0.45f},
+               {"Reload", AudioSynth::Reload, 0.3f},
+               {"Heal", AudioSynth::Heal, 0.7f},
+               {"Explosion", AudioSynth::Explosion, 1.4f},
+               {"EngineHum", AudioSynth::EngineHum, 1.0f},
+               {"MusicLoop", AudioSynth::MusicLoop, 8.0f}};
   for (const auto& c : cases) {
     const AudioClip clip = c.make();
     EXPECT_EQ(clip.name, c.name);

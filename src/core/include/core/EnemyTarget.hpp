@@ -15,6 +15,8 @@ class EnemyTarget {
   virtual void TakeHealth(float damage, PlayerStats* playerStats) = 0;
   // Host: starts the state on every device's copy of the enemy.
   virtual void SendEnemyState(EnemyState state) = 0;
+  // Every device: a bullet struck the enemy here, for its look (a flash); nothing else.
+  virtual void ShowHit() = 0;
 
  protected:
   ~EnemyTarget() = default;

@@ -8,6 +8,7 @@
 #include <glm/glm.hpp>
 
 #include "core/EnemyTarget.hpp"
+#include "enemies/EnemyLook.hpp"
 #include "platform/audio/SoundSource.hpp"
 #include "platform/nav/NavMeshAgent.hpp"
 #include "platform/net/NetworkBehaviour.hpp"
@@ -59,6 +60,7 @@ class EnemyAI : public vq::NetworkBehaviour, public EnemyTarget {
   vq::Ref<vq::ParticleSystem> bornDust, deadDust, frozenParticle, poisonParticle;
   vq::Ref<vq::GameObject> Arrow;
   vq::Ref<vq::SoundSource> attackSound, deadSound;
+  vq::Ref<EnemyLook> enemyLook;  // how it shows a hit, its states and its death
 
   vq::SyncVar<float> health{*this, 0, "health"};
   vq::SyncVar<bool> isFrozen{*this, 1, "isFrozen"};
@@ -88,6 +90,7 @@ class EnemyAI : public vq::NetworkBehaviour, public EnemyTarget {
   // EnemyTarget (host).
   void TakeHealth(float damage, PlayerStats* playerStats) override;
   void SendEnemyState(EnemyState state) override { RpcEnemyState(state); }
+  void ShowHit() override;
 
   void Start() override;
   void Update() override;

@@ -2,9 +2,9 @@
 // A pickup that a dying enemy left: a small item that spins and bobs, lies in the
 // arena for `lifetime` seconds, flashes during its last 5 and vanishes when it expires
 // or when a player drives over it. The host times the expiry; the device whose own
-// vehicle touches it claims it, plays its sound and applies its effect through that
-// vehicle's PowerUpsHandler. The host does not arbitrate: two devices that both still
-// see the pickup available both take it.
+// vehicle touches it claims it, plays its sound, applies its effect through that
+// vehicle's PowerUpsHandler and says what it gave in a popup over the vehicle. The host does not arbitrate: two devices
+// that both still see the pickup available both take it.
 #include <string>
 
 #include "platform/audio/SoundSource.hpp"
@@ -41,6 +41,7 @@ class PowerUps : public vq::NetworkBehaviour {
   static constexpr float kFlashInterval = 0.18f;
   static constexpr float kBobRate = 3.0f;  // radians per second of the bob's sine
   static constexpr float kHiddenSeconds = 2.0f;
+  static constexpr float kPopupLighten = 0.3f;  // the popup's colour: the item's, lightened
 
   std::string_view networkClassName() const override { return "PowerUps"; }
 
@@ -61,6 +62,7 @@ class PowerUps : public vq::NetworkBehaviour {
   vq::Ref<vq::Renderable> colorMesh;
   vq::Ref<vq::Renderable> textureMesh;
   vq::Ref<vq::GameObject> mapIndicator;
+  vq::Ref<vq::GameObject> symbol;  // the rest of the item's shape beside colorMesh, hidden with it
   vq::Ref<vq::SoundSource> audioSource;
   std::string bombParticle;  // the explosion template a bomb shows
 

@@ -1,7 +1,7 @@
 #pragma once
-// The settings panel: music, sounds, shadows, vibration, screen shake and the
-// joysticks' base, kept in the preferences store and applied to the mixer, the
-// engine's shadows and the class-wide flags (SettingsFlags).
+// The settings panel: music, sounds, shadows, vibration, screen shake, the joysticks'
+// base and the damage numbers, kept in the preferences store and applied to the
+// mixer, the engine's shadows and the class-wide flags (SettingsFlags).
 #include <string_view>
 
 #include "platform/runtime/Component.hpp"
@@ -16,7 +16,7 @@ namespace velquor {
 
 class Settings : public vq::Component {
  public:
-  // What the six switches say, as stored or as the panel shows them.
+  // What the seven switches say, as stored or as the panel shows them.
   struct Choices {
     bool music = true;
     bool sounds = true;
@@ -24,6 +24,7 @@ class Settings : public vq::Component {
     bool vibration = true;
     bool screenShake = true;
     bool hideJoystick = false;
+    bool damageNumbers = true;
   };
 
   static vq::Ref<Settings>& Instance();
@@ -33,7 +34,7 @@ class Settings : public vq::Component {
   static void Apply(vq::Device& device, const Choices& choices);
 
   // Scene settings.
-  vq::Ref<vq::Toggle> music, sounds, shadows, vibration, screenShake, hideJoystick;
+  vq::Ref<vq::Toggle> music, sounds, shadows, vibration, screenShake, hideJoystick, damageNumbers;
 
   void Awake() override { Instance() = this; }
   void Start() override;

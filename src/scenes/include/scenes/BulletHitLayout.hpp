@@ -27,14 +27,19 @@ inline constexpr std::array<HitSpec, 7> kHits{{
     {"Bullet_VioletFire", 35.0f, Effect::Default, true, {0.75f, 0.35f, 1.0f, 1.0f}},
 }};
 
-inline constexpr int kSparkBurst = 10;
-inline constexpr float kSparkLifetime = 0.25f;
-inline constexpr float kSparkSpeed = 2.5f;
-inline constexpr float kSparkSize = 0.12f;
+// The hit spark: hot bits flying back off what was hit, falling, shrinking as they go.
+inline constexpr int kSparkBurst = 14;
+inline constexpr float kSparkLifetime = 0.3f;
+inline constexpr float kSparkSpeed = 4.5f;
+inline constexpr float kSparkSize = 0.2f;
+inline constexpr float kSparkEndSize = 0.04f;
+inline constexpr float kSparkSpread = 0.8f;
+inline constexpr float kSparkGravity = -10.0f;
 inline constexpr float kTrailLength = 0.5f;
 inline constexpr float kTrailWidth = 0.05f;
 inline constexpr float kTrailParticleRate = 40.0f;
-inline constexpr const char* kImpactSound = "Hit";
-inline constexpr float kImpactVolume = 0.5f;
+inline constexpr const char* kImpactSound = "Impact";
+inline constexpr float kImpactVolume = 0.45f;
+inline constexpr float kImpactPitchJitter = 0.12f;
 
 }  // namespace velquor::bullet_hit

@@ -87,12 +87,13 @@ struct SizeSpec {
   std::span<const PartSpec> parts;
   int damage;  // health taken per contact hit
   float mass;
+  float voicePitch;  // of its bite and its death: the small squeak, the big rumble
 };
 // clang-format off
 inline constexpr std::array<SizeSpec, 3> kSizes{{
-    {"Baby",   0, 0.55f, 1.25f, Shape::Sphere,  {1.22f, 1.02f, 1.12f}, {0.98f, 0.78f, 0.16f, 1.0f}, kBabyParts,   5,  1.0f},
-    {"Normal", 1, 0.65f, 1.9f,  Shape::Capsule, {1.25f, 1.6f, 1.25f},  {0.56f, 0.3f, 0.88f, 1.0f},  kNormalParts, 10, 2.5f},
-    {"Giant",  2, 1.0f,  2.45f, Shape::Sphere,  {1.9f, 1.8f, 1.6f},    {0.8f, 0.16f, 0.13f, 1.0f},  kGiantParts,  25, 8.0f},
+    {"Baby",   0, 0.55f, 1.25f, Shape::Sphere,  {1.22f, 1.02f, 1.12f}, {0.98f, 0.78f, 0.16f, 1.0f}, kBabyParts,   5,  1.0f, 1.35f},
+    {"Normal", 1, 0.65f, 1.9f,  Shape::Capsule, {1.25f, 1.6f, 1.25f},  {0.56f, 0.3f, 0.88f, 1.0f},  kNormalParts, 10, 2.5f, 1.0f},
+    {"Giant",  2, 1.0f,  2.45f, Shape::Sphere,  {1.9f, 1.8f, 1.6f},    {0.8f, 0.16f, 0.13f, 1.0f},  kGiantParts,  25, 8.0f, 0.7f},
 }};
 // clang-format on
 // The navigation mesh keeps an agent's centre this far from walls.
@@ -101,6 +102,45 @@ inline constexpr float kLargestRadius = [] {
   for (const SizeSpec& size : kSizes) largest = size.radius > largest ? size.radius : largest;
   return largest;
 }();
+
+// How an enemy shows what happens to it (EnemyLook): its skin blended towards a
+// colour and glowing, a health bar above it while it is hurt, a burst at its death
+// in its own colour, and a frozen or poisoned haze around its head.
+struct TintSpec {
+  glm::vec4 colour;
+  float amount;
+  glm::vec3 glow;
+};
+inline constexpr TintSpec kHitTint{{1.0f, 1.0f, 1.0f, 1.0f}, 0.7f, {0.55f, 0.55f, 0.55f}};
+inline constexpr TintSpec kFrozenTint{{0.72f, 0.9f, 1.0f, 1.0f}, 0.65f, {0.06f, 0.14f, 0.2f}};
+inline constexpr TintSpec kPoisonedTint{{0.45f, 0.95f, 0.25f, 1.0f}, 0.55f, {0.04f, 0.14f, 0.0f}};
+inline constexpr TintSpec kFrozenAndPoisonedTint{{0.55f, 0.95f, 0.8f, 1.0f}, 0.6f, {0.05f, 0.15f, 0.1f}};
+inline constexpr TintSpec kDeadTint{{0.22f, 0.2f, 0.2f, 1.0f}, 0.6f, {0.0f, 0.0f, 0.0f}};
+// The health bar: a world-space canvas above the capsule, as wide as the enemy.
+inline constexpr float kBarGap = 0.45f;              // above the capsule's top
+inline constexpr float kBarCanvasScale = 0.01f;      // world units per canvas unit
+inline constexpr float kBarWidthPerRadius = 220.0f;  // canvas units
+inline constexpr float kBarHeight = 20.0f;
+inline constexpr float kBarBorder = 3.0f;
+inline constexpr glm::vec4 kBarBackColour{0.08f, 0.06f, 0.06f, 0.8f};
+inline constexpr glm::vec4 kBarTrailColour{1.0f, 0.92f, 0.7f, 0.9f};
+inline constexpr glm::vec4 kBarColour{0.95f, 0.25f, 0.18f, 1.0f};
+inline constexpr glm::vec4 kFrozenBarColour{0.55f, 0.85f, 1.0f, 1.0f};
+inline constexpr glm::vec4 kPoisonedBarColour{0.5f, 0.95f, 0.3f, 1.0f};
+// The death burst, for a Baby; bigger sizes scale it with their radius.
+inline constexpr int kBurstCount = 30;
+inline constexpr float kBurstSize = 0.3f;
+inline constexpr float kBurstSpeed = 5.0f;
+inline constexpr float kBurstLifetime = 0.8f;
+inline constexpr float kBurstGravity = -9.0f;
+inline constexpr glm::vec4 kFrozenHaze{0.88f, 0.96f, 1.0f, 0.9f};
+inline constexpr glm::vec4 kPoisonHaze{0.5f, 1.0f, 0.3f, 0.85f};
+// Sounds: a snapping bite on a contact hit, a wet pop at death, each a little varied.
+inline constexpr const char* kAttackSound = "Bite";
+inline constexpr float kAttackVolume = 0.55f;
+inline constexpr const char* kDeathSound = "EnemyDeath";
+inline constexpr float kDeathVolume = 0.7f;
+inline constexpr float kPitchJitter = 0.08f;
 
 inline constexpr float kPathFindingRate = 0.25f;
 inline constexpr float kAgentAcceleration = 12.0f;

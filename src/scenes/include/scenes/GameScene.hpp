@@ -1,6 +1,8 @@
 #pragma once
 // The game scene and everything the game registers on a device: object templates,
 // scenes and the session settings that tie them to the networking layer.
+#include <array>
+
 #include "platform/net/NetworkManager.hpp"
 
 namespace vq {
@@ -26,6 +28,21 @@ struct GameSceneLayout {
   static constexpr float kCameraStartDamping = 0.6f;
   static constexpr float kCameraDamping = 0.12f;
   static constexpr float kMusicVolume = 0.35f;
+  // At most this many of each busy sound at once, the nearest to the listener heard:
+  // four vehicles' volleys, three hundred bullets' strikes and a hundred enemies'
+  // bites stay a handful of voices, well inside the engine's 64.
+  struct VoiceLimit {
+    const char* clip;
+    int voices;
+  };
+  static constexpr std::array<VoiceLimit, 6> kVoiceLimits{{
+      {"Shot", 6},
+      {"Impact", 6},
+      {"Bite", 4},
+      {"EnemyDeath", 5},
+      {"Explosion", 3},
+      {"Hurt", 2},
+  }};
   // Seconds a dropped device's vehicle waits, parked, for the device to come back.
   static constexpr float kRejoinSeconds = 30.0f;
 };

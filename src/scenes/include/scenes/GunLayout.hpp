@@ -33,7 +33,8 @@ inline constexpr glm::vec4 kFlashColour{1.0f, 0.85f, 0.4f, 1.0f};
 inline constexpr float kBulletRadius = 0.1f;
 inline constexpr float kBulletMass = 1.0f;
 inline constexpr const char* kShotSound = "Shot";
-inline constexpr float kShotVolume = 0.4f;
+inline constexpr float kShotVolume = 0.3f;
+inline constexpr float kShotPitchJitter = 0.06f;  // no two volleys quite alike
 
 struct BulletLook {
   const char* templateName;

@@ -48,11 +48,11 @@ inline constexpr const char* kInfoText = "Sign in to keep your progress in your 
 inline constexpr const char* kRestoreWarningText = "Replace this device's progress with the saved game?";
 inline constexpr const char* kRestoreCompleteText = "Progress restored.";
 
-// The settings panel: six switches in a column.
-inline constexpr glm::vec2 kSettingsPanelSize{460.0f, 480.0f};
+// The settings panel: seven switches in a column.
+inline constexpr glm::vec2 kSettingsPanelSize{460.0f, 540.0f};
 inline constexpr glm::vec2 kToggleSize{400.0f, 56.0f};
-inline constexpr float kToggleTop = 170.0f;
-inline constexpr float kToggleStep = -68.0f;
+inline constexpr float kToggleTop = 198.0f;
+inline constexpr float kToggleStep = -66.0f;
 
 // The frame-rate counter, in the bottom-left corner.
 inline constexpr glm::vec2 kFpsPosition{12.0f, 8.0f};

@@ -35,7 +35,7 @@ inline constexpr float kSmokeSize = 0.5f;
 inline constexpr float kSmokeEndSize = 1.1f;
 inline constexpr glm::vec4 kSmokeColour{0.25f, 0.25f, 0.27f, 0.7f};
 
-inline constexpr const char* kDownSound = "Hit";
-inline constexpr const char* kReviveSound = "PickupChime";
+inline constexpr const char* kDownSound = "Down";
+inline constexpr const char* kReviveSound = "Revive";
 
 }  // namespace velquor::revive

@@ -3,7 +3,9 @@
 // it is pushed along `direction` under a speed cap; at its first collision it ends:
 // it turns invisible and stops colliding, lingers while its firing sound, its hit
 // spark and (for a special bullet) its impact sound play, then goes. Only the bullets
-// of this device's own vehicle report the enemies they hit to the host.
+// of this device's own vehicle report the enemies they hit to the host. Every device
+// shows every strike: the enemy flashes, the spark flies back off what was hit, and
+// this device's own hits on enemies show their damage.
 #include <glm/glm.hpp>
 
 #include "platform/audio/SoundSource.hpp"
@@ -49,6 +51,7 @@ class Bullet : public vq::Component {
 
  private:
   vq::Routine Destroy();
+  void ShowImpact(const vq::Collision& collision, bool enemy);
   bool ended_ = false;
 };
 

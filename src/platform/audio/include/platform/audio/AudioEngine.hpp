@@ -5,18 +5,34 @@
 // open. Mixing into the device happens on SDL's audio thread only when one opened;
 // with no device (no SDL audio, CI) everything runs silently with the same timing.
 // The engine must outlive every AudioSource made on it.
+//
+// A clip may be given a voice limit: once that many of its voices play, a new one
+// takes the voice of the farthest (the longest playing among equals) when it is no
+// farther itself, and is dropped otherwise, so a hundred shots are heard as the few
+// nearest. The device's output goes through a limiter: however many voices add up,
+// no sample reaches full scale.
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <span>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/audio/AudioClip.hpp"
 #include "platform/audio/AudioMixer.hpp"
+#include "platform/audio/Limiter.hpp"
 
 namespace vq {
+
+// How a voice is started: its playback rate (1 = as recorded; 2 = an octave up and
+// half as long) and how far from the listener it sounds (for voice limits).
+struct PlayOptions {
+  float pitch = 1.0f;
+  float distance = 0.0f;
+};
 
 struct AudioEngineConfig {
   bool openDevice = true;  // false: always silent (tests, headless hosts)
@@ -51,8 +67,13 @@ class AudioEngine {
   // Advances every voice by dt seconds of game time; ends those past their clip.
   void Update(float deltaTime);
 
-  // An invalid id when the clip is empty or every voice is busy (logged once).
-  VoiceId Start(std::shared_ptr<const AudioClip> clip, float volume, bool loop, AudioGroupId group);
+  // An invalid id when the clip is empty, its limit is reached by nearer voices, or
+  // every voice is busy (logged once).
+  VoiceId Start(std::shared_ptr<const AudioClip> clip, float volume, bool loop, AudioGroupId group,
+                PlayOptions options = {});
+  // At most `voices` of the clip named `clipName` at once (0: no limit of its own).
+  void SetVoiceLimit(std::string_view clipName, int voices);
+  int PlayingCount(std::string_view clipName) const;
   void Stop(VoiceId voice);
   bool IsPlaying(VoiceId voice) const;
   void SetVolume(VoiceId voice, float volume);
@@ -64,6 +85,9 @@ class AudioEngine {
   // device callback does), then those of every feed. Exposed so a device-less engine
   // can be listened to in tests. Voices of group `leftOut` are skipped.
   void Mix(std::span<float> stereoFrames, AudioGroupId leftOut = kNothingLeftOut);
+  // Fills `stereoFrames` with what the device plays: the mix (feeds included) through
+  // the limiter.
+  void Render(std::span<float> stereoFrames);
 
   // Another engine heard through this one (the other seats of a split screen share
   // the window's sound card), at this engine's mixer levels (its groups of the same
@@ -85,6 +109,8 @@ class AudioEngine {
     AudioGroupId group = kNoAudioGroup;
     float playedSeconds = 0.0f;  // game time
     double cursor = 0.0;         // device position in clip samples
+    float pitch = 1.0f;
+    float distance = 0.0f;
   };
   // With `through`, the voices are heard through that engine: its levels, not its twins.
   void MixVoices(std::span<float> stereoFrames, AudioGroupId leftOut, const AudioEngine* through,
@@ -93,6 +119,9 @@ class AudioEngine {
   static void DeviceCallback(void* engine, std::uint8_t* stream, int length);
   Voice* Find(VoiceId voice);
   const Voice* Find(VoiceId voice) const;
+  // With mutex_ held: a voice for `clip` at `distance`, the farthest of its own when
+  // its limit is reached, or null.
+  Voice* FreeVoice(const AudioClip& clip, float distance);
 
   struct Feed {
     AudioEngine* engine = nullptr;
@@ -103,7 +132,9 @@ class AudioEngine {
   std::vector<Feed> feeds_;
   mutable std::mutex mutex_;
   std::array<Voice, kMaxVoices> voices_;
+  std::vector<std::pair<std::string, int>> voiceLimits_;
   AudioMixer mixer_;
+  Limiter limiter_;  // the audio thread's
   std::uint32_t nextGeneration_ = 1;
   std::uint32_t device_ = 0;
   bool audioSubsystem_ = false;

@@ -26,6 +26,9 @@ class AudioSource {
   // Routes to the mixer group of that name; false (group unchanged) when unknown.
   bool SetGroup(std::string_view groupName);
   AudioGroupId Group() const { return group_; }
+  // For the next Play: the playback rate, and how far from the listener it sounds.
+  void SetPitch(float pitch) { options_.pitch = pitch; }
+  void SetDistance(float distance) { options_.distance = distance; }
 
   // Starts the clip from the beginning (restarting it if already playing).
   void Play();
@@ -39,6 +42,7 @@ class AudioSource {
   float volume_ = 1.0f;
   bool loop_ = false;
   AudioGroupId group_ = kNoAudioGroup;
+  PlayOptions options_;
   VoiceId voice_;
 };
 

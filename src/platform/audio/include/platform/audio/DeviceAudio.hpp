@@ -1,13 +1,19 @@
 #pragma once
 // A device's sound: one AudioEngine and the game's synthesised clips by name
-// ("Shot", "Hit", "WaveHorn", "PickupChime", "PowerUp", "Reload", "Heal", "Explosion",
-// "EngineHum", "Music"). The engine starts silent; the windowed game opens the sound
-// card with OpenOutput(), so headless devices and tests keep the same timing without
-// making a sound. The engine follows unscaled time, so sounds run on through a pause.
+// ("Shot", "Hit", "Impact", "Bite", "EnemyDeath", "Hurt", "Down", "Revive",
+// "WaveHorn", "PickupChime", "PowerUp", "Reload", "Heal", "Explosion", "EngineHum",
+// "Music"). The engine starts silent; the windowed game opens the sound card with
+// OpenOutput(), so headless devices and tests keep the same timing without making a
+// sound. The engine follows unscaled time, so sounds run on through a pause. The
+// listener is where the game hears from: sounds nearer it win a clip's voices.
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include <glm/glm.hpp>
 
 #include "platform/audio/AudioClip.hpp"
 #include "platform/audio/AudioEngine.hpp"
@@ -34,12 +40,22 @@ class DeviceAudio : public DeviceSystem {
   // The named clip, or nullptr (with a warning) for a name the game does not have.
   std::shared_ptr<const AudioClip> Clip(std::string_view name);
 
+  // Where the game hears from this frame (the game moves it with its camera).
+  void SetListener(const glm::vec3& position) { listener_ = position; }
+  // 0 until a listener is set.
+  float DistanceToListener(const glm::vec3& position) const;
+  // `pitch` varied by up to `jitter` of itself either way, from a generator of the
+  // sound's own (the game's random draws are left alone).
+  float VariedPitch(float pitch, float jitter);
+
   void Update(float deltaTime) override;
 
  private:
   Device& device_;
   std::unique_ptr<AudioEngine> engine_;
   std::map<std::string, std::shared_ptr<const AudioClip>, std::less<>> clips_;
+  std::optional<glm::vec3> listener_;
+  std::uint32_t variation_ = 0x2545F491u;
 };
 
 }  // namespace vq

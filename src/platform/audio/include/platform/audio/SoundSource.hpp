@@ -1,7 +1,9 @@
 #pragma once
 // A sound on a scene object: one of the device's named clips, played through the
 // device's audio engine into a mixer group ("Sounds" or "Music"). It times itself the
-// same with or without a sound card, and stops when its object goes.
+// same with or without a sound card, and stops when its object goes. Each play may
+// vary its pitch a little (so a sound heard often does not tire the ear), and counts
+// as near or far by its object's distance to the device's listener (see DeviceAudio).
 #include <memory>
 #include <string>
 
@@ -17,6 +19,8 @@ class SoundSource : public Component {
   bool loop = false;
   std::string group = "Sounds";
   bool playOnAwake = false;
+  float pitch = 1.0f;
+  float pitchJitter = 0.0f;  // each play's pitch within this share either side of `pitch`
 
   void Play();
   void Stop();

@@ -1,7 +1,7 @@
 #pragma once
 // Screen-space drawing for the UI, in pixels with the origin at the bottom-left:
-// coloured quads (rotated, with horizontal or radial fill), circles, rings and
-// coloured text. Calls are recorded in order and drawn on top of the 3D scene by
+// coloured quads (rotated, with horizontal or radial fill), circles, rings, edge
+// glows and coloured text. Calls are recorded in order and drawn on top of the 3D scene by
 // Draw(); consecutive calls that use the same texture and clip share one draw call.
 // A clip (SetClip, in the same pixels) keeps the calls after it inside a rectangle.
 #include <span>
@@ -42,6 +42,9 @@ class Canvas2D {
   void DrawCircle(const glm::vec2& centre, float radius, const glm::vec4& colour, int segments = 48);
   void DrawRing(const glm::vec2& centre, float outerRadius, float innerRadius, const glm::vec4& colour,
                 int segments = 48);
+  // A glow along the inside of a rectangle's edges: `colour` at the edges, fading to
+  // nothing `depth` pixels in (the middle stays clear).
+  void DrawEdgeGlow(const glm::vec2& min, const glm::vec2& size, float depth, const glm::vec4& colour);
   // Lays the runs out inside the rectangle (a zero-size rectangle anchors at a point).
   void DrawText(std::span<const TextRun> runs, const glm::vec2& rectMin, const glm::vec2& rectSize, int fontSize,
                 TextAlign align = TextAlign::Left, TextVerticalAlign verticalAlign = TextVerticalAlign::Top);
@@ -70,6 +73,9 @@ class Canvas2D {
 
   void UseTexture(Font* font);
   void AddTriangle(const glm::vec2& a, const glm::vec2& b, const glm::vec2& c, const glm::vec4& colour);
+  // A triangle whose colour blends from corner to corner.
+  void AddShadedTriangle(const glm::vec2& a, const glm::vec2& b, const glm::vec2& c, const glm::vec4& colourA,
+                         const glm::vec4& colourB, const glm::vec4& colourC);
   void AddTexturedQuad(const glm::vec2& min, const glm::vec2& max, const glm::vec2& uvTopLeft,
                        const glm::vec2& uvBottomRight, const glm::vec4& colour);
   void AddRadialFill(const CanvasQuad& quad);

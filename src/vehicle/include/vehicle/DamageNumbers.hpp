@@ -1,0 +1,24 @@
+#pragma once
+// The damage this device's own bullets deal, rising from the enemies they strike, in
+// the colour of the weapon's spark. Hits on one enemy within a moment add up in one
+// number (a volley reads as one figure), so the screen does not fill with them. Shown
+// only while the player's "DamageNumbers" setting is on.
+#include <glm/glm.hpp>
+
+#include "vehicle/FloatingLabels.hpp"
+
+namespace velquor {
+
+class DamageNumbers : public FloatingLabels {
+ public:
+  static constexpr float kAddUpSeconds = 0.25f;
+
+  static vq::Ref<DamageNumbers>& Instance();
+
+  // `enemy` took `damage` at `point` from this device's bullet.
+  void ShowDamage(const vq::GameObject& enemy, glm::vec3 point, float damage, glm::vec4 colour);
+
+  void Awake() override { Instance() = this; }
+};
+
+}  // namespace velquor
