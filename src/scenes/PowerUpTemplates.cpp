@@ -29,8 +29,8 @@ vq::Renderable& Look(vq::GameObject& parent, const char* name, vq::Shape shape, 
 
 using vq::Shape;
 
-// The item's main piece (the one that is the pickup's `colorMesh`), and the rest of
-// its shape under `pieces`.
+// The item's main piece (the one that is the pickup's `colorMesh`) under `root`, and the
+// rest of its shape under `pieces`.
 vq::Renderable& BuildShape(vq::GameObject& root, vq::GameObject& pieces, const PickupSpec& spec) {
   const glm::vec4 c = spec.colour, a = spec.accent;
   auto piece = [&pieces](const char* name, Shape shape, glm::vec3 size, glm::vec3 at, glm::vec4 colour,
@@ -91,9 +91,12 @@ void BuildPickup(vq::GameObject& root, const PickupSpec& spec) {
   zone.SetTrigger(true);
 
   // The kind's shape over a glowing pad of its accent colour.
-  vq::GameObject& pieces = root.device().CreateObject("Symbol", &root);
-  vq::Renderable& body = BuildShape(root, pieces, spec);
-  vq::Renderable& band = Look(root, "Band", Shape::Cylinder, kBandSize, kBandPosition, spec.accent, kAccentGlow);
+  vq::GameObject& shape = root.device().CreateObject("Shape", &root);
+  shape.transform().SetLocalScale(glm::vec3(kShapeScale));
+  vq::GameObject& pieces = root.device().CreateObject("Symbol", &shape);
+  vq::Renderable& body = BuildShape(shape, pieces, spec);
+  const glm::vec4 pad(glm::vec3(spec.accent) * kBandShade, 1.0f);
+  vq::Renderable& band = Look(root, "Band", Shape::Cylinder, kBandSize, kBandPosition, pad, kBandGlow);
   band.castShadows = false;
   vq::GameObject& mark = root.device().CreateObject("MapIndicator", &root);
   mark.transform().SetLocalPosition({0.0f, kMapMarkHeight, 0.0f});

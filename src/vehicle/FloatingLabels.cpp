@@ -39,6 +39,7 @@ std::size_t FloatingLabels::Show(const vq::GameObject* anchor, glm::vec3 offset,
   s.offset = offset;
   s.value = 0.0f;
   s.colour = colour;
+  s.age = 0.0f;
   s.active = true;
   if (vq::RectNode* node = labels[slot].node.get()) node->gameObject().SetActive(true);
   Renew(slot, text);
@@ -56,7 +57,7 @@ std::optional<std::size_t> FloatingLabels::Recent(const vq::GameObject* anchor, 
 }
 
 void FloatingLabels::Renew(std::size_t index, const std::string& text) {
-  shown_[index].age = 0.0f;
+  shown_[index].popAge = 0.0f;
   const Label& label = labels[index];
   if (vq::Text* t = label.text.get()) t->text = text;
   if (vq::Text* t = label.shadow.get()) t->text = text;
@@ -84,7 +85,7 @@ void FloatingLabels::Place(std::size_t index) {
   float alpha = t < style.fadeFrom ? 1.0f : 1.0f - (t - style.fadeFrom) / std::max(1.0f - style.fadeFrom, 1e-3f);
   if (screen.z <= 0.0f) alpha = 0.0f;  // behind the camera
   node->SetScreenPosition(glm::vec2(screen));
-  const float settle = std::min(s.age / std::max(style.popSeconds, 1e-3f), 1.0f);
+  const float settle = std::min(s.popAge / std::max(style.popSeconds, 1e-3f), 1.0f);
   node->scale = glm::vec2(style.pop + (1.0f - style.pop) * settle);
   if (vq::Text* text = label.text.get()) text->colour = glm::vec4(glm::vec3(s.colour), s.colour.a * alpha);
   if (vq::Text* shadow = label.shadow.get()) shadow->colour = glm::vec4(0.0f, 0.0f, 0.0f, kShadowAlpha * alpha);
@@ -96,6 +97,7 @@ void FloatingLabels::LateUpdate() {
     Shown& s = shown_[i];
     if (!s.active) continue;
     s.age += dt;
+    s.popAge += dt;
     if (s.age >= style.seconds || (s.anchored && !s.anchor)) {
       Hide(i);
       continue;

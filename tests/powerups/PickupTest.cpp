@@ -3,12 +3,25 @@
 
 #include "PowerUpTestbed.hpp"
 #include "core/LostConnection.hpp"
+#include "platform/device/SystemLanguage.hpp"
+#include "powerups/PickupMessage.hpp"
 #include "vehicle/Health.hpp"
+#include "vehicle/PickupPopup.hpp"
 
 namespace velquor {
 namespace {
 
 using vqtest::PowerUpMatch;
+
+// What the device's pickup popup says now ("" when it shows nothing).
+std::string PopupText(vq::Device& device) {
+  vq::Device::Scope scope(device);
+  const PickupPopup* popup = PickupPopup::Instance().get();
+  if (!popup) return "(no popup)";
+  for (const FloatingLabels::Label& label : popup->labels)
+    if (label.node && label.node->gameObject().activeSelf()) return label.text->text;
+  return "";
+}
 
 constexpr glm::vec3 kAwayFromVehicles{0.0f, 0.6f, 9.0f};
 
@@ -68,6 +81,41 @@ TEST(Pickup, AClientsPickupVanishesOnItsScreenAtOnceAndEverywhereOnceTheHostAgre
   EXPECT_TRUE(m.bed.StepUntil([&] { return !hostPickup->colorMesh->enabled(); }, 2)) << "and from the host's";
   EXPECT_EQ(m.Own<Shoot>(client)->currentBullets, 350);
   EXPECT_EQ(m.Own<Shoot>(m.host())->currentBullets, 100) << "the host's vehicle was nowhere near";
+  EXPECT_EQ(PopupText(client), "+250 ammunition") << "the picker is told what it got";
+  EXPECT_EQ(PopupText(m.host()), "") << "and only the picker";
+}
+
+// Each kind's popup in both languages, saying what the pickup really changed.
+TEST(Pickup, APopupSaysWhatThePickupGaveInThePlayersLanguage) {
+  PowerUpMatch m(0);
+  ASSERT_TRUE(m.started);
+  using Type = PowerUps::PowerUpType;
+  const struct {
+    Type type;
+    int ammunition, health;
+    const char* english;
+    const char* spanish;
+  } cases[] = {
+      {Type::Ammo, 250, 0, "+250 ammunition", "+250 munición"},
+      {Type::Ammo, 0, 0, "Ammunition full", "Munición al máximo"},
+      {Type::Health, 0, 30, "+30 health", "+30 salud"},
+      {Type::Health, 0, 0, "Health full", "Salud al máximo"},
+      {Type::Weapon_Fire, 120, 0, "Fire gun\n+120 ammunition", "Cañón de fuego\n+120 munición"},
+      {Type::Weapon_PoisonIce, 0, 0, "Poison-ice gun\nAmmunition full", "Cañón de veneno y hielo\nMunición al máximo"},
+      {Type::Bomb, 0, 0, "Bomb!", "¡Bomba!"},
+      {Type::IceBomb, 0, 0, "Ice bomb!", "¡Bomba de hielo!"},
+      {Type::PoisonBomb, 0, 0, "Poison bomb!", "¡Bomba de veneno!"},
+      {Type::InstantKill, 0, 0, "Instant kill: 10 s", "Muerte instantánea: 10 s"},
+  };
+  vq::Device::Scope scope(m.host());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.english);
+    vq::SystemLanguage::Of(m.host()).SetOverride("en");
+    EXPECT_EQ(PickupMessage(c.type, c.ammunition, c.health), c.english);
+    vq::SystemLanguage::Of(m.host()).SetOverride("es");
+    EXPECT_EQ(PickupMessage(c.type, c.ammunition, c.health), c.spanish);
+  }
+  EXPECT_EQ(m.host().log().Count(vq::LogLevel::Warning), 0u) << "every text has its row";
 }
 
 TEST(Pickup, ADownedVehicleStillTakesAPickupAndHealingThenDoesNothing) {

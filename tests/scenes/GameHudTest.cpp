@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "core/UIReferences.hpp"
+#include "platform/runtime/Device.hpp"
 #include "platform/runtime/Transform.hpp"
 #include "platform/ui/RectNode.hpp"
 #include "platform/ui/Text.hpp"
+#include "progression/SettingsFlags.hpp"
 #include "support/GameTestbed.hpp"
+#include "vehicle/CameraShake.hpp"
+#include "vehicle/Health.hpp"
+#include "vehicle/HurtFeedback.hpp"
 
 namespace velquor {
 namespace {
@@ -34,6 +39,59 @@ TEST(GameHud, TheWaveBannerShowsOnlyWhileItsAnimationPlays) {
   bed.StepFrames(90);
   EXPECT_EQ(node->ScreenSize(), glm::vec2(0.0f)) << "hidden again after it";
   EXPECT_FALSE(label->isActiveAndEnabled()) << "not even a pixel of its label is drawn";
+}
+
+// A loss of health flashes the edges (deeper for more) and kicks the camera only when
+// the player wants screen shake; a gain does neither; low health pulses the bar.
+TEST(GameHud, TheLocalVehiclesLossesFlashKickAndAtLowHealthPulse) {
+  NetTestbed bed{vqtest::GameTestbedOptions(0)};
+  vqtest::SetCapacity(bed, 2);  // no waves: the test's own losses only
+  ASSERT_TRUE(bed.StartAll());
+  vq::Device::Scope scope(bed.host());
+  HurtFeedback* hurt = bed.host().FindObject("CombatHud")->GetComponent<HurtFeedback>();
+  ASSERT_NE(hurt, nullptr);
+  Health& health = *Health::Instance();
+  CameraShake& shake = *CameraShake::Instance();
+  const vq::UiImage& edges = *hurt->edgeFlash;
+  SettingsFlags& flags = SettingsFlags::Current();
+  bed.StepFrames(2);
+  EXPECT_EQ(edges.colour.a, 0.0f);
+
+  flags.ScreenShakeEnabled = false;
+  health.TakeHealth(5);
+  bed.StepFrames(1);
+  const float small = edges.colour.a;
+  EXPECT_GT(small, 0.3f);
+  EXPECT_FALSE(shake.shaking()) << "no screen shake wanted: no kick";
+  bed.StepFrames(40);
+  EXPECT_EQ(edges.colour.a, 0.0f) << "faded within a second";
+
+  flags.ScreenShakeEnabled = true;
+  health.TakeHealth(25);
+  bed.StepFrames(1);
+  EXPECT_GT(edges.colour.a, small + 0.2f) << "a bigger loss flashes deeper";
+  EXPECT_TRUE(shake.shaking());
+  bed.StepFrames(40);
+  EXPECT_FALSE(shake.shaking()) << "a kick, not a quake";
+
+  health.currentHealth = 100;  // a gain (a heal) is no hurt
+  bed.StepFrames(1);
+  EXPECT_EQ(edges.colour.a, 0.0f);
+
+  vq::UiImage& bar = *UIReferences::Instance()->healthBar;
+  const glm::vec4 normal = bar.colour;
+  health.TakeHealth(75);  // 25 left of 100
+  bool changed = false;
+  for (int f = 0; f < 30; ++f) {
+    bed.StepFrames(1);
+    changed = changed || bar.colour != normal;
+  }
+  EXPECT_TRUE(hurt->pulsing());
+  EXPECT_TRUE(changed) << "the bar pulses";
+  health.currentHealth = 80;
+  bed.StepFrames(1);
+  EXPECT_FALSE(hurt->pulsing());
+  EXPECT_EQ(bar.colour, normal) << "and is itself again once healed";
 }
 
 }  // namespace

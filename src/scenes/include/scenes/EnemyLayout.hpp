@@ -112,15 +112,15 @@ struct TintSpec {
   glm::vec3 glow;
 };
 inline constexpr TintSpec kHitTint{{1.0f, 1.0f, 1.0f, 1.0f}, 0.7f, {0.55f, 0.55f, 0.55f}};
-inline constexpr TintSpec kFrozenTint{{0.72f, 0.9f, 1.0f, 1.0f}, 0.65f, {0.06f, 0.14f, 0.2f}};
-inline constexpr TintSpec kPoisonedTint{{0.45f, 0.95f, 0.25f, 1.0f}, 0.55f, {0.04f, 0.14f, 0.0f}};
-inline constexpr TintSpec kFrozenAndPoisonedTint{{0.55f, 0.95f, 0.8f, 1.0f}, 0.6f, {0.05f, 0.15f, 0.1f}};
+inline constexpr TintSpec kFrozenTint{{0.4f, 0.72f, 1.0f, 1.0f}, 0.7f, {0.02f, 0.08f, 0.18f}};
+inline constexpr TintSpec kPoisonedTint{{0.3f, 0.9f, 0.2f, 1.0f}, 0.6f, {0.03f, 0.12f, 0.0f}};
+inline constexpr TintSpec kFrozenAndPoisonedTint{{0.3f, 0.9f, 0.75f, 1.0f}, 0.65f, {0.02f, 0.12f, 0.1f}};
 inline constexpr TintSpec kDeadTint{{0.22f, 0.2f, 0.2f, 1.0f}, 0.6f, {0.0f, 0.0f, 0.0f}};
 // The health bar: a world-space canvas above the capsule, as wide as the enemy.
 inline constexpr float kBarGap = 0.45f;              // above the capsule's top
 inline constexpr float kBarCanvasScale = 0.01f;      // world units per canvas unit
-inline constexpr float kBarWidthPerRadius = 220.0f;  // canvas units
-inline constexpr float kBarHeight = 20.0f;
+inline constexpr float kBarWidthPerRadius = 240.0f;  // canvas units
+inline constexpr float kBarHeight = 26.0f;
 inline constexpr float kBarBorder = 3.0f;
 inline constexpr glm::vec4 kBarBackColour{0.08f, 0.06f, 0.06f, 0.8f};
 inline constexpr glm::vec4 kBarTrailColour{1.0f, 0.92f, 0.7f, 0.9f};

@@ -64,10 +64,14 @@ inline constexpr glm::vec3 kOffset{0.0f, 0.6f, 0.0f};  // above the ground the e
 inline constexpr float kLifetime = 15.0f;
 inline constexpr float kRotateSpeed = 90.0f;
 inline constexpr glm::vec3 kZoneSize{1.4f, 1.6f, 1.4f};  // the trigger, reaching the vehicle's body
-// The pieces of each shape are sized for an item about a unit across; the pad lies
-// under it, a glowing disc wider than the item.
-inline constexpr glm::vec3 kBandSize{1.35f, 0.06f, 1.35f};
+// The pieces of each shape are sized for an item about a unit across, drawn a third
+// bigger; the pad lies under it, a disc in a deeper shade of the accent, glowing a
+// little.
+inline constexpr float kShapeScale = 1.3f;
+inline constexpr glm::vec3 kBandSize{1.5f, 0.06f, 1.5f};
 inline constexpr glm::vec3 kBandPosition{0.0f, -0.55f, 0.0f};
+inline constexpr float kBandShade = 0.65f;
+inline constexpr float kBandGlow = 0.3f;
 inline constexpr float kAccentGlow = 0.7f;
 inline constexpr glm::vec4 kGunMetal{0.25f, 0.25f, 0.28f, 1.0f};
 inline constexpr glm::vec4 kCopper{0.85f, 0.45f, 0.25f, 1.0f};

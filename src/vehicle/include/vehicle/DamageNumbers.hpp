@@ -1,8 +1,8 @@
 #pragma once
 // The damage this device's own bullets deal, rising from the enemies they strike, in
-// the colour of the weapon's spark. Hits on one enemy within a moment add up in one
-// number (a volley reads as one figure), so the screen does not fill with them. Shown
-// only while the player's "DamageNumbers" setting is on.
+// the colour of the weapon's spark. The hits of one volley on one enemy (within a
+// tenth of a second of its first) add up in one number, so the screen does not fill
+// with them. Shown only while the player's "DamageNumbers" setting is on.
 #include <glm/glm.hpp>
 
 #include "vehicle/FloatingLabels.hpp"
@@ -11,7 +11,7 @@ namespace velquor {
 
 class DamageNumbers : public FloatingLabels {
  public:
-  static constexpr float kAddUpSeconds = 0.25f;
+  static constexpr float kAddUpSeconds = 0.1f;
 
   static vq::Ref<DamageNumbers>& Instance();
 

@@ -49,7 +49,7 @@ class FloatingLabels : public vq::Component {
   std::size_t Show(const vq::GameObject* anchor, glm::vec3 offset, const std::string& text, glm::vec4 colour);
   // The youngest label pinned to `anchor` that has shown for less than `seconds`.
   std::optional<std::size_t> Recent(const vq::GameObject* anchor, float seconds) const;
-  // Writes another text into a label showing now and makes it appear afresh.
+  // Writes another text into a label showing now, which pops again where it is.
   void Renew(std::size_t label, const std::string& text);
 
   struct Shown {
@@ -57,6 +57,7 @@ class FloatingLabels : public vq::Component {
     bool anchored = false;
     glm::vec3 offset{0.0f};
     float age = 0.0f;
+    float popAge = 0.0f;  // since it last popped
     bool active = false;
     float value = 0.0f;  // what the label counts, for those that add up
     glm::vec4 colour{1.0f};
