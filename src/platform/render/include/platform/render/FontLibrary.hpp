@@ -19,6 +19,7 @@ class FontLibrary {
   FontLibrary(const FontLibrary&) = delete;
   FontLibrary& operator=(const FontLibrary&) = delete;
 
+  bool Available() const { return ttfReady_; }
   // Null when the font cannot be opened. Sizes are clamped to 4..256 pixels.
   Font* Get(int pixelSize);
   // Size in pixels of the text at that font size; 0 × 0 without a font.
