@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 namespace vq {
@@ -13,6 +14,9 @@ struct ShapeCase {
   std::function<MeshData()> build;
   glm::vec3 halfExtents;
 };
+// Printed by its name alone: its bytes hold addresses, which would change the names
+// ctest gives the cases from one run to the next.
+void PrintTo(const ShapeCase& shape, std::ostream* out) { *out << shape.name; }
 
 class MeshBuilderShapes : public ::testing::TestWithParam<ShapeCase> {};
 
