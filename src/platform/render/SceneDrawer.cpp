@@ -109,6 +109,10 @@ void SceneDrawer::SubmitUi(Device& device) {
         canvas.DrawCircle(item.centre, 0.5f * std::min(item.size.x, item.size.y), item.colour);
         continue;
       }
+      if (image.sprite == "wifi") {
+        canvas.DrawWifi(item.centre, std::min(item.size.x, item.size.y), item.colour);
+        continue;
+      }
       CanvasQuad quad;
       quad.centre = item.centre;
       quad.size = item.size;
@@ -133,7 +137,11 @@ void SceneDrawer::SubmitUi(Device& device) {
       for (const ColouredRun& run : item.runs) runs_.push_back(TextRun{run.text, run.colour});
       const glm::vec2 min = item.centre - item.size * 0.5f;
       const int pixels = std::max(1, static_cast<int>(item.text->fontSize * item.pixelsPerUnit + 0.5f));
-      canvas.DrawText(runs_, min, item.size, pixels, HorizontalOf(item.text->alignment),
+      std::span<const TextRun> lines = runs_;
+      if (item.text->overflow != Text::Overflow::Visible)
+        if (Font* font = renderer_.Fonts().Get(pixels))
+          lines = fitter_.Fit(*font, runs_, item.size.x, item.text->overflow);
+      canvas.DrawText(lines, min, item.size, pixels, HorizontalOf(item.text->alignment),
                       VerticalOf(item.text->alignment));
     }
   }
