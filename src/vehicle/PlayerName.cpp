@@ -1,5 +1,7 @@
 #include "vehicle/PlayerName.hpp"
 
+#include <algorithm>
+
 #include "platform/math/MathHelpers.hpp"
 #include "platform/runtime/Device.hpp"
 #include "platform/store/PreferencesStore.hpp"
@@ -38,8 +40,10 @@ void PlayerName::Update() {
   if (label) {
     const std::string& name = shownName();
     if (label->text != name) label->text = name;
-    if (vq::RectNode* rect = label->rect())
-      rect->sizeDelta.x = static_cast<float>(CodePoints(name)) * static_cast<float>(label->fontSize) * kGlyphWidth;
+    if (vq::RectNode* rect = label->rect()) {
+      const float fits = static_cast<float>(CodePoints(name)) * static_cast<float>(label->fontSize) * kGlyphWidth;
+      rect->sizeDelta.x = maxNameWidth > 0.0f ? std::min(fits, maxNameWidth) : fits;
+    }
   }
   if (vq::UiImage* panel = textBackground.get())
     if (vq::RectNode* panelRect = panel->rect())
