@@ -11,8 +11,13 @@
 // Feeding: the window layer calls SetKey from its key events and AddMouseDelta from
 // pointer motion; tests and bots call the same (SetKey, SetMouseDelta) between frames.
 // The frame's edges and movement are cleared at the end of each device frame.
+//
+// The window layer also notes which kind of device the player last worked
+// (NoteUsed: a key, the mouse, a finger, a game controller), so the game can tell how
+// it is being played; it stays until another kind is used.
 #include <array>
 #include <bitset>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +30,8 @@
 namespace vq {
 
 class Device;
+
+enum class InputDevice : std::uint8_t { None, Keyboard, Mouse, Touch, Gamepad };
 
 class Input : public DeviceSystem {
  public:
@@ -45,6 +52,7 @@ class Input : public DeviceSystem {
   void SetMouseDelta(glm::vec2 pixels) { mouseDelta_ = pixels; }
   void AddMouseDelta(glm::vec2 pixels) { mouseDelta_ += pixels; }
   void SetMousePosition(glm::vec2 pixels) { mousePosition_ = pixels; }
+  void NoteUsed(InputDevice kind) { lastUsed_ = kind; }
 
   // Reading.
   bool GetKey(Key key) const;
@@ -53,6 +61,7 @@ class Input : public DeviceSystem {
   bool anyKey() const { return held_.any(); }
   glm::vec2 mouseDelta() const { return mouseDelta_; }
   glm::vec2 mousePosition() const { return mousePosition_; }
+  InputDevice lastUsed() const { return lastUsed_; }
   // Unknown names read 0 / false.
   float GetAxis(std::string_view name) const;
   bool GetButton(std::string_view name) const;
@@ -77,6 +86,7 @@ class Input : public DeviceSystem {
   std::bitset<kKeyCount> wentUp_;
   glm::vec2 mouseDelta_{0.0f};
   glm::vec2 mousePosition_{0.0f};
+  InputDevice lastUsed_ = InputDevice::None;
   std::vector<KeyAxis> axes_;
 };
 
