@@ -318,8 +318,9 @@ int RunGame(const AppOptions& options) {
       });
       code = window.Run(options.seconds, options.frames, options.screenshot);
       if (seats) seatsLeave();
-    } else if (options.local > 1) {
-      std::printf("velquor: no display available (%s); --local needs a window\n", error.c_str());
+    } else if (options.local > 1 || options.screenshot) {
+      std::printf("velquor: no display available (%s); %s needs a window\n", error.c_str(),
+                  options.local > 1 ? "--local" : "--screenshot");
       return 1;
     } else {
       std::printf("velquor: no display available (%s); running headless instead.\n", error.c_str());
