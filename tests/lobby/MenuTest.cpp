@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "core/BotFill.hpp"
@@ -409,7 +410,8 @@ TEST_F(MenuScene, AHostThatNeverReachesTheGameReturnsToAFreshMenuEightSecondsAft
   const double start = Seconds();
   const float fade = first->canvasSmoothTime;
   first->StartSingleplayer();
-  ASSERT_TRUE(bed.StepUntil([&] { return Seconds() - start > fade; }));
+  // The menu has faded and the session has started (0.5 s after the cover began).
+  ASSERT_TRUE(bed.StepUntil([&] { return Seconds() - start > std::max(fade, Menu::kSessionStartDelay); }));
   EXPECT_EQ(first->mainCanvas->alpha, 0.0f);
   EXPECT_TRUE(bed.Net(device).isHost());
   // The menu's fade-out, then the guard's eight seconds.
