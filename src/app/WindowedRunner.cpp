@@ -107,6 +107,9 @@ void WindowedRunner::AddSeat(vq::Device& device) {
   seats_.push_back(Seat{&device});
   vq::Device::Scope scope(device);
   vq::GraphicsDevice::Of(device).SetIdentifier(vq::CurrentGraphicsDeviceIdentifier());
+  // The keyboard is the first seat's: another is played with a controller (or by touch
+  // in its view), and tells how until it is.
+  vq::Input::Of(device).NoteUsed(vq::InputDevice::Gamepad);
   vq::DeviceAudio::Of(device_).engine().AddFeed(vq::DeviceAudio::Of(device).engine(), "Music");
   InstallMotor(seats_.back(), seats() - 1);
   Relayout();

@@ -71,14 +71,13 @@ inline constexpr TextRow kWaitingLabel{
     kTopCentre, kWaitingBannerPosition, {500.0f, 60.0f}, 28, vq::Text::Alignment::MiddleCenter};
 
 // ---------------------------------------------------------------- the first match's hint
-// How to drive, aim and fire with the controls in use, on one line at the bottom
-// middle, under the sticks' resting places, over a dark panel; until the first wave
-// is over.
-inline constexpr glm::vec2 kHintPosition{0.0f, 18.0f};  // from the bottom centre
-inline constexpr glm::vec2 kHintPanelSize{960.0f, 56.0f};
+// How to drive, aim and fire with the controls in use, one control a line, over a dark
+// panel at the bottom middle: above a split screen's caption, between the sticks'
+// resting places; until the first wave is over.
+inline constexpr glm::vec2 kHintPosition{0.0f, 36.0f};  // from the bottom centre
+inline constexpr glm::vec2 kHintPanelSize{440.0f, 78.0f};
 inline constexpr glm::vec4 kHintPanelColour{0.0f, 0.0f, 0.0f, 0.55f};
-inline constexpr TextRow kHintLabel{
-    kBottomCentre, kHintPosition, {940.0f, 56.0f}, 20, vq::Text::Alignment::MiddleCenter};
+inline constexpr TextRow kHintLabel{kBottomCentre, kHintPosition, {420.0f, 78.0f}, 18, vq::Text::Alignment::MiddleCenter};
 
 // ---------------------------------------------------------------- sticks
 // Each stick's touch area is one half of the screen, full height.

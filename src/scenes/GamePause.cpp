@@ -66,7 +66,6 @@ void BuildGamePause(vq::Device& device) {
   controls.colour = kPauseControlsColour;
   auto& line = controls.gameObject().AddComponent<ControlsLine>();
   line.label = controls;
-  line.oneLine = false;
   leave.confirm = BuildLeaveConfirm(device, shade.gameObject(), leaveRef);
   shade.gameObject().SetActive(false);
   pause.pauseMenu = shade.gameObject();

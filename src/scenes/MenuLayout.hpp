@@ -131,10 +131,10 @@ inline constexpr glm::vec2 kLeaveConfirmSize{640.0f, 260.0f};
 inline constexpr glm::vec2 kLeaveQuestionPosition{0.0f, -86.0f};  // from the box's top centre
 inline constexpr glm::vec2 kLeaveQuestionSize{600.0f, 70.0f};
 inline constexpr int kLeaveQuestionFontSize = 22;
-inline constexpr glm::vec2 kStayPosition{-124.0f, 28.0f};  // from the box's bottom centre
-inline constexpr glm::vec2 kLeaveNowPosition{124.0f, 28.0f};
-inline constexpr widgets::ButtonStyle kStayButton{{220.0f, 56.0f}, 24, {0.2f, 0.45f, 0.8f, 1.0f}, kTextColour};
-inline constexpr widgets::ButtonStyle kLeaveNowButton{{220.0f, 56.0f}, 24, {0.72f, 0.2f, 0.18f, 1.0f}, kTextColour};
+inline constexpr glm::vec2 kStayPosition{-144.0f, 28.0f};  // from the box's bottom centre
+inline constexpr glm::vec2 kLeaveNowPosition{144.0f, 28.0f};
+inline constexpr widgets::ButtonStyle kStayButton{{264.0f, 56.0f}, 24, {0.2f, 0.45f, 0.8f, 1.0f}, kTextColour};
+inline constexpr widgets::ButtonStyle kLeaveNowButton{{264.0f, 56.0f}, 24, {0.72f, 0.2f, 0.18f, 1.0f}, kTextColour};
 
 // ---------------------------------------------------------------- the wallet
 inline constexpr int kWalletStartMoney = 0;  // a device that has never stored any

@@ -28,9 +28,8 @@ void ControlsLine::Update() {
   if (id == shownId_) return;
   shownId_ = id;
   std::string line = LanguageManager::Translate(id);
-  if (!oneLine)
-    for (std::size_t at = line.find(kSeparator); at != std::string::npos; at = line.find(kSeparator, at + 1))
-      line.replace(at, kSeparator.size(), "\n");
+  for (std::size_t at = line.find(kSeparator); at != std::string::npos; at = line.find(kSeparator, at + 1))
+    line.replace(at, kSeparator.size(), "\n");
   text->text = std::move(line);
 }
 

@@ -86,24 +86,18 @@ TEST_F(Hint, TheLinesTellTheControlsInUse) {
   Pause::Instance()->PauseGame();
   struct Case {
     vq::InputDevice used;
-    const char* hint;
-    const char* pause;  // one control a line
+    const char* line;  // one control a line
   };
   for (const Case& c : {
-           Case{vq::InputDevice::None, "Drive: WASD or arrows \u00b7 Aim: mouse or IJKL \u00b7 Fire: click or Space",
-                "Drive: WASD or arrows\nAim: mouse or IJKL\nFire: click or Space"},
-           Case{vq::InputDevice::Touch, "Drive: drag on the left half \u00b7 Aim and fire: drag on the right half",
-                "Drive: drag on the left half\nAim and fire: drag on the right half"},
-           Case{vq::InputDevice::Gamepad,
-                "Drive: left stick \u00b7 Aim and fire: right stick \u00b7 Fire: right trigger",
-                "Drive: left stick\nAim and fire: right stick\nFire: right trigger"},
-           Case{vq::InputDevice::Mouse, "Drive: WASD or arrows \u00b7 Aim: mouse or IJKL \u00b7 Fire: click or Space",
-                "Drive: WASD or arrows\nAim: mouse or IJKL\nFire: click or Space"},
+           Case{vq::InputDevice::None, "Drive: WASD or arrows\nAim: mouse or IJKL\nFire: click or Space"},
+           Case{vq::InputDevice::Touch, "Drive: drag on the left half\nAim and fire: drag on the right half"},
+           Case{vq::InputDevice::Gamepad, "Drive: left stick\nAim and fire: right stick\nFire: right trigger"},
+           Case{vq::InputDevice::Mouse, "Drive: WASD or arrows\nAim: mouse or IJKL\nFire: click or Space"},
        }) {
     vq::Input::Of(host).NoteUsed(c.used);
     bed.StepFrames(1);
-    EXPECT_EQ(LineUnder("FirstMatchHint"), c.hint);
-    EXPECT_EQ(LineUnder("Pause"), c.pause);
+    EXPECT_EQ(LineUnder("FirstMatchHint"), c.line);
+    EXPECT_EQ(LineUnder("Pause"), c.line);
   }
 }
 
