@@ -77,7 +77,8 @@ inline constexpr TextRow kWaitingLabel{
 inline constexpr glm::vec2 kHintPosition{0.0f, 36.0f};  // from the bottom centre
 inline constexpr glm::vec2 kHintPanelSize{440.0f, 78.0f};
 inline constexpr glm::vec4 kHintPanelColour{0.0f, 0.0f, 0.0f, 0.55f};
-inline constexpr TextRow kHintLabel{kBottomCentre, kHintPosition, {420.0f, 78.0f}, 18, vq::Text::Alignment::MiddleCenter};
+inline constexpr TextRow kHintLabel{
+    kBottomCentre, kHintPosition, {420.0f, 78.0f}, 18, vq::Text::Alignment::MiddleCenter};
 
 // ---------------------------------------------------------------- sticks
 // Each stick's touch area is one half of the screen, full height.
