@@ -18,6 +18,7 @@
 #include "core/BotFill.hpp"
 #include "core/SameScreen.hpp"
 #include "core/GameState.hpp"
+#include "core/Pause.hpp"
 #include "core/JoinRefusal.hpp"
 #include "lobby/NetworkDiscovery.hpp"
 #include "progression/LanguageManager.hpp"
@@ -69,6 +70,9 @@ std::string StatusLine(vq::Device& device, vq::NetworkManager& net, vq::NetworkM
   const auto& now = net.traffic();
   PlayerList* roster = PlayerList::Instance().get();
   std::string line = fmt::format("scene={} ", device.scenes().activeSceneName());
+  // The pause menu, open or not (a script at the keyboard waits on it).
+  const Pause* pause = Pause::Instance().get();
+  line += pause ? fmt::format("paused={} ", pause->IsPaused() ? "yes" : "no") : std::string("paused=- ");
   if (const Money* wallet = Money::Instance().get()) line += fmt::format("money={} ", wallet->money);
   if (net.serverActive())
     line += fmt::format("role=host capacity={} connections={} parked={}", Menu::PlayersAmount(), net.connectionCount(),

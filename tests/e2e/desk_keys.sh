@@ -27,7 +27,14 @@ wait_field() {
     i=$((i + 1)); [ $i -gt $(($3 * 10)) ] && return 1; sleep 0.1
   done
 }
-key() { xdotool key --delay 80 "$@"; sleep 0.3; }
+# One key at a time, apart enough that a slow frame never takes two (two presses of a
+# key in one frame count once).
+key() {
+  for k in "$@"; do
+    xdotool key "$k"
+    sleep 0.6
+  done
+}
 
 "$VELQUOR" $LOCAL --port $PORT --seconds 140 >"$LOG" 2>&1 &
 GAME=$!
@@ -66,7 +73,7 @@ sleep 1.2
 
 # Escape pauses with Resume ready; Down reaches "Leave match"; Enter leaves.
 key Escape
-sleep 0.5
+wait_field paused yes 10 || fail "Escape did not open the pause menu"
 shot pause
 key Down Return
 wait_field scene Menu 20 || fail "the pause menu's leave did not go back to the menu"
