@@ -1,6 +1,8 @@
 #pragma once
 // A device's input state: held keys, the keys that went down or up this frame, the
-// mouse (or pointer) movement of this frame, and the named virtual axes built on them.
+// mouse (or pointer) movement of this frame, the cursor's position (in the pixels of
+// the device's view: the mouse aims with it at a desk), and the named virtual axes
+// built on them.
 //
 // Axes (raw, no smoothing): "Horizontal" = D / RightArrow (+1) and A / LeftArrow (-1);
 // "Vertical" = W / UpArrow (+1) and S / DownArrow (-1); both directions held give 0.
@@ -59,7 +61,6 @@ class Input : public DeviceSystem {
   bool GetKeyDown(Key key) const;  // went down since the last frame ended
   bool GetKeyUp(Key key) const;    // came up since the last frame ended
   bool anyKey() const { return held_.any(); }
-  glm::vec2 mouseDelta() const { return mouseDelta_; }
   glm::vec2 mousePosition() const { return mousePosition_; }
   InputDevice lastUsed() const { return lastUsed_; }
   // Unknown names read 0 / false.
