@@ -16,9 +16,10 @@
 #include "ScriptedClicks.hpp"
 #include "WindowedRunner.hpp"
 #include "lobby/Menu.hpp"
-#include "core/BotFill.hpp"
-#include "core/SameScreen.hpp"
+#include "scenes/BotFill.hpp"
+#include "scenes/SameScreen.hpp"
 #include "core/GameState.hpp"
+#include "core/Pause.hpp"
 #include "core/JoinRefusal.hpp"
 #include "lobby/NetworkDiscovery.hpp"
 #include "progression/LanguageManager.hpp"
@@ -31,6 +32,7 @@
 #include "platform/net/NetworkIdentity.hpp"
 #include "platform/net/NetworkManager.hpp"
 #include "platform/runtime/Device.hpp"
+#include "platform/runtime/PeerText.hpp"
 #include "platform/cloud/SavedGames.hpp"
 #include "platform/ui/PointerRouter.hpp"
 #include "platform/store/PreferencesStore.hpp"
@@ -40,6 +42,7 @@
 #include "progression/CloudSave.hpp"
 #include "scenes/GameScene.hpp"
 #include "scenes/MenuScene.hpp"
+#include "vehicle/Bullet.hpp"
 #include "vehicle/Health.hpp"
 #include "vehicle/Joystick.hpp"
 #include "vehicle/JoystickInstance.hpp"
@@ -69,7 +72,10 @@ std::optional<glm::vec2> ParseStick(const std::string& text) {
 std::string StatusLine(vq::Device& device, vq::NetworkManager& net, vq::NetworkManager::Traffic& last) {
   const auto& now = net.traffic();
   PlayerList* roster = PlayerList::Instance().get();
-  std::string line = fmt::format("scene={} ", device.scenes().activeSceneName());
+  std::string line = fmt::format("bullets={} scene={} ", Bullet::InFlight(device), device.scenes().activeSceneName());
+  // The pause menu, open or not (a script at the keyboard waits on it).
+  const Pause* pause = Pause::Instance().get();
+  line += pause ? fmt::format("paused={} ", pause->IsPaused() ? "yes" : "no") : std::string("paused=- ");
   if (const Money* wallet = Money::Instance().get()) line += fmt::format("money={} ", wallet->money);
   if (net.serverActive())
     line += fmt::format("role=host capacity={} connections={} parked={}", Menu::PlayersAmount(), net.connectionCount(),
@@ -140,7 +146,7 @@ std::string RefusalText() {
   if (refusal.exception == Exceptions::GameFull) return LanguageManager::Translate("popup_gamefull");
   return fmt::format("{} ({}{}, {}{})", LanguageManager::Translate("join_refused_version"),
                      LanguageManager::Translate("popup_gv"), vq::ApplicationInfo::Version(),
-                     LanguageManager::Translate("popup_ttct"), refusal.version);
+                     LanguageManager::Translate("popup_ttct"), vq::EscapeForTerminal(refusal.version));
 }
 
 }  // namespace
@@ -329,8 +335,9 @@ int RunGame(const AppOptions& options) {
       });
       code = window.Run(options.seconds, options.frames, options.screenshot);
       if (seats) seatsLeave();
-    } else if (options.local > 1) {
-      std::printf("velquor: no display available (%s); --local needs a window\n", error.c_str());
+    } else if (options.local > 1 || options.screenshot) {
+      std::printf("velquor: no display available (%s); %s needs a window\n", error.c_str(),
+                  options.local > 1 ? "--local" : "--screenshot");
       return 1;
     } else {
       std::printf("velquor: no display available (%s); running headless instead.\n", error.c_str());

@@ -55,27 +55,7 @@ SceneDrawer::SceneDrawer(Renderer& renderer) : renderer_(renderer) {}
 MeshHandle SceneDrawer::MeshFor(Shape shape) {
   auto it = meshes_.find(shape);
   if (it != meshes_.end()) return it->second;
-  MeshData data;
-  switch (shape) {
-    case Shape::Box:
-      data = MeshBuilder::Box(glm::vec3(1.0f));
-      break;
-    case Shape::Cylinder:
-      data = MeshBuilder::Cylinder(0.5f, 1.0f, 14);
-      break;
-    case Shape::Cone:
-      data = MeshBuilder::Cylinder(0.5f, 1.0f, 6);
-      break;
-    case Shape::Sphere:
-      data = MeshBuilder::Sphere(0.5f, 12, 8);
-      break;
-    case Shape::Capsule:
-      data = MeshBuilder::Capsule(0.25f, 1.0f, 12, 3);
-      break;
-    case Shape::Plane:
-      data = MeshBuilder::Plane(1.0f, 1.0f);
-      break;
-  }
+  const MeshData data = MeshBuilder::UnitShape(shape);
   const MeshHandle handle = renderer_.CreateMesh(data);
   meshes_[shape] = handle;
   return handle;
@@ -133,14 +113,19 @@ void SceneDrawer::SubmitUi(Device& device) {
       quad.fillAmount = image.FillFraction();
       canvas.DrawQuad(quad);
     } else if (item.kind == UiDrawItem::Kind::Text && item.text) {
-      runs_.clear();
-      for (const ColouredRun& run : item.runs) runs_.push_back(TextRun{run.text, run.colour});
+      // The runs' strings keep their storage from label to label and frame to frame.
+      if (runs_.size() < item.runs.size()) runs_.resize(item.runs.size());
+      for (std::size_t i = 0; i < item.runs.size(); ++i) {
+        runs_[i].text.assign(item.runs[i].text);
+        runs_[i].colour = item.runs[i].colour;
+      }
       const glm::vec2 min = item.centre - item.size * 0.5f;
       const int pixels = std::max(1, static_cast<int>(item.text->fontSize * item.pixelsPerUnit + 0.5f));
-      std::span<const TextRun> lines = runs_;
+      const std::span<const TextRun> runs(runs_.data(), item.runs.size());
+      std::span<const TextRun> lines = runs;
       if (item.text->overflow != Text::Overflow::Visible)
         if (Font* font = renderer_.Fonts().Get(pixels))
-          lines = fitter_.Fit(*font, runs_, item.size.x, item.text->overflow);
+          lines = fitter_.Fit(*font, runs, item.size.x, item.text->overflow);
       canvas.DrawText(lines, min, item.size, pixels, HorizontalOf(item.text->alignment),
                       VerticalOf(item.text->alignment));
     }

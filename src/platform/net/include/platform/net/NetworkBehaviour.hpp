@@ -11,9 +11,10 @@
 //     vq::SyncVar<int> weaponIndex{*this, 1, "weaponIndex"};
 //     vq::SyncVar<glm::vec2> syncInput{*this, 2, "syncInput"};
 //
-//     vq::Command<&Shoot::OnCmdSyncShoot> CmdSyncShoot{*this, "CmdSyncShoot"};
 //    private:
 //     void OnCmdSyncShoot(bool value) { shoot.Set(value); }  // runs on the host
+//    public:
+//     VQ_COMMAND(Shoot, CmdSyncShoot);
 //   };
 //
 // (A call's handler must be declared before the call member that names it.)
@@ -50,6 +51,11 @@ class NetworkBehaviour : public Component {
   bool hasAuthority() const;
   // Position of this behaviour among its object's networked behaviours.
   int behaviourIndex() const { return index_; }
+
+  // Inside a command's handler on the server: refuses the command as one no honest
+  // device sends; its sender is charged as for a malformed message
+  // (NetworkManager::RefuseCommand). The ordinary no-ops of play stay silent.
+  void RefuseCommand(std::string_view reason) const;
 
   std::uint64_t dirtyMask() const { return dirtyMask_; }
   std::uint64_t hookGuard() const { return hookGuard_; }
