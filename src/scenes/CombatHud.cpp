@@ -26,29 +26,37 @@ void BuildLabels(vq::Device& device, vq::GameObject& parent, const char* name, c
   labels.style.fadeFrom = style.fadeFrom;
   labels.style.pop = style.pop;
   const glm::vec2 centre{0.5f, 0.5f};
+  const vq::Text::Alignment alignment =
+      style.fromBelow ? vq::Text::Alignment::LowerCenter : vq::Text::Alignment::MiddleCenter;
   for (int i = 0; i < style.count; ++i) {
     vq::RectNode& node = widgets::Node(device, name + std::to_string(i + 1), parent, centre, {0, 0}, style.size);
-    auto text = [&](const char* part, glm::vec2 at) -> vq::Text& {
-      vq::Text& t = widgets::Label(device, part, node.gameObject(), centre, at, style.size, style.fontSize,
-                                   vq::Text::Alignment::MiddleCenter);
+    if (style.fromBelow) node.pivot = {0.5f, 0.0f};
+    // The text sits on its shadow (drawn after it, as its child), back where the label is.
+    auto text = [&](vq::GameObject& holder, const char* part, glm::vec2 at) -> vq::Text& {
+      vq::Text& t = widgets::Label(device, part, holder, centre, at, style.size, style.fontSize, alignment);
       t.richText = false;
       return t;
     };
-    vq::Text& shadow = text("Shadow", kShadowOffset);
-    vq::Text& label = text("Text", {0.0f, 0.0f});
+    vq::Text& shadow = text(node.gameObject(), "Shadow", kShadowOffset);
+    vq::Text& label = text(shadow.gameObject(), "Text", -kShadowOffset);
     labels.labels.push_back(FloatingLabels::Label{node, label, shadow});
     node.gameObject().SetActive(false);
   }
 }
 
-}  // namespace
-
-void BuildCombatHud(vq::Device& device) {
-  vq::GameObject& root = device.CreateObject("CombatHud");
+vq::GameObject& MakeCanvas(vq::Device& device, const char* name, int order) {
+  vq::GameObject& root = device.CreateObject(name);
   auto& canvas = root.AddComponent<vq::Canvas>();
   canvas.scaleMode = vq::Canvas::ScaleMode::ScaleWithScreenSize;
   canvas.referenceResolution = hud::kReferenceResolution;
-  canvas.sortingOrder = kSortingOrder;
+  canvas.sortingOrder = order;
+  return root;
+}
+
+}  // namespace
+
+void BuildCombatHud(vq::Device& device) {
+  vq::GameObject& root = MakeCanvas(device, "CombatHud", kSortingOrder);
 
   // The flash covers the whole view, glowing in from its edges.
   vq::UiImage& flash = widgets::Image(device, "HurtFlash", root, {0.5f, 0.5f}, {0, 0}, {0, 0}, kFlashColour, "edge");
@@ -71,9 +79,10 @@ void BuildCombatHud(vq::Device& device) {
   sound.volume = kHurtVolume;
   hurt.hurtSound = sound;
 
-  vq::GameObject& numbers = device.CreateObject("DamageNumbers", &root);
+  vq::GameObject& labels = MakeCanvas(device, "FloatingLabels", kLabelsSortingOrder);
+  vq::GameObject& numbers = device.CreateObject("DamageNumbers", &labels);
   BuildLabels(device, numbers, "Damage", kDamageNumbers, numbers.AddComponent<DamageNumbers>());
-  vq::GameObject& popups = device.CreateObject("PickupPopups", &root);
+  vq::GameObject& popups = device.CreateObject("PickupPopups", &labels);
   auto& popup = popups.AddComponent<PickupPopup>();
   popup.offset = kPopupOffset;
   BuildLabels(device, popups, "Popup", kPickupPopup, popup);

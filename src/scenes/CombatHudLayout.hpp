@@ -7,8 +7,11 @@
 
 namespace velquor::combat_hud {
 
-// Under the heads-up canvas (its bars stay clear of the flash), over the world.
+// The flash under the heads-up canvas (its bars stay clear of it), over the world; the
+// damage numbers and popups over the labels floating in the world (names, revive
+// bars), under the banners and the sticks.
 inline constexpr int kSortingOrder = -1;
+inline constexpr int kLabelsSortingOrder = 1;
 
 // The edges' flash: the deepest red for the biggest losses.
 inline constexpr glm::vec4 kFlashColour{0.9f, 0.05f, 0.03f, 0.0f};
@@ -29,6 +32,8 @@ inline constexpr float kPulsesPerSecond = 2.0f;
 inline constexpr glm::vec4 kPulseColour{1.0f, 0.75f, 0.6f, 1.0f};
 
 // A floating label: its rectangle and font, its time on screen and how it rises.
+// A label stands on its point with its lowest line (`fromBelow`, so more lines grow
+// upwards) or is centred on it.
 struct LabelStyle {
   int count;  // labels in the pool
   glm::vec2 size;
@@ -37,10 +42,13 @@ struct LabelStyle {
   float rise;  // world units
   float fadeFrom;
   float pop;
+  bool fromBelow;
 };
-inline constexpr LabelStyle kDamageNumbers{16, {140.0f, 40.0f}, 26, 0.75f, 1.2f, 0.55f, 1.5f};
-inline constexpr LabelStyle kPickupPopup{3, {520.0f, 84.0f}, 30, 1.8f, 1.6f, 0.7f, 1.25f};
-inline constexpr glm::vec3 kPopupOffset{0.0f, 2.2f, 0.0f};  // over the vehicle
+inline constexpr LabelStyle kDamageNumbers{16, {140.0f, 40.0f}, 26, 0.75f, 1.2f, 0.55f, 1.5f, false};
+inline constexpr LabelStyle kPickupPopup{3, {520.0f, 80.0f}, 30, 1.8f, 0.8f, 0.7f, 1.25f, true};
+// Over the vehicle, just clear of what floats above it (a downed player's revive bar,
+// the name at 5.1 units; some 22 pixels a unit at 1280x720), rising away from them.
+inline constexpr glm::vec3 kPopupOffset{0.0f, 6.0f, 0.0f};
 inline constexpr glm::vec2 kShadowOffset{2.0f, -2.0f};
 
 }  // namespace velquor::combat_hud

@@ -83,7 +83,13 @@ void FloatingLabels::Place(std::size_t index) {
   world.y += style.rise * (1.0f - (1.0f - t) * (1.0f - t));
   const glm::vec3 screen = camera->WorldToScreenPoint(world);
   float alpha = t < style.fadeFrom ? 1.0f : 1.0f - (t - style.fadeFrom) / std::max(1.0f - style.fadeFrom, 1e-3f);
-  if (screen.z <= 0.0f) alpha = 0.0f;  // behind the camera
+  // Nothing to show behind the camera or where it would run off the screen (an enemy
+  // hit out of view, or at its edge).
+  const glm::vec2 view = vq::Camera::ViewportSize(device());
+  const glm::vec2 size = node->ScreenSize();
+  const glm::vec2 low = glm::vec2(screen) - size * node->pivot;
+  const glm::vec2 high = low + size;
+  if (screen.z <= 0.0f || low.x < 0.0f || low.y < 0.0f || high.x > view.x || high.y > view.y) alpha = 0.0f;
   node->SetScreenPosition(glm::vec2(screen));
   const float settle = std::min(s.popAge / std::max(style.popSeconds, 1e-3f), 1.0f);
   node->scale = glm::vec2(style.pop + (1.0f - style.pop) * settle);

@@ -7,15 +7,22 @@
 #include "lobby/ServersList.hpp"
 #include "platform/cloud/SavedGames.hpp"
 #include "platform/device/SystemLanguage.hpp"
+#include "platform/input/Input.hpp"
 #include "platform/runtime/Device.hpp"
 #include "platform/store/PreferencesStore.hpp"
 #include "platform/ui/Toggle.hpp"
 #include "progression/CloudSave.hpp"
 #include "progression/PlayerSelect.hpp"
 #include "round/DeathMenu.hpp"
+#include "round/LeaveMatch.hpp"
 #include "support/GameTestbed.hpp"
 #include "support/TempFolder.hpp"
+#include "enemies/EnemyAI.hpp"
+#include "powerups/PickupMessage.hpp"
+#include "vehicle/DamageNumbers.hpp"
 #include "vehicle/Health.hpp"
+#include "vehicle/PickupPopup.hpp"
+#include "vehicle/Player.hpp"
 #include "vehicle/PlayerName.hpp"
 #include "vehicle/Revive.hpp"
 
@@ -228,6 +235,35 @@ void TourMatch(const std::string& language, const LookAt& look) {
     look("match.reconnecting", client, step, true);
   }
 
+  // A single player's fight: the vehicle hurt (its edges flash red), a hit's damage over
+  // the nearest enemy, the longest of the pickups' popups over the vehicle.
+  {
+    NetTestbed bed{GameTestbedOptions(0)};
+    SetLanguage(bed.host(), language);
+    vq::Device& host = bed.host();
+    if (!bed.StartAll()) return;
+    bed.StepUntil([&] { return !host.FindComponents<velquor::EnemyAI>().empty(); }, 60 * 10);
+    bed.StepFrames(90);
+    On(host, [&] {
+      velquor::Health::Instance()->TakeHealth(20);
+      const vq::GameObject& vehicle = velquor::Player::Instance()->gameObject();
+      const vq::GameObject* struck = &vehicle;
+      float nearest = 1e9f;
+      for (const velquor::EnemyAI* enemy : host.FindComponents<velquor::EnemyAI>())
+        if (const float d = glm::distance(enemy->transform().position(), vehicle.transform().position()); d < nearest) {
+          nearest = d;
+          struck = &enemy->gameObject();
+        }
+      velquor::DamageNumbers::Instance()->ShowDamage(*struck, struck->transform().position() + glm::vec3(0, 1, 0),
+                                                     35.0f, {1.0f, 0.5f, 0.15f, 1.0f});
+      velquor::PickupPopup::Instance()->ShowOver(
+          vehicle, velquor::PickupMessage(velquor::PowerUps::PowerUpType::Weapon_PoisonIce, 250, 0),
+          {0.7f, 1.0f, 0.9f, 1.0f});
+    });
+    look(
+        "match.fight", host, [&](int frames) { bed.StepFrames(frames); }, true);
+  }
+
   NetTestbed bed{GameTestbedOptions(3)};
   for (int i = 0; i < 4; ++i) {
     vq::Device& device = *bed.devices()[static_cast<std::size_t>(i)];
@@ -249,9 +285,29 @@ void TourMatch(const std::string& language, const LookAt& look) {
   look("match.wavebanner", host, step, true);
   step(150);
   look("match.hud", host, step, true);
+  // An instant-kill pickup: its indicator under the counters.
+  On(host, [&] {
+    velquor::GameState::Instance()->killTime.Set(0.0f);
+    velquor::GameState::Instance()->instantKill.Set(true);
+  });
+  step(30);
+  look("match.instantkill", host, step, true);
+  On(host, [&] { velquor::GameState::Instance()->instantKill.Set(false); });
+  // The first match's hint, as touch and a controller play.
+  for (const auto& [name, used] : {std::pair{"match.hint.touch", vq::InputDevice::Touch},
+                                   std::pair{"match.hint.controller", vq::InputDevice::Gamepad}}) {
+    vq::Input::Of(host).NoteUsed(used);
+    step(2);
+    look(name, host, step, true);
+  }
+  vq::Input::Of(host).NoteUsed(vq::InputDevice::None);
 
   On(host, [&] { velquor::Pause::Instance()->PauseGame(); });
   look("match.pause", host, step, true);
+  // The host of a match for four asks before a leave that ends it for everyone.
+  On(host, [&] { host.FindComponent<velquor::LeaveMatch>()->Leave(); });
+  look("match.leaveconfirm", host, step, true);
+  On(host, [&] { host.FindComponent<velquor::LeaveMatch>()->Stay(); });
   On(host, [&] { velquor::Pause::Instance()->ResumeGame(); });
 
   Down(bed.client(0));

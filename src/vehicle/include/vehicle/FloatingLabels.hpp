@@ -2,7 +2,8 @@
 // Short texts that rise over the world and fade: the damage this device's bullets
 // deal, the pickups its vehicle takes. A pool of labels on a screen-space canvas, each
 // pinned to a point in the world, or to an object it then follows, and drawn where the
-// game camera sees that point. When every label is showing, the oldest gives way.
+// game camera sees that point (and not at all while that point is out of view). When
+// every label is showing, the oldest gives way.
 #include <optional>
 #include <string>
 #include <vector>
