@@ -119,10 +119,21 @@ void EnemyLook::UpdateBar(const EnemyAI& ai) {
 }
 
 void EnemyLook::LateUpdate() {
-  // The bar faces the camera whichever way the enemy turns.
+  // The bar faces the camera whichever way the enemy turns, and reads left to right on
+  // an enemy the spawner reflected: the bar reflects itself back about its own x axis
+  // (its x scale negated, its turn mirrored to match).
   vq::GameObject* bar = healthBar.get();
   const vq::Camera* camera = camera_.get();
-  if (bar && camera && bar->activeInHierarchy()) bar->transform().SetRotation(camera->transform().rotation());
+  if (!bar || !camera || !bar->activeInHierarchy()) return;
+  vq::Transform& t = bar->transform();
+  const vq::Transform* parent = t.parent();
+  glm::quat local =
+      parent ? glm::inverse(parent->rotation()) * camera->transform().rotation() : camera->transform().rotation();
+  const bool reflected = parent && glm::determinant(glm::mat3(parent->localToWorld())) < 0.0f;
+  if (reflected) local = glm::quat(local.w, local.x, -local.y, -local.z);
+  t.SetLocalRotation(glm::normalize(local));
+  const glm::vec3 scale = glm::abs(t.localScale());
+  t.SetLocalScale({reflected ? -scale.x : scale.x, scale.y, scale.z});
 }
 
 }  // namespace velquor

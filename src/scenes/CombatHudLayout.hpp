@@ -16,9 +16,9 @@ inline constexpr int kLabelsSortingOrder = 1;
 // The edges' flash: the deepest red for the biggest losses.
 inline constexpr glm::vec4 kFlashColour{0.9f, 0.05f, 0.03f, 0.0f};
 inline constexpr float kFlashSeconds = 0.45f;
-inline constexpr float kFlashAlpha = 0.35f;
-inline constexpr float kFlashAlphaPerPoint = 0.02f;
-inline constexpr float kFlashAlphaMost = 0.8f;
+inline constexpr float kFlashAlpha = 0.3f;
+inline constexpr float kFlashAlphaPerPoint = 0.015f;
+inline constexpr float kFlashAlphaMost = 0.65f;
 // The kick: a short, sharp shake.
 inline constexpr float kKickMagnitude = 2.5f;
 inline constexpr float kKickRoughness = 12.0f;

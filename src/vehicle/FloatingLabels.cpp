@@ -56,6 +56,12 @@ std::optional<std::size_t> FloatingLabels::Recent(const vq::GameObject* anchor, 
   return found;
 }
 
+int FloatingLabels::Pinned(const vq::GameObject* anchor) const {
+  return static_cast<int>(std::count_if(shown_.begin(), shown_.end(), [anchor](const Shown& s) {
+    return s.active && s.anchored && s.anchor.get() == anchor;
+  }));
+}
+
 void FloatingLabels::Renew(std::size_t index, const std::string& text) {
   shown_[index].popAge = 0.0f;
   const Label& label = labels[index];

@@ -17,6 +17,7 @@
 #include "platform/net/NetworkManager.hpp"
 #include "platform/render/Screenshot.hpp"
 #include "platform/runtime/Camera.hpp"
+#include "platform/ui/Canvas.hpp"
 #include "progression/LanguageManager.hpp"
 #include "progression/SettingsFlags.hpp"
 #include "support/GameTestbed.hpp"
@@ -115,6 +116,27 @@ TEST_F(CombatLooks, EnemiesShowTheirStatesTheirHealthAndTheirDeath) {
   EXPECT_FALSE(frozen->enemyLook->healthBar->activeInHierarchy()) << "unhurt: no bar";
   EXPECT_FALSE(dying->enemyLook->healthBar->activeInHierarchy()) << "dead: no bar";
   EXPECT_NEAR(hurt->enemyLook->barFill->fillAmount, 0.65f, 1e-3f);
+  // The bar faces the camera and reads left to right however the enemy turns, reflected
+  // by the spawner or not.
+  for (const float mirror : {1.0f, -1.0f})
+    for (const float yaw : {70.0f, 150.0f, -110.0f}) {
+      SCOPED_TRACE(testing::Message() << "yaw " << yaw << " mirror " << mirror);
+      {
+        vq::Device::Scope scope(bed.host());
+        hurt->transform().SetRotation(glm::angleAxis(glm::radians(yaw), glm::vec3(0, 1, 0)));
+        hurt->transform().SetLocalScale({mirror, 1.0f, 1.0f});
+      }
+      Frames(1);
+      vq::Device::Scope scope(bed.host());
+      const vq::Transform& camera = vq::Camera::Main(bed.host())->transform();
+      const vq::Canvas& canvas = *hurt->enemyLook->healthBar->GetComponent<vq::Canvas>();
+      const glm::vec3 left = canvas.CanvasToWorld({0.0f, 0.0f}),
+                      right = canvas.CanvasToWorld({canvas.worldSize.x, 0.0f});
+      const glm::vec3 up = canvas.CanvasToWorld({0.0f, canvas.worldSize.y});
+      EXPECT_GT(glm::dot(glm::normalize(right - left), camera.right()), 0.999f);
+      EXPECT_GT(glm::dot(glm::normalize(up - left), camera.up()), 0.999f);
+    }
+  Shot("enemies-turned");
   const glm::vec2 bar = OnScreen(hurt->enemyLook->healthBar->transform().position());
   auto red = [](glm::u8vec4 p) { return p.r > 180 && p.g < 110 && p.b < 110; };
   EXPECT_GT(Count(shown, bar - glm::vec2(10.0f, 0.0f), 4, red), 20) << "the bar's red is drawn there";

@@ -19,7 +19,7 @@ std::uint32_t PackColour(const glm::vec4& c) {
   return byte(c.r) << 24 | byte(c.g) << 16 | byte(c.b) << 8 | byte(c.a);
 }
 // An "edge" sprite glows this share of its shorter side in from its edges.
-constexpr float kEdgeGlowDepth = 0.18f;
+constexpr float kEdgeGlowDepth = 0.15f;
 
 std::uint32_t PackEmissive(const glm::vec3& c) { return PackColour(glm::vec4(c, 1.0f)); }
 

@@ -3,7 +3,8 @@
 // appear with its body at birth, its skin flashes when a bullet strikes it (or its
 // health drops without one, a poison tick), turns icy while frozen and sickly green
 // while poisoned, and darkens once dead, when a burst in its colour marks the kill. A
-// health bar floats above it, facing the camera, from its first loss until its death.
+// health bar floats above it, facing the camera (and reading left to right on an enemy
+// the spawner reflected), from its first loss until its death.
 // Looks only: nothing here changes the enemy.
 //
 // Tints come from a short fixed list, so the renderer keeps a handful of materials

@@ -115,7 +115,7 @@ inline constexpr TintSpec kHitTint{{1.0f, 1.0f, 1.0f, 1.0f}, 0.7f, {0.55f, 0.55f
 inline constexpr TintSpec kFrozenTint{{0.4f, 0.72f, 1.0f, 1.0f}, 0.7f, {0.02f, 0.08f, 0.18f}};
 inline constexpr TintSpec kPoisonedTint{{0.3f, 0.9f, 0.2f, 1.0f}, 0.6f, {0.03f, 0.12f, 0.0f}};
 inline constexpr TintSpec kFrozenAndPoisonedTint{{0.3f, 0.9f, 0.75f, 1.0f}, 0.65f, {0.02f, 0.12f, 0.1f}};
-inline constexpr TintSpec kDeadTint{{0.22f, 0.2f, 0.2f, 1.0f}, 0.6f, {0.0f, 0.0f, 0.0f}};
+inline constexpr TintSpec kDeadTint{{0.18f, 0.16f, 0.16f, 1.0f}, 0.7f, {0.0f, 0.0f, 0.0f}};
 // The health bar: a world-space canvas above the capsule, as wide as the enemy.
 inline constexpr float kBarGap = 0.45f;              // above the capsule's top
 inline constexpr float kBarCanvasScale = 0.01f;      // world units per canvas unit

@@ -2,7 +2,8 @@
 // The damage this device's own bullets deal, rising from the enemies they strike, in
 // the colour of the weapon's spark. The hits of one volley on one enemy (within a
 // tenth of a second of its first) add up in one number, so the screen does not fill
-// with them. Shown only while the player's "DamageNumbers" setting is on.
+// with them; the next volley's number rises beside it. Shown only while the player's
+// "DamageNumbers" setting is on.
 #include <glm/glm.hpp>
 
 #include "vehicle/FloatingLabels.hpp"
@@ -12,6 +13,7 @@ namespace velquor {
 class DamageNumbers : public FloatingLabels {
  public:
   static constexpr float kAddUpSeconds = 0.1f;
+  static constexpr float kSideStep = 0.55f;  // world units between the figures of successive volleys
 
   static vq::Ref<DamageNumbers>& Instance();
 

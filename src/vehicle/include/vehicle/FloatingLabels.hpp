@@ -50,6 +50,8 @@ class FloatingLabels : public vq::Component {
   std::size_t Show(const vq::GameObject* anchor, glm::vec3 offset, const std::string& text, glm::vec4 colour);
   // The youngest label pinned to `anchor` that has shown for less than `seconds`.
   std::optional<std::size_t> Recent(const vq::GameObject* anchor, float seconds) const;
+  // How many labels pinned to `anchor` are showing.
+  int Pinned(const vq::GameObject* anchor) const;
   // Writes another text into a label showing now, which pops again where it is.
   void Renew(std::size_t label, const std::string& text);
 
