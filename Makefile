@@ -1,5 +1,6 @@
 # make play   - install what is missing, build the release tree and run the game
 # make test   - install what is missing, build the sanitizer tree and run every test
+# make test-release - the same in the release tree
 # make fuzz   - build the fuzz targets with clang's libFuzzer
 # make bench  - build and run the benchmarks (release tree)
 # make format - lay out every C++ file as .clang-format says; make check-format only checks
@@ -16,7 +17,7 @@ PLAY_ARGS ?=
 # Tests run inside the loopback-only network jail (when it is there) with a virtual display.
 TEST_WRAPPER ?= $(if $(wildcard $(NETJAIL)),sh scripts/jailed-display.sh $(NETJAIL),xvfb-run -a -s "-screen 0 1280x720x24")
 
-.PHONY: deps play test layout-check build-release build-debug fuzz fuzz-smoke fuzz-long fuzz-seeds crash-store soak bench bot-waves format \
+.PHONY: deps play test test-release layout-check build-release build-debug fuzz fuzz-smoke fuzz-long fuzz-seeds crash-store soak bench bot-waves format \
 	check-format abuse clean
 
 deps:
@@ -35,6 +36,9 @@ play: build-release
 
 test: build-debug
 	$(TEST_WRAPPER) ctest --test-dir build/debug --output-on-failure -j $(JOBS) $(CTEST_ARGS)
+
+test-release: build-release
+	$(TEST_WRAPPER) ctest --test-dir build/release --output-on-failure -j $(JOBS) $(CTEST_ARGS)
 
 # The layout check in the sanitizer tree (no window needed; it measures text with the
 # game's font). LAYOUT_ARGS=--report-only lists the findings without failing.
