@@ -361,8 +361,8 @@ TEST_F(MenuScene, AHostThatNeverReachesTheGameReturnsToAFreshMenuEightSecondsAft
   EXPECT_EQ(first->mainCanvas->alpha, 0.0f);
   EXPECT_TRUE(bed.Net(device).isHost());
   // The menu's fade-out, then the guard's eight seconds.
-  ASSERT_TRUE(bed.StepUntil([&] { return Menu::Instance() && Menu::Instance()->gameObject().id() != firstObject; },
-                            1200));
+  ASSERT_TRUE(
+      bed.StepUntil([&] { return Menu::Instance() && Menu::Instance()->gameObject().id() != firstObject; }, 1200));
   EXPECT_NEAR(Seconds() - start, fade + Menu::kStartGuardSeconds, 0.1);
   bed.StepFrames(1);  // the fresh menu's first frame
   EXPECT_FALSE(bed.Net(device).serverActive() || bed.Net(device).clientActive());

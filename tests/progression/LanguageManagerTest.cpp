@@ -119,8 +119,7 @@ TEST_F(LanguageManagerTest, ReadsCrLfAndBlankLinesLikeLf) {
 }
 
 TEST_F(LanguageManagerTest, ATableSavedWithAByteOrderMarkReadsAsWithout) {
-  const std::filesystem::path folder =
-      vqtest::TestRunFolder() / ("velquor-bom-" + std::to_string(::getpid()));
+  const std::filesystem::path folder = vqtest::TestRunFolder() / ("velquor-bom-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
   std::ofstream(folder / "table.csv", std::ios::binary) << "\xEF\xBB\xBF" << kTable;
   vq::Assets::Of(dev).SetRoot(folder);

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 // starting at 25.
 struct WalletDevice : ::testing::Test {
   fs::path folder = vqtest::TestRunFolder() / ("velquor-wallet-" + std::to_string(::getpid()) + "-" +
-                                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
   vq::Device device;
   vq::Device::Scope scope{device};
 

@@ -86,8 +86,8 @@ std::filesystem::path ProcessFolder::Of(std::string_view group) {
   Sweep(group);
   const std::filesystem::path root = GroupRoot(group);
   if (root.empty()) {
-    std::fprintf(stderr, "velquor: no temporary folder for %.*s: the system has none\n",
-                 static_cast<int>(group.size()), group.data());
+    std::fprintf(stderr, "velquor: no temporary folder for %.*s: the system has none\n", static_cast<int>(group.size()),
+                 group.data());
     return {};
   }
   const std::filesystem::path own = root / std::to_string(::getpid());

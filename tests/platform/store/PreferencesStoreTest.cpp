@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 struct TempFolder {
   fs::path path = vqtest::TestRunFolder() / ("velquor-prefs-" + std::to_string(::getpid()) + "-" +
-                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
   TempFolder() { fs::remove_all(path); }
   ~TempFolder() { fs::remove_all(path); }
 };
