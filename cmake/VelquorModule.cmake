@@ -84,6 +84,14 @@ function(velquor_dependency_check)
     COMMENT "Checking that each module declares exactly the modules it includes"
     VERBATIM)
   add_custom_target(dependency_check ALL DEPENDS ${stamp})
+  # Checked before any module compiles, so an undeclared include is reported as such
+  # rather than as a header the compiler cannot find.
+  foreach(module ${modules})
+    get_target_property(type ${module} TYPE)
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      add_dependencies(${module} dependency_check)
+    endif()
+  endforeach()
 endfunction()
 
 # One test program per test folder, each case registered with ctest.

@@ -18,6 +18,7 @@
 #include "scenes/BotFill.hpp"
 #include "scenes/SameScreen.hpp"
 #include "core/GameState.hpp"
+#include "core/Pause.hpp"
 #include "core/JoinRefusal.hpp"
 #include "lobby/NetworkDiscovery.hpp"
 #include "progression/LanguageManager.hpp"
@@ -39,6 +40,7 @@
 #include "progression/CloudSave.hpp"
 #include "scenes/GameScene.hpp"
 #include "scenes/MenuScene.hpp"
+#include "vehicle/Bullet.hpp"
 #include "vehicle/Health.hpp"
 #include "vehicle/Joystick.hpp"
 #include "vehicle/JoystickInstance.hpp"
@@ -68,7 +70,10 @@ std::optional<glm::vec2> ParseStick(const std::string& text) {
 std::string StatusLine(vq::Device& device, vq::NetworkManager& net, vq::NetworkManager::Traffic& last) {
   const auto& now = net.traffic();
   PlayerList* roster = PlayerList::Instance().get();
-  std::string line = fmt::format("scene={} ", device.scenes().activeSceneName());
+  std::string line = fmt::format("bullets={} scene={} ", Bullet::InFlight(device), device.scenes().activeSceneName());
+  // The pause menu, open or not (a script at the keyboard waits on it).
+  const Pause* pause = Pause::Instance().get();
+  line += pause ? fmt::format("paused={} ", pause->IsPaused() ? "yes" : "no") : std::string("paused=- ");
   if (const Money* wallet = Money::Instance().get()) line += fmt::format("money={} ", wallet->money);
   if (net.serverActive())
     line += fmt::format("role=host capacity={} connections={} parked={}", Menu::PlayersAmount(), net.connectionCount(),
@@ -319,8 +324,9 @@ int RunGame(const AppOptions& options) {
       });
       code = window.Run(options.seconds, options.frames, options.screenshot);
       if (seats) seatsLeave();
-    } else if (options.local > 1) {
-      std::printf("velquor: no display available (%s); --local needs a window\n", error.c_str());
+    } else if (options.local > 1 || options.screenshot) {
+      std::printf("velquor: no display available (%s); %s needs a window\n", error.c_str(),
+                  options.local > 1 ? "--local" : "--screenshot");
       return 1;
     } else {
       std::printf("velquor: no display available (%s); running headless instead.\n", error.c_str());

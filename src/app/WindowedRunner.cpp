@@ -8,6 +8,7 @@
 #include "HeadlessRunner.hpp"
 #include "platform/audio/DeviceAudio.hpp"
 #include "progression/LanguageManager.hpp"
+#include "platform/device/ApplicationQuit.hpp"
 #include "platform/device/GraphicsDevice.hpp"
 #include "platform/device/Vibration.hpp"
 #include "platform/input/Input.hpp"
@@ -35,6 +36,18 @@ constexpr glm::vec4 kSeatCaptionColour{1.0f, 1.0f, 1.0f, 0.85f};
 constexpr int kSeatCaptionPixels = 16;
 constexpr glm::vec2 kSeatCaptionMargin{10.0f, 8.0f};  // at the bottom middle, between the sticks
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// A controller whose stick, trigger or button is worked is what its seat plays with.
+void NoteController(vq::Device& device, const vq::GamepadState& pad) {
+  const bool worked = glm::length(pad.leftStick) > GamepadSticks::kDeadZone ||
+                      glm::length(pad.rightStick) > GamepadSticks::kDeadZone ||
+                      pad.rightTrigger > GamepadSticks::kTriggerThreshold || pad.a || pad.b || pad.start ||
+                      pad.dpadUp || pad.dpadDown || pad.dpadLeft || pad.dpadRight;
+  if (pad.connected && worked) vq::Input::Of(device).NoteUsed(vq::InputDevice::Gamepad);
+}
+vq::InputDevice PointerKind(std::int64_t pointer) {
+  return pointer < 0 ? vq::InputDevice::Mouse : vq::InputDevice::Touch;
+}
 
 std::string SeatCaption(const SeatInputs::Source& source) {
   const std::string pad =
@@ -94,6 +107,9 @@ void WindowedRunner::AddSeat(vq::Device& device) {
   seats_.push_back(Seat{&device});
   vq::Device::Scope scope(device);
   vq::GraphicsDevice::Of(device).SetIdentifier(vq::CurrentGraphicsDeviceIdentifier());
+  // The keyboard is the first seat's: another is played with a controller (or by touch
+  // in its view), and tells how until it is.
+  vq::Input::Of(device).NoteUsed(vq::InputDevice::Gamepad);
   vq::DeviceAudio::Of(device_).engine().AddFeed(vq::DeviceAudio::Of(device).engine(), "Music");
   InstallMotor(seats_.back(), seats() - 1);
   Relayout();
@@ -135,6 +151,7 @@ void WindowedRunner::ApplyController(int controller, const vq::GamepadState& pad
   }
   if (!driven) return;
   Seat& seat = SeatOf(*driven);
+  NoteController(*seat.device, pad);
   seat.gamepad.Apply(*seat.device, pad);
   seat.gamepadKeys.Apply(*seat.device, pad);
   seat.heldBy = controller;
@@ -154,11 +171,23 @@ void WindowedRunner::Dispatch(const vq::WindowEvent& e) {
   switch (e.type) {
     case vq::WindowEventType::PointerDown:
       if (auto to = inputs_.PointerDown(e.pointerId, e.position))
-        onSeat(to->seat, [&](vq::Device& d) { vq::PointerRouter::Of(d).PointerDown(e.pointerId, to->local); });
+        onSeat(to->seat, [&](vq::Device& d) {
+          vq::Input& input = vq::Input::Of(d);
+          input.NoteUsed(PointerKind(e.pointerId));
+          if (e.pointerId < 0) input.SetMousePosition(to->local);
+          vq::PointerRouter::Of(d).PointerDown(e.pointerId, to->local);
+        });
       break;
     case vq::WindowEventType::PointerMove:
       if (auto to = inputs_.PointerMove(e.pointerId, e.position))
-        onSeat(to->seat, [&](vq::Device& d) { vq::PointerRouter::Of(d).PointerMove(e.pointerId, to->local); });
+        onSeat(to->seat, [&](vq::Device& d) {
+          // The cursor is the mouse's alone: a finger moving is no mouse.
+          if (e.pointerId < 0) {
+            vq::Input::Of(d).SetMousePosition(to->local);
+            vq::Input::Of(d).NoteUsed(vq::InputDevice::Mouse);
+          }
+          vq::PointerRouter::Of(d).PointerMove(e.pointerId, to->local);
+        });
       break;
     case vq::WindowEventType::PointerUp:
       if (auto to = inputs_.PointerUp(e.pointerId, e.position))
@@ -179,7 +208,9 @@ void WindowedRunner::Dispatch(const vq::WindowEvent& e) {
           if (key == vq::Key::Enter || key == vq::Key::Escape || key == vq::Key::Tab) field->DeactivateInputField();
           return;
         }
-        if (!e.repeat) vq::Input::Of(d).SetKey(vq::KeyFromScancode(e.scancode), true);
+        vq::Input& input = vq::Input::Of(d);
+        input.NoteUsed(vq::InputDevice::Keyboard);
+        if (!e.repeat) input.SetKey(vq::KeyFromScancode(e.scancode), true);
       });
       break;
     case vq::WindowEventType::TextInput:
@@ -227,6 +258,7 @@ void WindowedRunner::PumpEvents() {
     // out hands the sticks back to touch and the keyboard.
     Seat& seat = SeatOf(0);
     const vq::GamepadState& pad = localPad_.Update(pads);
+    NoteController(*seat.device, pad);
     seat.gamepad.Apply(*seat.device, pad);
     seat.gamepadKeys.Apply(*seat.device, pad);
     seat.heldBy = localPad_.id();
@@ -304,7 +336,9 @@ int WindowedRunner::Run(std::optional<double> seconds, std::optional<long> frame
   auto last = Clock::now();
   auto statusStart = last;
   int statusFrames = 0;
-  while (!window_->QuitRequested() && !HeadlessRunner::StopRequested()) {
+  // The window closed, a signal, or the game's own quit button.
+  while (!window_->QuitRequested() && !HeadlessRunner::StopRequested() &&
+         !vq::ApplicationQuit::Of(device_).requested()) {
     if (frames && frame >= *frames) break;
     if (seconds && device_.clock().unscaledTime() >= *seconds) break;
     PumpEvents();

@@ -114,7 +114,8 @@ void ServersList::OnServerFound(const std::string& uri, const std::string& name,
   ServerConnectButton* entry = MakeEntry(SiblingIndexOf(localGamesSection) + 1);
   if (!entry) return;
   entry->uri = uri;
-  if (vq::Text* label = entry->serverName.get()) label->text = name;
+  // The host's own text: shown as it is, never read as markup.
+  if (vq::Text* label = entry->serverName.get()) label->SetLiteralText(name);
   entry->currentPlayersAmount = currentPlayersAmount;
   entry->maxPlayersAmount = maxPlayersAmount;
   entry->version = version;

@@ -13,6 +13,9 @@
 #include "platform/ui/RectNode.hpp"
 #include "platform/ui/Text.hpp"
 #include "platform/ui/UiImage.hpp"
+#include "vehicle/ControlsLine.hpp"
+#include "vehicle/DeskControls.hpp"
+#include "vehicle/FirstMatchHint.hpp"
 #include "vehicle/FloatingJoystick.hpp"
 #include "vehicle/JoystickInstance.hpp"
 
@@ -75,6 +78,19 @@ FloatingJoystick& MakeStick(vq::Device& device, vq::Canvas& canvas, bool rightHa
   return stick;
 }
 
+// The first match's line on how to play, shown by FirstMatchHint until the first wave
+// is over.
+void BuildFirstMatchHint(vq::Device& device, vq::GameObject& root) {
+  vq::GameObject& holder = device.CreateObject("FirstMatchHint", &root);
+  vq::GameObject& hint = device.CreateObject("Hint", &holder);
+  widgets::Image(device, "Panel", hint, hud::kBottomCentre, hud::kHintPosition, hud::kHintPanelSize,
+                 hud::kHintPanelColour);
+  vq::Text& text = MakeText(device, "Label", hint, hud::kHintLabel);
+  auto& line = text.gameObject().AddComponent<ControlsLine>();
+  line.label = text;
+  holder.AddComponent<FirstMatchHint>().hint = hint;
+}
+
 }  // namespace
 
 void BuildGameHud(vq::Device& device) {
@@ -99,11 +115,15 @@ void BuildGameHud(vq::Device& device) {
   refs.wave = bannerAnimator;
   BuildWaveBannerLook(device, banner.gameObject());
   refs.reviveIndicators = device.CreateObject("ReviveIndicators", &root);
+  BuildFirstMatchHint(device, root);
 
   vq::Canvas& sticksCanvas = MakeCanvas(device, "Sticks", hud::kSticksSortingOrder);
-  JoystickInstance& sticks = device.CreateObject("JoystickInstance").AddComponent<JoystickInstance>();
+  vq::GameObject& holder = device.CreateObject("JoystickInstance");
+  JoystickInstance& sticks = holder.AddComponent<JoystickInstance>();
   sticks.leftJoystick = vq::Ref<Joystick>(&MakeStick(device, sticksCanvas, false));
   sticks.rightJoystick = vq::Ref<Joystick>(&MakeStick(device, sticksCanvas, true));
+  // The keyboard and the mouse beside the sticks.
+  holder.AddComponent<DeskControls>().groundHeight = hud::kDeskAimGroundHeight;
 }
 
 vq::Text& BuildWaitingBannerLook(vq::Device& device, vq::GameObject& banner) {

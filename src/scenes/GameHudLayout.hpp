@@ -25,6 +25,7 @@ inline constexpr glm::vec2 kTopCentre{0.5f, 1.0f};
 inline constexpr glm::vec2 kCentre{0.5f, 0.5f};
 inline constexpr glm::vec2 kBottomLeft{0.0f, 0.0f};
 inline constexpr glm::vec2 kBottomRight{1.0f, 0.0f};
+inline constexpr glm::vec2 kBottomCentre{0.5f, 0.0f};
 
 // ---------------------------------------------------------------- heads-up bars
 // A bar is drawn twice at the same place: a dark back, and the fill over it.
@@ -69,6 +70,16 @@ inline constexpr glm::vec4 kWaitingPanelColour{0.0f, 0.0f, 0.0f, 0.55f};
 inline constexpr TextRow kWaitingLabel{
     kTopCentre, kWaitingBannerPosition, {500.0f, 60.0f}, 28, vq::Text::Alignment::MiddleCenter};
 
+// ---------------------------------------------------------------- the first match's hint
+// How to drive, aim and fire with the controls in use, one control a line, over a dark
+// panel at the bottom middle: above a split screen's caption, between the sticks'
+// resting places; until the first wave is over.
+inline constexpr glm::vec2 kHintPosition{0.0f, 36.0f};  // from the bottom centre
+inline constexpr glm::vec2 kHintPanelSize{440.0f, 78.0f};
+inline constexpr glm::vec4 kHintPanelColour{0.0f, 0.0f, 0.0f, 0.55f};
+inline constexpr TextRow kHintLabel{
+    kBottomCentre, kHintPosition, {420.0f, 78.0f}, 18, vq::Text::Alignment::MiddleCenter};
+
 // ---------------------------------------------------------------- sticks
 // Each stick's touch area is one half of the screen, full height.
 inline constexpr glm::vec2 kStickAreaSize{kReferenceResolution.x / 2.0f, kReferenceResolution.y};
@@ -82,5 +93,7 @@ inline constexpr glm::vec4 kStickAreaColour{1.0f, 1.0f, 1.0f, 0.0f};  // invisib
 inline constexpr glm::vec4 kStickBaseColour{1.0f, 1.0f, 1.0f, 0.35f};
 inline constexpr glm::vec4 kStickKnobColour{1.0f, 1.0f, 1.0f, 0.8f};
 inline constexpr const char* kStickSprite = "circle";
+// At a desk the mouse aims at the arena's ground under the cursor.
+inline constexpr float kDeskAimGroundHeight = 0.0f;
 
 }  // namespace velquor::hud

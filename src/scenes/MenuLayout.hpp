@@ -15,10 +15,12 @@ inline constexpr int kPauseSortingOrder = 30;
 inline constexpr int kCoverSortingOrder = 100;  // the loading cover is over everything
 
 // ---------------------------------------------------------------- timings
+// The cover's fades and the menu's fade-in are short, so the menu answers the keys
+// soon after the start-up logo (the cover takes no input while it fades).
 inline constexpr float kWipeSeconds = 0.35f;          // each half of a wipe (smoothTime)
 inline constexpr float kCameraSmoothSeconds = 0.6f;   // cameraSmoothTime
-inline constexpr float kCanvasSmoothSeconds = 0.6f;   // canvasSmoothTime
-inline constexpr float kCoverFadeSeconds = 0.8f;      // the loading cover's fadeTime
+inline constexpr float kCanvasSmoothSeconds = 0.35f;  // canvasSmoothTime
+inline constexpr float kCoverFadeSeconds = 0.3f;      // the loading cover's fadeTime
 inline constexpr float kPlayInterfaceSeconds = 0.2f;  // the play interface's show and hide
 
 // ---------------------------------------------------------------- the 3D set
@@ -59,6 +61,7 @@ inline constexpr widgets::ButtonStyle kBigButton{{300.0f, 64.0f}, 28, {0.93f, 0.
 inline constexpr widgets::ButtonStyle kButton{{300.0f, 58.0f}, 26, {0.2f, 0.45f, 0.8f, 1.0f}, kTextColour};
 inline constexpr widgets::ButtonStyle kBackButton{{180.0f, 50.0f}, 22, {0.35f, 0.35f, 0.4f, 1.0f}, kTextColour};
 inline constexpr widgets::ButtonStyle kStepButton{{64.0f, 58.0f}, 32, {0.2f, 0.45f, 0.8f, 1.0f}, kTextColour};
+inline constexpr widgets::ButtonStyle kQuitButton{{300.0f, 58.0f}, 26, {0.35f, 0.35f, 0.4f, 1.0f}, kTextColour};
 
 // ---------------------------------------------------------------- main screen
 inline constexpr glm::vec2 kNameLabelPosition{32.0f, -180.0f};  // from the top-left corner, below the logo
@@ -111,7 +114,27 @@ inline constexpr int kLogoSubtitleFontSize = 28;
 // ---------------------------------------------------------------- pause
 inline constexpr glm::vec2 kPauseButtonPosition{0.0f, -16.0f};  // from the top centre
 inline constexpr widgets::ButtonStyle kPauseButton{{64.0f, 52.0f}, 26, {0.0f, 0.0f, 0.0f, 0.45f}, kTextColour};
-inline constexpr glm::vec2 kPausePanelSize{440.0f, 260.0f};
+inline constexpr glm::vec2 kPausePanelSize{520.0f, 440.0f};
+// The panel's controls, from its middle: Resume, the leave button, and how to play
+// with the controls in use, one control a line.
+inline constexpr glm::vec2 kResumePosition{0.0f, 92.0f};
+inline constexpr glm::vec2 kLeavePosition{0.0f, 14.0f};
+inline constexpr widgets::ButtonStyle kLeaveButton{{300.0f, 58.0f}, 26, {0.72f, 0.2f, 0.18f, 1.0f}, kTextColour};
+inline constexpr glm::vec2 kPauseControlsPosition{0.0f, -126.0f};
+inline constexpr glm::vec2 kPauseControlsSize{480.0f, 120.0f};
+inline constexpr int kPauseControlsFontSize = 22;
+inline constexpr glm::vec4 kPauseControlsColour{0.85f, 0.87f, 0.92f, 1.0f};
+// A host asks before a leave that ends the match for everyone: the question under the
+// title, its two answers side by side at the bottom (Stay first, so a quick Enter
+// keeps the match going).
+inline constexpr glm::vec2 kLeaveConfirmSize{640.0f, 260.0f};
+inline constexpr glm::vec2 kLeaveQuestionPosition{0.0f, -86.0f};  // from the box's top centre
+inline constexpr glm::vec2 kLeaveQuestionSize{600.0f, 70.0f};
+inline constexpr int kLeaveQuestionFontSize = 22;
+inline constexpr glm::vec2 kStayPosition{-144.0f, 28.0f};  // from the box's bottom centre
+inline constexpr glm::vec2 kLeaveNowPosition{144.0f, 28.0f};
+inline constexpr widgets::ButtonStyle kStayButton{{264.0f, 56.0f}, 24, {0.2f, 0.45f, 0.8f, 1.0f}, kTextColour};
+inline constexpr widgets::ButtonStyle kLeaveNowButton{{264.0f, 56.0f}, 24, {0.72f, 0.2f, 0.18f, 1.0f}, kTextColour};
 
 // ---------------------------------------------------------------- the wallet
 inline constexpr int kWalletStartMoney = 0;  // a device that has never stored any

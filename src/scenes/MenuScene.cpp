@@ -14,6 +14,7 @@
 #include "progression/CloudSave.hpp"
 #include "progression/ProgressionStartUp.hpp"
 #include "lobby/MenuNavigation.hpp"
+#include "platform/device/ApplicationInfo.hpp"
 #include "platform/math/MathHelpers.hpp"
 #include "platform/runtime/Animator.hpp"
 #include "platform/runtime/Camera.hpp"
@@ -172,6 +173,10 @@ void BuildMainScreen(vq::Device& device, vq::GameObject& root, Menu& m, const vq
                Action(ref, e.action));
     y -= kColumnStep;
   }
+  // A desktop program is quit from its menu (a phone's system closes it).
+  if (vq::ApplicationInfo::IsDesktop())
+    MakeButton(device, "Quit", main.gameObject(), kRightMiddle, {kColumnX, y}, kQuitButton, "menu_quit",
+               Action(ref, &Menu::Quit));
 }
 
 void BuildPlayInterface(vq::Device& device, vq::GameObject& root, Menu& m, const vq::Ref<Menu>& ref) {

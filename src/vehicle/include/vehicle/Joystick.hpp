@@ -45,7 +45,8 @@ class Joystick : public vq::Component, public vq::PointerHandler {
  protected:
   // One finger holds a stick: a second finger coming down on it is ignored, and so
   // are its moves and its lift. TakeTouch/IsHeldBy/ReleaseTouch guard the kinds'
-  // handlers.
+  // handlers. At a desk (DeskControls) the mouse's presses fire instead, and never
+  // reach a stick.
   bool TakeTouch(const vq::PointerEventData& eventData);
   bool IsHeldBy(const vq::PointerEventData& eventData) const;
   bool ReleaseTouch(const vq::PointerEventData& eventData);
