@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "HeadlessRunner.hpp"
+#include "StopFlag.hpp"
 #include "platform/audio/DeviceAudio.hpp"
 #include "progression/LanguageManager.hpp"
 #include "platform/device/ApplicationQuit.hpp"
@@ -337,8 +337,7 @@ int WindowedRunner::Run(std::optional<double> seconds, std::optional<long> frame
   auto statusStart = last;
   int statusFrames = 0;
   // The window closed, a signal, or the game's own quit button.
-  while (!window_->QuitRequested() && !HeadlessRunner::StopRequested() &&
-         !vq::ApplicationQuit::Of(device_).requested()) {
+  while (!window_->QuitRequested() && !StopFlag::Requested() && !vq::ApplicationQuit::Of(device_).requested()) {
     if (frames && frame >= *frames) break;
     if (seconds && device_.clock().unscaledTime() >= *seconds) break;
     PumpEvents();
