@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "HeadlessRunner.hpp"
+#include "ScriptedClicks.hpp"
 #include "StopFlag.hpp"
 #include "WindowedRunner.hpp"
 #include "core/JoinRefusal.hpp"
@@ -19,6 +20,7 @@
 #include "platform/net/NetworkManager.hpp"
 #include "platform/runtime/PeerText.hpp"
 #include "platform/store/PreferencesStore.hpp"
+#include "platform/ui/PointerRouter.hpp"
 #include "progression/CloudSave.hpp"
 #include "progression/LanguageManager.hpp"
 #include "scenes/Discovery.hpp"
@@ -144,8 +146,11 @@ int GameSession::Run() {
 GameSession::WindowedEnd GameSession::RunWindowed() {
   using How = WindowedEnd::How;
   WindowedRunner window(device_);
+  // --click works the controls named, in turn, with the left mouse button.
+  std::optional<ScriptedClicks> clicks;
+  if (options_.click) clicks.emplace(SplitNames(*options_.click));
   std::string error;
-  if (!window.Open(error)) {
+  if (!window.Open(error, false, {options_.windowWidth, options_.windowHeight})) {
     if (options_.local > 1 || options_.screenshot) {
       std::printf("velquor: no display available (%s); %s needs a window\n", error.c_str(),
                   options_.local > 1 ? "--local" : "--screenshot");
@@ -162,6 +167,12 @@ GameSession::WindowedEnd GameSession::RunWindowed() {
   window.AddStatus([this] { return status_.Next(); });
   window.OnFrame([&] {
     sticks_.Apply(device_);
+    if (clicks)
+      if (const std::optional<glm::vec2> at = clicks->Next(device_)) {
+        vq::Device::CallbackScope callbacks(device_);
+        vq::PointerRouter::Of(device_).PointerDown(vq::kMouseLeftPointer, *at);
+        vq::PointerRouter::Of(device_).PointerUp(vq::kMouseLeftPointer, *at);
+      }
     extras_.FollowSession(window, net_);
     extras_.StepBots(device_.clock().unscaledDeltaTime());
     if (sessionEnded_) StopFlag::Request();
