@@ -46,6 +46,8 @@ std::string UsageText() {
          "  --rounds N               headless: stop after N rounds\n"
          "  --frame-time T           headless: the game time of a frame in seconds (default 1/60)\n"
          "  --screenshot FILE        with --frames N: write the last frame as a PNG (needs a window)\n"
+         "  --click NAME[,NAME...]   click these controls in turn, each once it can be clicked\n"
+         "  --window WxH             the window's size in pixels (default 1280x720)\n"
          "data:\n"
          "  --language CODE          play in this language (es: Spanish; default: the system's)\n"
          "  --data-dir DIR           keep the preferences there\n"
@@ -73,6 +75,12 @@ AppOptions ParseCommandLine(int argc, char** argv) {
       }
       return std::string_view(argv[++i]);
     };
+    auto windowSize = [&](std::string_view text) {
+      const auto x = text.find('x');
+      if (x == std::string_view::npos || !ParseNumber(text.substr(0, x), o.windowWidth) ||
+          !ParseNumber(text.substr(x + 1), o.windowHeight))
+        o.errors.push_back("--window takes WIDTHxHEIGHT in pixels, for example 1280x720");
+    };
     // One line per flag: the flags read as the table they are.
     // clang-format off
     auto number = [&](std::string_view flag, auto& target) {
@@ -99,6 +107,8 @@ AppOptions ParseCommandLine(int argc, char** argv) {
     else if (arg == "--fire") o.fire = true;
     else if (arg == "--language") { if (auto v = value(arg)) o.language = std::string(*v); }
     else if (arg == "--screenshot") { if (auto v = value(arg)) o.screenshot = std::string(*v); }
+    else if (arg == "--click") { if (auto v = value(arg)) o.click = std::string(*v); }
+    else if (arg == "--window") { if (auto v = value(arg)) windowSize(*v); }
     else if (arg == "--data-dir") { if (auto v = value(arg)) o.dataDir = std::string(*v); }
     else if (arg == "--cloud-dir") { if (auto v = value(arg)) o.cloudDir = std::string(*v); }
     else if (arg == "--cloud-sign-in") o.cloudSignIn = true;
@@ -128,6 +138,8 @@ AppOptions ParseCommandLine(int argc, char** argv) {
   if (o.local > 1 && o.headless) o.errors.push_back("--local splits a window: not with --headless");
   if (o.local > 1 && o.local + o.bots > o.hostPlayers.value_or(4))
     o.errors.push_back("--local K and --bots must fit the match: at most --host N (or 4) together");
+  if (o.windowWidth < 160 || o.windowWidth > 8192 || o.windowHeight < 120 || o.windowHeight > 8192)
+    o.errors.push_back("--window must be 160x120 to 8192x8192 pixels");
   if (o.port < 1 || o.port > 65535) o.errors.push_back("--port must be 1..65535");
   if (o.discoveryPort && (*o.discoveryPort < 1 || *o.discoveryPort > 65535))
     o.errors.push_back("--discovery-port must be 1..65535");

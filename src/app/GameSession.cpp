@@ -13,6 +13,7 @@
 #include "HeadlessRunner.hpp"
 #include "LocalSeats.hpp"
 #include "RoundCycle.hpp"
+#include "ScriptedClicks.hpp"
 #include "WindowedRunner.hpp"
 #include "lobby/Menu.hpp"
 #include "scenes/BotFill.hpp"
@@ -33,6 +34,7 @@
 #include "platform/runtime/Device.hpp"
 #include "platform/runtime/PeerText.hpp"
 #include "platform/cloud/SavedGames.hpp"
+#include "platform/ui/PointerRouter.hpp"
 #include "platform/store/PreferencesStore.hpp"
 #include "powerups/PowerUpSpawner.hpp"
 #include "powerups/PowerUps.hpp"
@@ -293,14 +295,23 @@ int RunGame(const AppOptions& options) {
       for (vq::Device* seat : seats->devices()) window.RemoveSeat(*seat);
       seats.reset();
     };
+    // --click works the controls named, in turn, with the left mouse button.
+    std::optional<ScriptedClicks> clicks;
+    if (options.click) clicks.emplace(SplitNames(*options.click));
     std::string error;
-    if (window.Open(error)) {
+    if (window.Open(error, false, {options.windowWidth, options.windowHeight})) {
       ranWindowed = true;
       if (throughMenu) device.scenes().Load(MenuSceneLayout::kLogoSceneName);
       if (options.local > 1 && !seatsJoin(options.local)) return 1;
       window.AddStatus(status);
       window.OnFrame([&] {
         holdStick();
+        if (clicks)
+          if (const std::optional<glm::vec2> at = clicks->Next(device)) {
+            vq::Device::CallbackScope callbacks(device);
+            vq::PointerRouter::Of(device).PointerDown(vq::kMouseLeftPointer, *at);
+            vq::PointerRouter::Of(device).PointerUp(vq::kMouseLeftPointer, *at);
+          }
         // Once per hosted session: a session whose seats could not join plays on without them.
         if (throughMenu && !seats && !seatsTried && PlayOnSameScreen() && net.serverActive() &&
             Menu::PlayersAmount() > 1) {

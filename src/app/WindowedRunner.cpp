@@ -6,6 +6,9 @@
 #include <thread>
 
 #include "HeadlessRunner.hpp"
+#include "SplitLayout.hpp"
+#include "core/GameState.hpp"
+#include "core/PlayerList.hpp"
 #include "platform/audio/DeviceAudio.hpp"
 #include "progression/LanguageManager.hpp"
 #include "platform/device/ApplicationQuit.hpp"
@@ -22,6 +25,10 @@
 #include "platform/runtime/QualitySettings.hpp"
 #include "platform/ui/PointerRouter.hpp"
 #include "platform/ui/Screen.hpp"
+#include "vehicle/Health.hpp"
+#include "vehicle/Player.hpp"
+#include "vehicle/PlayerName.hpp"
+#include "vehicle/PlayerStats.hpp"
 
 namespace velquor::app {
 
@@ -35,6 +42,14 @@ constexpr glm::vec4 kViewBorderColour{0.05f, 0.05f, 0.06f, 1.0f};
 constexpr glm::vec4 kSeatCaptionColour{1.0f, 1.0f, 1.0f, 0.85f};
 constexpr int kSeatCaptionPixels = 16;
 constexpr glm::vec2 kSeatCaptionMargin{10.0f, 8.0f};  // at the bottom middle, between the sticks
+constexpr glm::vec2 kSeatCaptionPadding{8.0f, 3.0f};
+constexpr glm::vec4 kSeatCaptionBackColour{0.0f, 0.0f, 0.0f, 0.45f};
+// The match panel in the quarter a three-seat split leaves free.
+constexpr glm::vec4 kPanelColour{0.12f, 0.13f, 0.17f, 1.0f};
+constexpr glm::vec4 kPanelTextColour{1.0f, 1.0f, 1.0f, 1.0f};
+constexpr glm::vec4 kPanelNumberColour{1.0f, 0.8f, 0.2f, 1.0f};
+constexpr glm::vec4 kPanelDownColour{1.0f, 185.0f / 255.0f, 0.0f, 1.0f};  // the revive marker's orange
+constexpr float kPanelFontShare = 0.07f;                                  // of the quarter's height
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 // A controller whose stick, trigger or button is worked is what its seat plays with.
@@ -72,9 +87,11 @@ WindowedRunner::~WindowedRunner() {
   window_.reset();
 }
 
-bool WindowedRunner::Open(std::string& error, bool hidden) {
+bool WindowedRunner::Open(std::string& error, bool hidden, glm::ivec2 size) {
   vq::WindowConfig config;
   config.hidden = hidden;
+  config.width = size.x;
+  config.height = size.y;
   window_ = vq::Window::Create(config, error);
   if (!window_) return false;
   renderer_ = std::make_unique<vq::Renderer>();
@@ -136,6 +153,7 @@ void WindowedRunner::Relayout() {
     views_.push_back(vq::SceneDrawer::View{seat.device, rects[static_cast<std::size_t>(i)]});
     vq::Device::Scope scope(*seat.device);
     vq::Screen::Of(*seat.device).SetSize(glm::vec2(rects[static_cast<std::size_t>(i)].size));
+    vq::Screen::Of(*seat.device).SetSplitView(seats() > 1);
   }
 }
 
@@ -321,9 +339,55 @@ void WindowedRunner::Draw() {
                      [this](std::size_t view, vq::Canvas2D& canvas) {
                        captionRun_[0].text = seats_[view].label;
                        const glm::vec2 size = glm::vec2(views_[view].rect.size);
+                       // On a dark strip, so it reads over a bright wall too.
+                       const glm::vec2 text = renderer_->MeasureText(captionRun_, kSeatCaptionPixels);
+                       const glm::vec2 strip = text + 2.0f * kSeatCaptionPadding;
+                       canvas.DrawRect({0.5f * (size.x - strip.x), kSeatCaptionMargin.y - kSeatCaptionPadding.y}, strip,
+                                       kSeatCaptionBackColour);
                        canvas.DrawText(captionRun_, kSeatCaptionMargin, size - 2.0f * kSeatCaptionMargin,
                                        kSeatCaptionPixels, vq::TextAlign::Centre, vq::TextVerticalAlign::Bottom);
                      });
+  if (seats() == 3) DrawMatchPanel();
+}
+
+void WindowedRunner::DrawMatchPanel() {
+  const vq::ViewRect rect = SplitLayout(window_->DrawableSize(), kMaxSeats).back();
+  vq::Device::Scope scope(device_);  // the first seat hosts: its copy of the match decides
+  std::size_t used = 0;
+  auto add = [&](const std::string& text, const glm::vec4& colour) {
+    if (used == panelRuns_.size()) panelRuns_.emplace_back();
+    panelRuns_[used].text = text;
+    panelRuns_[used].colour = colour;
+    ++used;
+  };
+  if (const GameState* state = GameState::Instance().get()) {
+    add(LanguageManager::Translate("menu_round") + " ", kPanelTextColour);
+    add(std::to_string(state->waves.value()) + "\n", kPanelNumberColour);
+    add(LanguageManager::Translate("hud_enemies") + ":", kPanelTextColour);
+    add(std::to_string(state->enemies.value()) + "\n\n", kPanelNumberColour);
+  }
+  if (const PlayerList* roster = PlayerList::Instance().get()) {
+    add(LanguageManager::Translate("menu_kills") + "\n", kPanelTextColour);
+    for (const vq::Ref<Player>& entry : roster->players) {
+      const Player* player = entry.get();
+      if (!player) continue;
+      const PlayerName* name = player->gameObject().GetComponent<PlayerName>();
+      const PlayerStats* stats = player->gameObject().GetComponent<PlayerStats>();
+      const Health* health = player->health.get();
+      const bool down = health && health->isDead.value();
+      add((name ? name->DisplayName() : std::string(PlayerName::kDefaultName)) + "  ",
+          down ? kPanelDownColour : kPanelTextColour);
+      add(std::to_string(stats ? stats->kills.value() : 0), kPanelNumberColour);
+      add(down ? "  " + LanguageManager::Translate("game_revive") + "\n" : std::string("\n"), kPanelDownColour);
+    }
+  }
+  vq::Canvas2D& canvas = renderer_->Canvas();
+  const glm::vec2 size(rect.size);
+  canvas.DrawRect({0.0f, 0.0f}, size, kPanelColour);
+  const int pixels = std::max(8, static_cast<int>(kPanelFontShare * size.y));
+  canvas.DrawText(std::span<const vq::TextRun>(panelRuns_.data(), used), {0.0f, 0.0f}, size, pixels,
+                  vq::TextAlign::Centre, vq::TextVerticalAlign::Middle);
+  renderer_->RenderView(vq::CameraProjection{}, rect);
 }
 
 vq::Image WindowedRunner::Capture() const { return vq::Screenshot::Capture(window_->DrawableSize()); }

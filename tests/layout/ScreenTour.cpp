@@ -251,6 +251,14 @@ void TourMatch(const std::string& language, const LookAt& look) {
   look("match.wavebanner", host, step, true);
   step(150);
   look("match.hud", host, step, true);
+  // An instant-kill pickup: its indicator under the counters.
+  On(host, [&] {
+    velquor::GameState::Instance()->killTime.Set(0.0f);
+    velquor::GameState::Instance()->instantKill.Set(true);
+  });
+  step(30);
+  look("match.instantkill", host, step, true);
+  On(host, [&] { velquor::GameState::Instance()->instantKill.Set(false); });
   // The first match's hint, as touch and a controller play.
   for (const auto& [name, used] : {std::pair{"match.hint.touch", vq::InputDevice::Touch},
                                    std::pair{"match.hint.controller", vq::InputDevice::Gamepad}}) {

@@ -89,6 +89,10 @@ void SceneDrawer::SubmitUi(Device& device) {
         canvas.DrawCircle(item.centre, 0.5f * std::min(item.size.x, item.size.y), item.colour);
         continue;
       }
+      if (image.sprite == "wifi") {
+        canvas.DrawWifi(item.centre, std::min(item.size.x, item.size.y), item.colour);
+        continue;
+      }
       CanvasQuad quad;
       quad.centre = item.centre;
       quad.size = item.size;
@@ -117,8 +121,13 @@ void SceneDrawer::SubmitUi(Device& device) {
       }
       const glm::vec2 min = item.centre - item.size * 0.5f;
       const int pixels = std::max(1, static_cast<int>(item.text->fontSize * item.pixelsPerUnit + 0.5f));
-      canvas.DrawText(std::span<const TextRun>(runs_.data(), item.runs.size()), min, item.size, pixels,
-                      HorizontalOf(item.text->alignment), VerticalOf(item.text->alignment));
+      const std::span<const TextRun> runs(runs_.data(), item.runs.size());
+      std::span<const TextRun> lines = runs;
+      if (item.text->overflow != Text::Overflow::Visible)
+        if (Font* font = renderer_.Fonts().Get(pixels))
+          lines = fitter_.Fit(*font, runs, item.size.x, item.text->overflow);
+      canvas.DrawText(lines, min, item.size, pixels, HorizontalOf(item.text->alignment),
+                      VerticalOf(item.text->alignment));
     }
   }
   canvas.ClearClip();

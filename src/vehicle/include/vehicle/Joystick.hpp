@@ -50,6 +50,7 @@ class Joystick : public vq::Component, public vq::PointerHandler {
   bool TakeTouch(const vq::PointerEventData& eventData);
   bool IsHeldBy(const vq::PointerEventData& eventData) const;
   bool ReleaseTouch(const vq::PointerEventData& eventData);
+  bool held() const { return heldBy_.has_value(); }
 
   // The stick value for a pointer at `pointer` with the stick's centre at `centre`
   // (screen pixels), and the knob placed to match.
