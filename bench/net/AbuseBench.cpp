@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <deque>
 #include <fstream>
 #include <functional>
@@ -624,10 +625,11 @@ int main(int argc, char** argv) {
   lossySeconds = std::clamp(lossySeconds, 1.0, 900.0);
   signal(SIGPIPE, SIG_IGN);
   if (enet_initialize() != 0) return 1;
-  char dir[] = "/tmp/velquor-abuse-XXXXXX";
-  if (!mkdtemp(dir)) return 1;
+  // Kept after the run for its logs, in the system's temporary folder (TMPDIR).
+  std::string dir = (std::filesystem::temp_directory_path() / "velquor-abuse-XXXXXX").string();
+  if (!mkdtemp(dir.data())) return 1;
   Run run{argv[1], static_cast<std::uint16_t>(21000 + getpid() % 20000), dir};
-  std::printf("host under test: %s (logs in %s)\n", argv[1], dir);
+  std::printf("host under test: %s (logs in %s)\n", argv[1], dir.c_str());
   std::fflush(stdout);
   JoinDuringHalfOpenFlood(run, 2);
   JoinDuringHalfOpenFlood(run, 3);

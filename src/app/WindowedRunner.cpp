@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <thread>
 
-#include "HeadlessRunner.hpp"
 #include "SplitLayout.hpp"
+#include "StopFlag.hpp"
 #include "core/GameState.hpp"
 #include "core/PlayerList.hpp"
 #include "platform/audio/DeviceAudio.hpp"
@@ -401,8 +401,7 @@ int WindowedRunner::Run(std::optional<double> seconds, std::optional<long> frame
   auto statusStart = last;
   int statusFrames = 0;
   // The window closed, a signal, or the game's own quit button.
-  while (!window_->QuitRequested() && !HeadlessRunner::StopRequested() &&
-         !vq::ApplicationQuit::Of(device_).requested()) {
+  while (!window_->QuitRequested() && !StopFlag::Requested() && !vq::ApplicationQuit::Of(device_).requested()) {
     if (frames && frame >= *frames) break;
     if (seconds && device_.clock().unscaledTime() >= *seconds) break;
     PumpEvents();
