@@ -9,6 +9,11 @@
 # each step, for a person to look at.
 set -u
 VELQUOR=$1
+# A display of its own: the window tests running beside it on a shared display take
+# the focus, and a single-player match pauses when its window loses it.
+if [ -z "${DESK_OWN_DISPLAY:-}" ] && [ -z "${DESK_FRAMEBUFFER:-}" ] && command -v xvfb-run >/dev/null; then
+  DESK_OWN_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1280x720x24" sh "$0" "$VELQUOR"
+fi
 . "$(dirname "$0")/lib/common.sh"
 if [ -z "${DISPLAY:-}" ] || ! command -v xdotool >/dev/null; then
   echo "SKIP: needs a display and xdotool"
