@@ -48,8 +48,9 @@ layout-check: deps
 
 # Each picture in English and Spanish from a fresh data folder, under a virtual display
 # (scripts/screenshots.sh), in the jail: the join screen finds a game on loopback.
+# SHOTS="revive join" takes only those.
 screenshots: build-release
-	$(if $(wildcard $(NETJAIL)),sh $(NETJAIL)) sh scripts/screenshots.sh
+	SHOTS="$(SHOTS)" $(if $(wildcard $(NETJAIL)),sh $(NETJAIL)) sh scripts/screenshots.sh
 
 fuzz: deps
 	cmake --preset fuzz >/dev/null

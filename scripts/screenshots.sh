@@ -5,6 +5,7 @@
 # screen's picture needs a game on loopback to find, and the matches with bots talk
 # over loopback.
 # Usage: screenshots.sh [VELQUOR [OUT]]   (defaults: build/release/velquor, docs/images)
+# SHOTS="revive join" takes only those.
 set -e
 VELQUOR="${1:-build/release/velquor}"
 OUT="${2:-docs/images}"
@@ -23,14 +24,25 @@ take() {
   grep "wrote $file" "$WORK/log" > "$WORK/wrote" || { cat "$WORK/log"; exit 1; }
 }
 
+# reviving: the local vehicle is down and the first other vehicle stands within reach
+# of it (the status fields' at=[(x,z) (x,z) ...]), so its revive bar fills.
+reviving() {
+  grep -q "down=yes" "$WORK/wrote" &&
+    sed 's/.* at=\[(\([-0-9.]*\),\([-0-9.]*\)) (\([-0-9.]*\),\([-0-9.]*\)).*/\1 \2 \3 \4/' "$WORK/wrote" |
+    awk '{ dx = $1 - $3; dz = $2 - $4; exit !(NF == 4 && dx * dx + dz * dz < 25) }'
+}
+
 # shot NAME SHOWS FRAMES... -- ARGS...: NAME.png in English and NAME-es.png in Spanish,
 # each taken after the first of FRAMES whose picture shows SHOWS (a pattern of the
-# status fields its "wrote" line carries): a match with bots plays out a little
-# differently each time, as their traffic meets the frames.
+# status fields its "wrote" line carries, or "reviving"): a match with bots plays out
+# a little differently each time, as their traffic meets the frames.
+wanted() { [ -z "${SHOTS:-}" ] || echo " $SHOTS " | grep -q " $1 "; }
+
 shot() {
   name="$1"
   shows="$2"
   shift 2
+  wanted "$name" || return 0
   frames=""
   while [ "$1" != "--" ]; do
     frames="$frames $1"
@@ -43,7 +55,7 @@ shot() {
     taken=""
     for n in $frames; do
       take "$file" "$language" --frames "$n" "$@"
-      if grep -Eq "$shows" "$WORK/wrote"; then
+      if { [ "$shows" = reviving ] && reviving; } || { [ "$shows" != reviving ] && grep -Eq "$shows" "$WORK/wrote"; }; then
         taken=yes
         break
       fi
@@ -57,13 +69,15 @@ shot menu "scene=Menu" 200 --
 shot garage "scene=Menu" 420 -- --click UpgradeAndCustomize,Next,Next
 shot settings "scene=Menu" 300 -- --click Settings
 # A game on this machine for the join screen to find.
-"$VELQUOR" --headless --host 3 --port 7811 --data-dir "$WORK/host" > "$WORK/host.log" 2>&1 &
-host=$!
-shot join "scene=Menu" 500 -- --click Play,Multiplayer,Join --discovery-target 127.0.0.1
-kill "$host"
-wait "$host" 2>/dev/null || true
+if wanted join; then
+  "$VELQUOR" --headless --host 3 --port 7811 --data-dir "$WORK/host" > "$WORK/host.log" 2>&1 &
+  host=$!
+  shot join "scene=Menu" 500 -- --click Play,Multiplayer,Join --discovery-target 127.0.0.1
+  kill "$host"
+  wait "$host" 2>/dev/null || true
+fi
 shot wave3 "wave=3 " 3000 3100 3200 -- --host 1 --bot --seed 3
-# Downed, a bot teammate coming to revive.
-shot revive "down=yes" 1250 1300 1200 1350 1150 1400 2300 2400 -- --host 2 --bots 1
+# Downed, and a bot teammate beside it reviving it.
+shot revive reviving 1250 1300 1350 1200 1400 1150 2250 2300 2350 2400 2450 -- --host 2 --bots 1
 shot roundover "down=yes" 1500 -- --host 1
 shot split4 "seats=4|vehicles=4" 600 -- --local 4
