@@ -91,13 +91,14 @@ inline constexpr TextRow kWaitingLabel{
 
 // ---------------------------------------------------------------- the first match's hint
 // How to drive, aim and fire with the controls in use, one control a line, over a dark
-// panel at the bottom middle: above a split screen's caption, between the sticks'
-// resting places; until the first wave is over.
-inline constexpr glm::vec2 kHintPosition{0.0f, 36.0f};  // from the bottom centre
-inline constexpr glm::vec2 kHintPanelSize{440.0f, 78.0f};
+// panel at the bottom middle: above a split screen's caption (16 pixels at the view's
+// bottom, so above 26 pixels in a quarter view, where a unit is half a pixel) and clear
+// of the sticks' resting places in a half-width view; until the first wave is over.
+inline constexpr glm::vec2 kHintPosition{0.0f, 52.0f};  // from the bottom centre
+inline constexpr glm::vec2 kHintPanelSize{360.0f, 62.0f};
 inline constexpr glm::vec4 kHintPanelColour{0.0f, 0.0f, 0.0f, 0.55f};
 inline constexpr TextRow kHintLabel{
-    kBottomCentre, kHintPosition, {420.0f, 78.0f}, 18, vq::Text::Alignment::MiddleCenter};
+    kBottomCentre, kHintPosition, {350.0f, 62.0f}, 15, vq::Text::Alignment::MiddleCenter};
 
 // ---------------------------------------------------------------- sticks
 // Each stick's touch area is one half of the screen, full height.
