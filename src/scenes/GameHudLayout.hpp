@@ -72,9 +72,10 @@ inline constexpr const char* kEnemiesWordId = "hud_enemies";
 
 // ---------------------------------------------------------------- wave banner
 // Pops up when a wave begins ("Round 3"): grows in, holds, shrinks away. Its middle,
-// from the bottom centre: between the sticks, below the vehicle the camera follows
-// and the names above it (vehicles further north show theirs up under the counters).
-inline constexpr glm::vec2 kWaveBannerPosition{0.0f, 150.0f};
+// from the bottom centre: between the sticks and above the first match's hint, below
+// the vehicle the camera follows and the names above it (vehicles further north show
+// theirs up under the counters).
+inline constexpr glm::vec2 kWaveBannerPosition{0.0f, 166.0f};
 inline constexpr glm::vec2 kWaveBannerSize{420.0f, 70.0f};
 inline constexpr float kWaveBannerHiddenSeconds = 0.1f;
 inline constexpr float kWaveBannerShowSeconds = 2.0f;
