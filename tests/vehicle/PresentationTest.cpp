@@ -80,6 +80,11 @@ TEST(PlayerNameTest, ThePanelIsTwelveUnitsWiderThanTheNameWhateverItsLength) {
     EXPECT_GT(textWidth, previous) << "a longer name has a wider rectangle";
     previous = textWidth;
   }
+  // Up to a bound: a name longer than that is cut there, with an ellipsis.
+  ASSERT_GT(name.maxNameWidth, 0.0f);
+  EXPECT_FLOAT_EQ(previous, name.maxNameWidth);
+  EXPECT_EQ(name.nameText->overflow, vq::Text::Overflow::Ellipsis);
+  EXPECT_EQ(name.nameText->text, std::string(60, 'W')) << "the label keeps the whole name; drawing cuts it";
 }
 
 TEST(PlayerSkinTest, EveryDevicePaintsTheChosenSkinAndTheHostIgnoresASkinThatDoesNotExist) {
