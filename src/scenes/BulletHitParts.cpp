@@ -26,6 +26,10 @@ Bullet::BulletEffect ToBulletEffect(Effect effect) {
   return Bullet::BulletEffect::Default;
 }
 
+// Until bullets carry a lifetime of their own: the longest a bullet can fly in the
+// arena (its diagonal at Bullet::kMaxSpeed, with room).
+constexpr float kBulletLifetime = 12.0f;
+
 vq::ParticleSystem& Particles(vq::GameObject& root, const char* name, const vq::ParticleSystemDef& settings) {
   vq::GameObject& o = root.device().CreateObject(name, &root);
   auto& fx = o.AddComponent<vq::ParticleSystem>();
@@ -34,6 +38,13 @@ vq::ParticleSystem& Particles(vq::GameObject& root, const char* name, const vq::
 }
 
 }  // namespace
+
+Shoot::WeaponHit WeaponHitOf(std::string_view templateName) {
+  for (const HitSpec& h : kHits)
+    if (templateName == h.templateName)
+      return Shoot::WeaponHit{h.damage, Bullet::EffectName(ToBulletEffect(h.effect)), kBulletLifetime};
+  return {};
+}
 
 void AddBulletHitParts(vq::GameObject& root, const char* templateName) {
   Bullet* bullet = root.GetComponent<Bullet>();
