@@ -64,6 +64,7 @@ class CapturingTransport : public vq::Transport {
     }
     void Disconnect(vq::TransportConnection c) override { inner->Disconnect(c); }
     void Drop(vq::TransportConnection c) override { inner->Drop(c); }
+    void Abandon(vq::TransportConnection c) override { inner->Abandon(c); }
     void Poll(std::vector<vq::TransportEvent>& events) override { inner->Poll(events); }
     void Recycle(std::vector<vq::TransportEvent>& events) override { inner->Recycle(events); }
     void Flush() override { inner->Flush(); }

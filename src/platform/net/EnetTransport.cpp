@@ -88,11 +88,13 @@ void SetReceiveBuffer(ENetSocket socket, int bytes) {
     setsockopt(socket, SOL_SOCKET, SO_RCVBUFFORCE, &bytes, sizeof bytes);
 }
 
-std::string AddressText(const ENetAddress& address) {
+std::string HostText(const ENetAddress& address) {
   char host[64] = "?";
   enet_address_get_host_ip(&address, host, sizeof host);
-  return fmt::format("{}:{}", host, address.port);
+  return host;
 }
+
+std::string AddressText(const ENetAddress& address) { return fmt::format("{}:{}", HostText(address), address.port); }
 
 // Every packet goes out compressed with its connection's history (PacketCompression);
 // `scratch` holds the compressed bytes, reused from packet to packet.
@@ -182,6 +184,13 @@ class EnetServer final : public ServerTransport {
 
   void Disconnect(TransportConnection connection) override { Close(connection, kGoodbyeData); }
   void Drop(TransportConnection connection) override { Close(connection, 0); }
+  void Abandon(TransportConnection connection) override {
+    auto it = peers_.find(connection);
+    if (it == peers_.end()) return;
+    it->second.enet->data = nullptr;
+    enet_peer_reset(it->second.enet);  // its slot is free at once; nothing goes out
+    peers_.erase(it);
+  }
 
   void Poll(std::vector<TransportEvent>& events) override {
     // Every waiting datagram is read, up to a bound: ENet reads at most 256 per pass,
@@ -326,7 +335,9 @@ class EnetServer final : public ServerTransport {
         event.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
         SetPeerTimeouts(event.peer, limits_);
         peers_.try_emplace(id, event.peer);
-        events.push_back(TransportEvent{TransportEvent::Kind::Connected, id, {}});
+        TransportEvent connected{TransportEvent::Kind::Connected, id, {}};
+        connected.peer = HostText(event.peer->address);
+        events.push_back(std::move(connected));
         break;
       }
       case ENET_EVENT_TYPE_RECEIVE: {

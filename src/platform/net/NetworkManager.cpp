@@ -261,7 +261,8 @@ ServerConnection* NetworkManager::FindByTransport(TransportConnection id) {
   return nullptr;
 }
 
-void NetworkManager::AcceptConnection(TransportConnection id) {
+void NetworkManager::AcceptConnection(const TransportEvent& event) {
+  const TransportConnection id = event.connection;
   const int remote = static_cast<int>(connections_.size()) - (isHost() ? 1 : 0);
   if (remote >= settings.maxConnections + std::max(0, settings.spareConnections)) {
     device_.log().Warning("A client was turned away: the server has no free connection");
@@ -271,6 +272,7 @@ void NetworkManager::AcceptConnection(TransportConnection id) {
   auto c = std::make_unique<ServerConnection>();
   c->id = id;
   c->transportId = id;
+  c->address = event.peer;
   c->joinedAt = device_.clock().unscaledTime();
   ServerConnection& connection = *c;
   connections_.push_back(std::move(c));
@@ -343,6 +345,34 @@ void NetworkManager::ExpireParkedVehicles() {
 bool NetworkManager::TokenHeldByAnother(const RejoinTokens::Token& token, ConnectionId asking) const {
   return std::any_of(connections_.begin(), connections_.end(),
                      [&](const auto& c) { return c->id != asking && c->token == token; });
+}
+
+void NetworkManager::MakeRoomAtTheDoor() {
+  const double now = device_.clock().unscaledTime();
+  const double normalLoad = static_cast<double>(settings.normalLoadSeconds);
+  // Joiners that have been quiet longer than a load takes, longest first.
+  std::vector<ServerConnection*> idle;
+  for (auto& c : connections_)
+    if (!c->local && !c->ready && !c->readyWaiting && now - c->joinedAt > normalLoad) idle.push_back(c.get());
+  if (idle.empty()) return;
+  std::sort(idle.begin(), idle.end(), [](const auto* a, const auto* b) { return a->joinedAt < b->joinedAt; });
+  auto joiningFrom = [&](const std::string& address) {
+    return std::count_if(connections_.begin(), connections_.end(), [&](const auto& c) {
+      return !c->local && !c->ready && !c->readyWaiting && c->address == address;
+    });
+  };
+  const int slots = settings.maxConnections + std::max(0, settings.spareConnections);
+  const int reserve = std::min(settings.freeSlotReserve, slots / 4);
+  auto freeSlots = [&] { return slots - (static_cast<int>(connections_.size()) - (isHost() ? 1 : 0)); };
+  for (ServerConnection* c : idle) {
+    const bool crowdedAddress = joiningFrom(c->address) > settings.maxJoiningPerAddress;
+    if (!crowdedAddress && freeSlots() >= reserve) continue;
+    const ConnectionId id = c->id;
+    badInput_->Notice("Connection {} from {} gave way at the door: it had not said Ready in {:.1f} s", id, c->address,
+                      now - c->joinedAt);
+    if (server_) server_->Abandon(c->transportId);
+    RemoveConnection(id);
+  }
 }
 
 void NetworkManager::DropConnectionsNotReadyInTime() {
@@ -533,7 +563,7 @@ void NetworkManager::ServerPoll() {
     if (!serverActive()) break;
     switch (e.kind) {
       case TransportEvent::Kind::Connected:
-        AcceptConnection(e.connection);
+        AcceptConnection(e);
         break;
       case TransportEvent::Kind::Disconnected:
         if (ServerConnection* c = FindByTransport(e.connection)) {
@@ -551,6 +581,7 @@ void NetworkManager::ServerPoll() {
     }
   }
   if (serverActive()) {
+    MakeRoomAtTheDoor();
     DropConnectionsNotReadyInTime();
     ExpireParkedVehicles();
   }

@@ -71,6 +71,15 @@ class NetworkManager final : public DeviceSystem, public NetIdResolver {
     // that never finish joining cannot keep a real player out while they time out.
     int spareConnections = 56;
     float readyTimeout = 6.0f;  // seconds a joined connection has to load the scene and say Ready
+    // The door, against connections that join and never say Ready (a flood reopening
+    // them as fast as they go): while fewer than `freeSlotReserve` slots (at most a
+    // quarter) are free, or one address has more than `maxJoiningPerAddress`
+    // connections not yet ready, the one idle longest beyond `normalLoadSeconds` gives
+    // way, without a word. A device still loading the scene is never picked, and
+    // bots and seats on one machine (`--bots 3`, `--local 4`) load side by side.
+    float normalLoadSeconds = 1.5f;
+    int maxJoiningPerAddress = 3;
+    int freeSlotReserve = 16;
     // Commands taken from one connection per frame; honest play sends a few. The excess
     // is dropped with one counted warning.
     int maxCommandsPerFrame = 1024;
@@ -207,7 +216,9 @@ class NetworkManager final : public DeviceSystem, public NetIdResolver {
   void EnterOnlineScene();
   ServerConnection* FindConnection(ConnectionId id);
   ServerConnection* FindByTransport(TransportConnection id);
-  void AcceptConnection(TransportConnection id);
+  void AcceptConnection(const TransportEvent& event);
+  // Makes room at the door (see Settings::normalLoadSeconds).
+  void MakeRoomAtTheDoor();
   void RemoveConnection(ConnectionId id);
   // Closes a remote connection from this side, with a line saying why.
   void CutOff(ConnectionId id, std::string_view reason);
