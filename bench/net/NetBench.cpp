@@ -49,8 +49,8 @@ class BenchDriver : public NetworkBehaviour {
  public:
   std::string_view networkClassName() const override { return "BenchDriver"; }
   SyncVar<glm::vec2> syncInput{*this, 0, "syncInput"};
-  void Body(glm::vec2 v) { syncInput.Set(v); }
-  Command<&BenchDriver::Body> CmdSyncInput{*this, "CmdSyncInput"};
+  void OnCmdSyncInput(glm::vec2 v) { syncInput.Set(v); }
+  VQ_COMMAND(BenchDriver, CmdSyncInput);
 };
 
 constexpr float kFrame = 1.0f / 60.0f;
@@ -231,7 +231,7 @@ void CommandFigures() {
   const double viaNetwork = rate([&] { hostNet.ReceiveOnServer(remote, packet.bytes()); }, kPerPacket);
   const double direct = rate(
       [&] {
-        for (int i = 0; i < kPerPacket; ++i) driver->Body({static_cast<float>(i), 1.0f});
+        for (int i = 0; i < kPerPacket; ++i) driver->OnCmdSyncInput({static_cast<float>(i), 1.0f});
       },
       kPerPacket);
   std::printf("commands: host applies %.0f CmdSyncInput/s from the wire; direct body calls %.0f/s; ratio %.2f\n",

@@ -15,8 +15,8 @@
 #include "RoundCycle.hpp"
 #include "WindowedRunner.hpp"
 #include "lobby/Menu.hpp"
-#include "core/BotFill.hpp"
-#include "core/SameScreen.hpp"
+#include "scenes/BotFill.hpp"
+#include "scenes/SameScreen.hpp"
 #include "core/GameState.hpp"
 #include "core/JoinRefusal.hpp"
 #include "lobby/NetworkDiscovery.hpp"
@@ -39,6 +39,7 @@
 #include "progression/CloudSave.hpp"
 #include "scenes/GameScene.hpp"
 #include "scenes/MenuScene.hpp"
+#include "vehicle/Bullet.hpp"
 #include "vehicle/Health.hpp"
 #include "vehicle/Joystick.hpp"
 #include "vehicle/JoystickInstance.hpp"
@@ -68,7 +69,7 @@ std::optional<glm::vec2> ParseStick(const std::string& text) {
 std::string StatusLine(vq::Device& device, vq::NetworkManager& net, vq::NetworkManager::Traffic& last) {
   const auto& now = net.traffic();
   PlayerList* roster = PlayerList::Instance().get();
-  std::string line = fmt::format("scene={} ", device.scenes().activeSceneName());
+  std::string line = fmt::format("bullets={} scene={} ", Bullet::InFlight(device), device.scenes().activeSceneName());
   if (const Money* wallet = Money::Instance().get()) line += fmt::format("money={} ", wallet->money);
   if (net.serverActive())
     line += fmt::format("role=host capacity={} connections={} parked={}", Menu::PlayersAmount(), net.connectionCount(),

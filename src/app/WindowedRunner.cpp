@@ -158,10 +158,7 @@ void WindowedRunner::Dispatch(const vq::WindowEvent& e) {
       break;
     case vq::WindowEventType::PointerMove:
       if (auto to = inputs_.PointerMove(e.pointerId, e.position))
-        onSeat(to->seat, [&](vq::Device& d) {
-          vq::PointerRouter::Of(d).PointerMove(e.pointerId, to->local);
-          vq::Input::Of(d).SetMousePosition(to->local);
-        });
+        onSeat(to->seat, [&](vq::Device& d) { vq::PointerRouter::Of(d).PointerMove(e.pointerId, to->local); });
       break;
     case vq::WindowEventType::PointerUp:
       if (auto to = inputs_.PointerUp(e.pointerId, e.position))

@@ -2,8 +2,8 @@
 
 #include <map>
 
-#include "core/BotFill.hpp"
-#include "core/SameScreen.hpp"
+#include "scenes/BotFill.hpp"
+#include "scenes/SameScreen.hpp"
 #include "core/ConnectionChecker.hpp"
 #include "core/LoadManager.hpp"
 #include "lobby/Menu.hpp"

@@ -39,7 +39,7 @@ class PlayerName : public vq::NetworkBehaviour {
 
   vq::SyncVar<vq::NetString> playerName{*this, 0, "playerName"};
 
-  vq::Command<&PlayerName::OnCmdSendNameToServer> CmdSendNameToServer{*this, "CmdSendNameToServer"};
+  VQ_COMMAND(PlayerName, CmdSendNameToServer);
 
   void Start() override;
   void Update() override;

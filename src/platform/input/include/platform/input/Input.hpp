@@ -44,15 +44,12 @@ class Input : public DeviceSystem {
   void ReleaseAllKeys();
   void SetMouseDelta(glm::vec2 pixels) { mouseDelta_ = pixels; }
   void AddMouseDelta(glm::vec2 pixels) { mouseDelta_ += pixels; }
-  void SetMousePosition(glm::vec2 pixels) { mousePosition_ = pixels; }
 
   // Reading.
   bool GetKey(Key key) const;
   bool GetKeyDown(Key key) const;  // went down since the last frame ended
   bool GetKeyUp(Key key) const;    // came up since the last frame ended
   bool anyKey() const { return held_.any(); }
-  glm::vec2 mouseDelta() const { return mouseDelta_; }
-  glm::vec2 mousePosition() const { return mousePosition_; }
   // Unknown names read 0 / false.
   float GetAxis(std::string_view name) const;
   bool GetButton(std::string_view name) const;
@@ -76,7 +73,6 @@ class Input : public DeviceSystem {
   std::bitset<kKeyCount> wentDown_;
   std::bitset<kKeyCount> wentUp_;
   glm::vec2 mouseDelta_{0.0f};
-  glm::vec2 mousePosition_{0.0f};
   std::vector<KeyAxis> axes_;
 };
 

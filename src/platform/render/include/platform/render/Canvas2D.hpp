@@ -50,7 +50,6 @@ class Canvas2D {
   void SetClip(const glm::vec2& min, const glm::vec2& max);
   void ClearClip();
 
-  std::size_t VertexCount() const { return vertices_.size(); }
   // Draws and clears everything recorded since the last call.
   void Draw(glm::ivec2 viewport, RenderStats& stats);
 
