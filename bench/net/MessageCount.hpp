@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Protocol.hpp"
 #include "platform/net/NetworkTypes.hpp"
 #include "platform/net/Transport.hpp"
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Protocol.hpp"  // the wire's framing, for tests that write messages by hand
 #include "platform/net/InMemoryNetwork.hpp"
 #include "platform/net/NetworkIdentity.hpp"
 #include "platform/net/NetworkManager.hpp"
