@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 #include "core/PlayerList.hpp"
 #include "core/UIReferences.hpp"
@@ -155,6 +156,8 @@ struct TimerRow {
   bool teammateDown;
   bool advances;
 };
+// Printed by what the row is, so the test's name (and ctest's) stays the same run to run.
+void PrintTo(const TimerRow& row, std::ostream* out) { *out << row.what; }
 struct SquadRow : Squad, ::testing::WithParamInterface<TimerRow> {};
 
 TEST_P(SquadRow, NeitherADownedTeammateNorOneJustOutOfRangeAdvancesTheTimer) {
