@@ -55,7 +55,7 @@ void PowerUpsHandler::SwitchWeapon(int index) {
   Shoot* gun = Shoot::Instance().get();
   if (!gun) return;
   // Here first, so this device's next volleys already use it; the host's copy follows.
-  gun->weaponIndex.Set(index);
+  gun->SetWeapon(index);
   CmdSyncWeaponIndex(&gun->gameObject(), index);
   Ammo();
 }
@@ -99,7 +99,7 @@ void PowerUpsHandler::OnCmdSyncWeaponIndex(vq::GameObject* shoot, int index) {
   // Back to the gun's own weapon, or to the weapon of a pickup this vehicle took (a
   // weapon pickup's kind is the weapon's index).
   if (index != 0 && !TakeClaim(static_cast<PowerUps::PowerUpType>(index), fmt::format("weapon {}", index))) return;
-  gun->weaponIndex.Set(index);
+  gun->SetWeapon(index);
 }
 
 void PowerUpsHandler::OnCmdBomb(vq::GameObject* powerUp) {
@@ -150,6 +150,13 @@ void PowerUpsHandler::OnCmdSyncBehavior(vq::NetObject powerUp) {
     RefuseCommand(fmt::format("the pickup is {:.0f} units from the vehicle", distance));
     return;
   }
+  // A vehicle takes a pickup once.
+  if (std::find(claimedIds_.begin(), claimedIds_.end(), powerUp.netId) != claimedIds_.end()) {
+    RefuseCommand("the vehicle took this pickup already");
+    return;
+  }
+  if (claimedIds_.size() >= kClaimsKept) claimedIds_.erase(claimedIds_.begin());
+  claimedIds_.push_back(powerUp.netId);
   ++claims_[static_cast<std::size_t>(pickup ? pickup->powerUpType : gone->kind)];
   if (pickup) pickup->isAvailable.Set(false);
 }

@@ -4,6 +4,7 @@
 
 #include "platform/runtime/Device.hpp"
 #include "scenes/BulletHitLayout.hpp"
+#include "scenes/GunLayout.hpp"
 #include "vehicle/Bullet.hpp"
 
 namespace velquor {
@@ -26,10 +27,6 @@ Bullet::BulletEffect ToBulletEffect(Effect effect) {
   return Bullet::BulletEffect::Default;
 }
 
-// Until bullets carry a lifetime of their own: the longest a bullet can fly in the
-// arena (its diagonal at Bullet::kMaxSpeed, with room).
-constexpr float kBulletLifetime = 12.0f;
-
 vq::ParticleSystem& Particles(vq::GameObject& root, const char* name, const vq::ParticleSystemDef& settings) {
   vq::GameObject& o = root.device().CreateObject(name, &root);
   auto& fx = o.AddComponent<vq::ParticleSystem>();
@@ -42,7 +39,8 @@ vq::ParticleSystem& Particles(vq::GameObject& root, const char* name, const vq::
 Shoot::WeaponHit WeaponHitOf(std::string_view templateName) {
   for (const HitSpec& h : kHits)
     if (templateName == h.templateName)
-      return Shoot::WeaponHit{h.damage, Bullet::EffectName(ToBulletEffect(h.effect)), kBulletLifetime};
+      // Every bullet template flies for the gun's bullet lifetime (Bullet::lifespan).
+      return Shoot::WeaponHit{h.damage, Bullet::EffectName(ToBulletEffect(h.effect)), gun::kBulletLifetime};
   return {};
 }
 

@@ -123,6 +123,12 @@ void Shoot::SetTrigger(bool on) {
   shoot.Set(on);
 }
 
+void Shoot::SetWeapon(int index) {
+  if (isServer()) NoteWeapon(device().clock().unscaledTime());
+  weaponIndex.Set(index);
+  if (isServer()) NoteWeapon(device().clock().unscaledTime());
+}
+
 void Shoot::NoteWeapon(double now) {
   const int current = weaponIndex.value();
   if (current == weaponHeld_) return;

@@ -158,13 +158,13 @@ const HostileCase kHostile[] = {
        EnemyAI* enemy = f.Enemy(Forgery::kMalloryAt + glm::vec3(0.0f, 0.0f, 4.0f), 1e6f);
        f.Call("Shoot", "CmdSyncShoot", f.vehicle, true);
        // (Fewer than a hundred too many, so this row is about the count, not the cut-off.)
-       for (int i = 0; i < 290; ++i)
+       for (int i = 0; i < 270; ++i)
          f.Call("Shoot", "CmdMakeDamage", f.vehicle, &enemy->gameObject(), 10.0f, vq::NetString("Default"));
        f.Send();
        f.m.bed.StepFrames(5);
-       // Three muzzles, (a lifetime and the lag) / fireRate + 1 volleys: 198 hits.
+       // Three muzzles, (a lifetime of 11 s and the lag) / fireRate + 1 volleys: 183 hits.
        const float taken = 1e6f - enemy->health.value();
-       return taken > 0.0f && taken <= 198.0f * 10.0f;
+       return taken > 0.0f && taken <= 183.0f * 10.0f;
      },
      "more hits than its volleys carry"},
     {"a weapon switch with no weapon pickup",
@@ -205,6 +205,19 @@ const HostileCase kHostile[] = {
        return untouched && LinesWith(f.host, "without a pickup of its kind") == 4;
      },
      "a bomb without a pickup of its kind"},
+    {"one bomb pickup claimed twice, for two bombs",
+     [](Forgery& f) {
+       vq::GameObject* pickup = f.Pickup("PowerUp_Bomb", Forgery::kMalloryAt + glm::vec3(3.0f, 0.6f, 0.0f));
+       f.m.bed.StepFrames(2);
+       f.Call("PowerUpsHandler", "CmdSyncBehavior", f.vehicle, pickup);
+       f.Call("PowerUpsHandler", "CmdSyncBehavior", f.vehicle, pickup);
+       f.Call("PowerUpsHandler", "CmdBomb", f.vehicle, pickup);
+       f.Call("PowerUpsHandler", "CmdBomb", f.vehicle, pickup);
+       f.Send();
+       f.m.bed.StepFrames(5);
+       return LinesWith(f.host, "a bomb without a pickup of its kind") == 1;
+     },
+     "the vehicle took this pickup already"},
     {"five revive credits while nobody is down",
      [](Forgery& f) {
        for (int i = 0; i < 5; ++i) f.Call("Revive", "CmdRegistreRevive", f.vehicle, &f.OnHost(f.VehicleOf(f.teammate)));
@@ -410,6 +423,24 @@ const HonestCase kHonest[] = {
        // 22 units at 8 a second: the hits come seconds after the trigger went off.
        h.m.bed.StepFrames(240);
        return enemy->health.value() < 1e5f;
+     }},
+    {"hits of a weapon just put down for another, and another",
+     [](Honest& h) {
+       h.Place(h.a, {0.0f, 0.05f, -22.0f});
+       EnemyAI* enemy = h.m.SpawnEnemy("Normal", {0.0f, 0.0f, 0.0f}, 1e5f, 0.0f);
+       h.m.bed.StepFrames(90);
+       h.Aim(h.a, enemy->transform().position(), true);
+       h.m.bed.StepFrames(20);
+       h.Aim(h.a, enemy->transform().position(), false);
+       // While the gun's own bullets fly, two weapon pickups one after the other.
+       for (const char* weapon : {"PowerUp_Poison", "PowerUp_Ice"}) {
+         PowerUps* pickup = h.m.SpawnPickup(weapon, {4.0f, 0.6f, -22.0f});
+         if (!h.m.Replicated(pickup)) return false;
+         h.m.Touch(h.a, h.m.Copy(h.a, pickup));
+         h.m.bed.StepFrames(3);
+       }
+       h.m.bed.StepFrames(240);
+       return enemy->health.value() < 1e5f && h.HostCopyOf<Shoot>(h.a)->weaponIndex.value() == 3;
      }},
     {"a burst of hits queued behind a stalled link",
      [](Honest& h) {

@@ -86,8 +86,11 @@ class PowerUpsHandler : public vq::NetworkBehaviour {
   vq::Routine PoisonAll();
 
   vq::RoutineHandle killAll_, frozenAll_, poisonAll_;
-  // Host: pickups this vehicle claimed whose effect has not come yet, by kind.
+  // Host: pickups this vehicle claimed whose effect has not come yet, by kind, and the
+  // network ids of the last ones it claimed (more than ever lie in the arena at once).
   std::array<int, static_cast<std::size_t>(PowerUps::PowerUpType::PoisonBomb) + 1> claims_{};
+  static constexpr std::size_t kClaimsKept = 64;
+  std::vector<std::uint32_t> claimedIds_;
 };
 
 }  // namespace velquor

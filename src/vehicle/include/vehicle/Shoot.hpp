@@ -75,6 +75,9 @@ class Shoot : public vq::NetworkBehaviour {
   void Aim();
   void UpdateUI();
   void SpawnBullet();
+  // Sets the weapon (the owning device's pickup, the host's command); the host notes
+  // when the one before was put down, for the hits of its bullets still flying.
+  void SetWeapon(int index);
 
  private:
   void FireVolley();
