@@ -55,6 +55,7 @@
 #include "vehicle/Joystick.hpp"
 #include "vehicle/JoystickInstance.hpp"
 #include "vehicle/PlayerSkin.hpp"
+#include "BenchHelp.hpp"
 
 extern char** environ;
 
@@ -644,7 +645,18 @@ void LossyLink(Run& run, double seconds) {
 
 }  // namespace
 
+// What --help prints.
+constexpr const char* kHelp =
+    "usage: abuse_net path/to/velquor [--lossy-seconds N]\n"
+    "Hostile traffic against the built host (velquor --headless --host 4, or 2) on 127.0.0.x:\n"
+    "how long a player takes to join under a connect flood and among idle connections that\n"
+    "fill the door, whether a player survives garbage floods of rising rate, the host's\n"
+    "warning lines under malformed messages and under commands its handlers refuse, and\n"
+    "disconnects behind a lossy, slow link. Environment: ABUSE_LOSSY_SECONDS (default 60).\n"
+    "Run it inside the network jail (make abuse).\n";
+
 int main(int argc, char** argv) {
+  if (vqbench::AnswersHelp(argc, argv, kHelp)) return 0;
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s path/to/velquor [--lossy-seconds N]\n", argv[0]);
     return 2;

@@ -22,6 +22,7 @@
 #include "platform/net/NetworkIdentity.hpp"
 #include "platform/net/NetworkManager.hpp"
 #include "platform/runtime/Device.hpp"
+#include "BenchHelp.hpp"
 
 namespace {
 
@@ -241,7 +242,16 @@ void CommandFigures() {
 
 }  // namespace
 
-int main() {
+// What --help prints.
+constexpr const char* kHelp =
+    "usage: bench_net\n"
+    "Replicated objects changing every frame, sent to 3 clients: bytes per client per second\n"
+    "on the wire and for the bare behaviour blocks, and their ratio, in memory and over ENet\n"
+    "on loopback (in real time); then commands decoded and applied per second on the host\n"
+    "against calling their bodies directly. Run it inside the network jail.\n";
+
+int main(int argc, char** argv) {
+  if (vqbench::AnswersHelp(argc, argv, kHelp)) return 0;
   Log::SetEchoDefault(true, false);
   ReplicationFigures();
   CommandFigures();

@@ -29,6 +29,7 @@
 #include "platform/render/Window.hpp"
 #include "scenes/GameScene.hpp"
 #include "support/GameTestbed.hpp"
+#include "BenchHelp.hpp"
 
 namespace {
 
@@ -173,7 +174,15 @@ std::optional<Figures> OverLoopback(int seats, const std::filesystem::path& data
 
 }  // namespace
 
-int main() {
+// What --help prints.
+constexpr const char* kHelp =
+    "usage: bench_split_screen\n"
+    "One window, one seat against four (needs a display; make bench runs it under Xvfb): the\n"
+    "median frame split into simulating every seat and drawing all the views, with the seats\n"
+    "joined in memory and over ENet on 127.0.0.1, and the ratio of four seats' frame to one.\n";
+
+int main(int argc, char** argv) {
+  if (vqbench::AnswersHelp(argc, argv, kHelp)) return 0;
   vq::Log::SetEchoDefault(false, false);
   const std::optional<Figures> one = InMemory(1);
   if (!one) {

@@ -53,6 +53,8 @@ class Renderer {
   }
   ParticleBatch& Particles() { return particles_; }
   Canvas2D& Canvas() { return canvas_; }
+  // The fonts the canvas draws with (labels are fitted to their width with them).
+  FontLibrary& Fonts() { return *fonts_; }
   glm::vec2 MeasureText(std::span<const TextRun> runs, int fontSize) { return fonts_->Measure(runs, fontSize); }
 
   // Draws everything submitted into the default framebuffer at `viewport` pixels
