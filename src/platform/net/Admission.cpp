@@ -195,7 +195,7 @@ void Admission::MakeRoomAtTheDoor() {
                          [&](const auto& c) { return joining(*c) && c->address == address; });
   };
   const int slots = settings.maxConnections + std::max(0, settings.spareConnections);
-  const int reserve = std::min(settings.freeSlotReserve, slots / 4);
+  const int reserve = std::min(settings.freeSlotReserve, slots / 2);
   for (ServerConnection* c : idle) {
     const bool crowdedAddress = joiningFrom(c->address) > settings.maxJoiningPerAddress;
     if (!crowdedAddress && slots - remoteCount() >= reserve) continue;

@@ -71,14 +71,16 @@ class NetworkManager final : public DeviceSystem, public NetIdResolver {
     int spareConnections = 56;
     float readyTimeout = 6.0f;  // seconds a joined connection has to load the scene and say Ready
     // The door, against connections that join and never say Ready (a flood reopening
-    // them as fast as they go): while fewer than `freeSlotReserve` slots (at most a
-    // quarter) are free, or one address has more than `maxJoiningPerAddress`
-    // connections not yet ready, the one idle longest beyond `normalLoadSeconds` gives
-    // way, without a word. A device still loading the scene is never picked, and
-    // bots and seats on one machine (`--bots 3`, `--local 4`) load side by side.
+    // them as fast as they go): while fewer than `freeSlotReserve` slots (at most half)
+    // are free, or one address has more than `maxJoiningPerAddress` connections not
+    // yet ready, the one idle longest beyond `normalLoadSeconds` gives way, without a
+    // word. A device still loading the scene is never picked, and bots and seats on
+    // one machine (`--bots 3`, `--local 4`) load side by side. The reserve is more
+    // than the slots the transport keeps free of handshakes (EnetLimits::
+    // freeSlotReserve, 16), so a joiner's handshake has room beside a flood's.
     float normalLoadSeconds = 1.5f;
     int maxJoiningPerAddress = 3;
-    int freeSlotReserve = 16;
+    int freeSlotReserve = 24;
     // Commands taken from one connection per frame; honest play sends a few. The excess
     // is dropped with one counted warning.
     int maxCommandsPerFrame = 1024;
