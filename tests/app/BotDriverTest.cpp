@@ -151,6 +151,9 @@ TEST(BotDriver, FourBotsReachTheFifthWaveAndReviveEachOther) {
   r = match.Play(60L * 30, [](const vqtest::BotMatchResult& now) { return now.revives > 0; });
   EXPECT_GT(r.revives, 0) << "a teammate drove over and revived the downed bot";
   EXPECT_FALSE(r.allDown);
+  // Players who shoot, take pickups and revive as the game plays them ask the host for
+  // nothing it refuses.
+  EXPECT_FALSE(match.bed().host().log().Contains(vq::LogLevel::Warning, "Refused "));
 }
 
 }  // namespace

@@ -135,6 +135,19 @@ TEST(DifficultyTable, EachFaultIsReportedOnce) {
   EXPECT_EQ(log.Count(vq::LogLevel::Error), 1u);
 }
 
+// A table of any size costs a few lines: the first faulty ones, then a count.
+TEST(DifficultyTable, ManyFaultyLinesAreReportedAsTheFirstFewAndACount) {
+  vq::Log log("test");
+  log.SetEcho(false);
+  std::string text = std::string(kHeader) + "\n5;10;3;20;2;50;1\n";
+  for (int i = 0; i < 5000; ++i) text += "x" + std::string(200, 'y') + ";10;3;20;2;50;1\n";
+  const DifficultyTable table = DifficultyTable::Parse(text, log);
+  EXPECT_EQ(table.waveLines(), 5001) << "each faulty line stands in with the good one above";
+  EXPECT_EQ(log.Count(vq::LogLevel::Error), DifficultyTable::kFaultLines + 1);
+  EXPECT_TRUE(log.Contains("4990 more faulty lines were left out (5000 in all)"));
+  for (const vq::LogEntry& e : log.entries()) EXPECT_LT(e.text.size(), 200u) << "a faulty cell is shown cut short";
+}
+
 TEST(DifficultyTable, TheGamesOwnTableRampsUpOverThirtyWaves) {
   std::ifstream file(VELQUOR_SOURCE_DIR "/assets/difficulty.csv");
   ASSERT_TRUE(file);

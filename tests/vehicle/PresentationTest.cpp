@@ -112,9 +112,9 @@ TEST(PlayerSkinTest, EveryDevicePaintsTheChosenSkinAndTheHostIgnoresASkinThatDoe
     }
     bed.StepFrames(10);
     EXPECT_EQ(On<PlayerSkin>(bed.host(), clientVehicle).skinIndex(), 3);
-    EXPECT_TRUE(bed.host().log().Contains(vq::LogLevel::Warning,
-                                          "CmdSyncSkin: skin " + std::to_string(bad) + " is not one of the " +
-                                              std::to_string(SkinInfos().size()) + " skins; ignored"));
+    EXPECT_TRUE(bed.host().log().Contains(
+        vq::LogLevel::Warning, "Refused PlayerSkin.CmdSyncSkin from connection 1: skin " + std::to_string(bad) +
+                                   " is not one of the " + std::to_string(SkinInfos().size()) + " skins"));
   }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 #include "core/PlayerList.hpp"
 #include "core/UIReferences.hpp"
@@ -147,53 +148,51 @@ TEST_F(Squad, ReviveTakesThreeSecondsWithOneTeammateAndHalfWithTwo) {
   EXPECT_EQ(OnHost<PlayerStats>(downed)->downs.value(), 2);
 }
 
-TEST_F(Squad, NeitherADownedTeammateNorOneJustOutOfRangeAdvancesTheTimer) {
-  struct Case {
-    const char* what;
-    float sqrDistance;
-    bool teammateDown;
-    bool advances;
-  };
-  const Case cases[] = {
-      {"living teammate at squared distance 31", 31.0f, false, true},
-      {"living teammate at squared distance 33", 33.0f, false, false},
-      {"downed teammate close by", 9.0f, true, false},
-  };
+// Each row on a match of its own: a vehicle comes back only by a revive the host
+// timed, so a row's downs cannot be undone for the next.
+struct TimerRow {
+  const char* what;
+  float sqrDistance;
+  bool teammateDown;
+  bool advances;
+};
+// Printed by what the row is, so the test's name (and ctest's) stays the same run to run.
+void PrintTo(const TimerRow& row, std::ostream* out) { *out << row.what; }
+struct SquadRow : Squad, ::testing::WithParamInterface<TimerRow> {};
+
+TEST_P(SquadRow, NeitherADownedTeammateNorOneJustOutOfRangeAdvancesTheTimer) {
+  const TimerRow& c = GetParam();
   vq::Device& downed = bed.client(0);
   vq::Device& teammate = bed.client(1);
   Place(bed.host(), kFarAway);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Place(downed, kDownedAt);
-    Place(teammate, kDownedAt + glm::vec3(std::sqrt(c.sqrDistance), 0.0f, 0.0f));
-    Settle();
-    const float sqr =
-        vq::SqrDistance(Vehicle(downed)->transform().position(),
-                        NetTestbed::FindBehaviour<Player>(downed, Vehicle(teammate)->netId())->transform().position());
-    ASSERT_NEAR(sqr, c.sqrDistance, 0.1f);
-    if (c.teammateDown) {
-      // The downed device must see the teammate down before it goes down itself.
-      Down(teammate);
-      ASSERT_TRUE(bed.StepUntil(
-          [&] { return NetTestbed::FindBehaviour<Health>(downed, Vehicle(teammate)->netId())->isDead.value(); }, 30));
-    }
-    ASSERT_FLOAT_EQ(OnHost<Revive>(downed)->reviveTime.value(), 0.0f);
-    Down(downed);
-    bed.StepFrames(50);
-    EXPECT_EQ(OnHost<Revive>(downed)->reviveTime.value() > 0.0f, c.advances);
-    // Bring both back for the next row.
-    {
-      vq::Device::Scope scope(downed);
-      Health::Instance()->Revive();
-      Own<Revive>(downed)->CmdResetReviveTime();
-    }
-    if (c.teammateDown) {
-      vq::Device::Scope scope(teammate);
-      Health::Instance()->Revive();
-    }
-    bed.StepFrames(10);
+  Place(downed, kDownedAt);
+  Place(teammate, kDownedAt + glm::vec3(std::sqrt(c.sqrDistance), 0.0f, 0.0f));
+  Settle();
+  const float sqr =
+      vq::SqrDistance(Vehicle(downed)->transform().position(),
+                      NetTestbed::FindBehaviour<Player>(downed, Vehicle(teammate)->netId())->transform().position());
+  ASSERT_NEAR(sqr, c.sqrDistance, 0.1f);
+  if (c.teammateDown) {
+    // The downed device must see the teammate down before it goes down itself.
+    Down(teammate);
+    ASSERT_TRUE(bed.StepUntil(
+        [&] { return NetTestbed::FindBehaviour<Health>(downed, Vehicle(teammate)->netId())->isDead.value(); }, 30));
   }
+  ASSERT_FLOAT_EQ(OnHost<Revive>(downed)->reviveTime.value(), 0.0f);
+  Down(downed);
+  bed.StepFrames(50);
+  EXPECT_EQ(OnHost<Revive>(downed)->reviveTime.value() > 0.0f, c.advances);
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, SquadRow,
+                         ::testing::Values(TimerRow{"living teammate at squared distance 31", 31.0f, false, true},
+                                           TimerRow{"living teammate at squared distance 33", 33.0f, false, false},
+                                           TimerRow{"downed teammate close by", 9.0f, true, false}),
+                         [](const ::testing::TestParamInfo<TimerRow>& row) {
+                           return std::string(row.param.teammateDown ? "DownedTeammate" : "LivingTeammateAt") +
+                                  (row.param.teammateDown ? ""
+                                                          : std::to_string(static_cast<int>(row.param.sqrDistance)));
+                         });
 
 TEST_F(Squad, ARevivalCreditForSomethingThatIsNoVehicleIsIgnored) {
   vq::Device& owner = bed.client(0);
@@ -206,7 +205,9 @@ TEST_F(Squad, ARevivalCreditForSomethingThatIsNoVehicleIsIgnored) {
     revive->CmdRegistreRevive(nullptr);
   }
   bed.StepFrames(5);
-  EXPECT_TRUE(bed.host().log().Contains(vq::LogLevel::Warning, "has no player counters"));
+  EXPECT_TRUE(bed.host().log().Contains(vq::LogLevel::Warning,
+                                        "Refused Revive.CmdRegistreRevive from connection 1: \"PlayerList\" has no "
+                                        "player counters"));
   for (const auto& d : bed.devices()) {
     vq::Device::Scope scope(*d);
     for (PlayerStats* stats : d->FindComponents<PlayerStats>()) EXPECT_EQ(stats->revives.value(), 0);
