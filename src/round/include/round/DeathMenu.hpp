@@ -7,7 +7,7 @@
 // that device alone.
 #include <vector>
 
-#include "platform/net/NetworkBehaviour.hpp"
+#include "core/RoundOver.hpp"
 #include "platform/runtime/Routine.hpp"
 #include "platform/ui/CanvasGroup.hpp"
 #include "platform/ui/Text.hpp"
@@ -15,7 +15,7 @@
 
 namespace velquor {
 
-class DeathMenu : public vq::NetworkBehaviour {
+class DeathMenu : public RoundOver {
  public:
   static constexpr float kRoundEndDelay = 1.5f;
   static constexpr float kCameraHeight = 38.0f;
@@ -45,6 +45,7 @@ class DeathMenu : public vq::NetworkBehaviour {
 
   // True when every vehicle in the roster is down (and for an empty roster).
   bool IsAllDead() const;
+  bool RoundIsOver() const override { return isAllDead.value(); }
   // The home button.
   void Home();
 
