@@ -6,11 +6,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "BotDriver.hpp"
 #include "GameTestbed.hpp"
 #include "core/GameState.hpp"
+#include "enemies/EnemySpawner.hpp"
 #include "core/PlayerList.hpp"
 #include "vehicle/Health.hpp"
 #include "vehicle/Player.hpp"
@@ -29,7 +32,9 @@ struct BotMatchResult {
 
 class BotMatch {
  public:
-  BotMatch(int players, std::uint32_t seed, float frameTime = 1.0f / 60.0f) : bed_(Options(players, seed, frameTime)) {
+  // `table`, when given, stands in for the game's difficulty table (to try one out).
+  BotMatch(int players, std::uint32_t seed, float frameTime = 1.0f / 60.0f, std::optional<std::string> table = {})
+      : bed_(Options(players, seed, frameTime, std::move(table))) {
     SetCapacity(bed_, players);
     for (int i = 0; i < players; ++i) bots_.emplace_back(seed * 16u + static_cast<std::uint32_t>(i) + 1u);
     started_ = bed_.StartAll();
@@ -64,6 +69,17 @@ class BotMatch {
     return r;
   }
 
+  // Each vehicle's kills on the host, in roster order.
+  std::vector<int> KillsPerPlayer() {
+    std::vector<int> kills;
+    vq::Device::Scope scope(bed_.host());
+    if (const velquor::PlayerList* roster = velquor::PlayerList::Instance().get())
+      for (const auto& ref : roster->players)
+        if (const velquor::Player* p = ref.get())
+          if (const auto* s = p->gameObject().GetComponent<velquor::PlayerStats>()) kills.push_back(s->kills.value());
+    return kills;
+  }
+
   // The match as the host sees it now.
   BotMatchResult Now() {
     BotMatchResult r;
@@ -73,10 +89,20 @@ class BotMatch {
   }
 
  private:
-  static NetTestbedOptions Options(int players, std::uint32_t seed, float frameTime) {
+  static NetTestbedOptions Options(int players, std::uint32_t seed, float frameTime, std::optional<std::string> table) {
     NetTestbedOptions o = GameTestbedOptions(players - 1);
     o.seed = seed;
     o.frameTime = frameTime;
+    if (table) {
+      auto base = o.setUp;
+      o.setUp = [base, csv = *table](vq::Device& d) {
+        base(d);
+        d.scenes().Register(velquor::GameSceneLayout::kSceneName, [csv](vq::Device& dev) {
+          velquor::BuildGameScene(dev);
+          if (velquor::EnemySpawner* spawner = dev.FindComponent<velquor::EnemySpawner>()) spawner->difficultyCsv = csv;
+        });
+      };
+    }
     return o;
   }
 
