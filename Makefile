@@ -39,7 +39,7 @@ test: build-debug
 
 # The layout check in the sanitizer tree (no window needed; it measures text with the
 # game's font). LAYOUT_ARGS=--report-only lists the findings without failing.
-LAYOUT_ARGS ?= --report-only
+LAYOUT_ARGS ?=
 layout-check: deps
 	cmake --preset debug >/dev/null
 	cmake --build --preset debug -j $(JOBS) --target layout_check

@@ -26,6 +26,7 @@
 #include "EnemyAim.hpp"
 #include "round/RoundReward.hpp"
 #include "support/BotMatch.hpp"
+#include "BenchHelp.hpp"
 
 namespace {
 
@@ -185,7 +186,21 @@ void PrintRow(const char* name, const std::vector<Outcome>& outcomes, bool newco
 
 }  // namespace
 
-int main() {
+// What --help prints.
+constexpr const char* kHelp =
+    "usage: bot_waves\n"
+    "Plays seeded matches of 1, 2 and 4 bot players, and of a newcomer who stands still\n"
+    "(idle, or only firing at the nearest enemy), on the game's own difficulty table, each\n"
+    "until every vehicle is down or a time limit of game time, and prints per team the\n"
+    "median, lowest and highest wave and minutes, the rounds that ended, the revives and\n"
+    "the money a player earns per round. Each match runs in a child process of its own.\n"
+    "Environment: BOT_WAVES_MATCHES (matches per team, default 20), BOT_WAVES_MINUTES\n"
+    "(game time per match, default 15), BOT_WAVES_JOBS (matches at once, default 4),\n"
+    "BOT_WAVES_TABLE (a difficulty table file to try instead of the game's),\n"
+    "BOT_WAVES_EACH (1: a line per match too).\n";
+
+int main(int argc, char** argv) {
+  if (vqbench::AnswersHelp(argc, argv, kHelp)) return 0;
   const int matches = EnvInt("BOT_WAVES_MATCHES", 20);
   const int minutes = EnvInt("BOT_WAVES_MINUTES", 15);
   const int jobs = EnvInt("BOT_WAVES_JOBS", 4);

@@ -11,7 +11,14 @@ namespace vqbench {
 struct RawFrame {
   double physics = 0.0;  // seconds
   double navigation = 0.0;
-  double physicsWithoutBullets = 0.0;
+};
+
+// What the bench does on a device around its frame, outside the frame's figure: the
+// bot's steering (it sees and decides as a player would) and the load-keeping that
+// tops the enemies and bullets up.
+struct Harness {
+  double steering = 0.0;  // seconds
+  double loadKeeping = 0.0;
 };
 
 inline double Percentile(std::vector<double> v, double share) {
@@ -24,24 +31,34 @@ inline double Percentile(std::vector<double> v, double share) {
 class FrameSamples {
  public:
   static constexpr std::size_t kSections = static_cast<std::size_t>(vq::FrameSection::Count);
+  static constexpr double kFrameMs = 1000.0 / 60.0;
 
   void Add(const vq::FrameSectionTimes& frame) {
     total_.push_back(frame.total() * 1000.0);
     for (std::size_t s = 0; s < kSections; ++s) sections_[s].push_back(frame.seconds[s] * 1000.0);
   }
-  // A baseline of the same frames: physics and navigation stepped by the raw libraries.
+  // A baseline of the same frames: the game's world stepped by the raw libraries.
   void AddRaw(const RawFrame& raw) {
     rawPhysics_.push_back(raw.physics * 1000.0);
     rawNavigation_.push_back(raw.navigation * 1000.0);
     rawTotal_.push_back((raw.physics + raw.navigation) * 1000.0);
-    rawWithoutBullets_.push_back(raw.physicsWithoutBullets * 1000.0);
+  }
+  void AddHarness(const Harness& h) {
+    steering_.push_back(h.steering * 1000.0);
+    loadKeeping_.push_back(h.loadKeeping * 1000.0);
   }
   bool empty() const { return total_.empty(); }
   double Median() const { return Percentile(total_, 0.5); }
   double SectionMedian(vq::FrameSection s) const { return Percentile(sections_[static_cast<std::size_t>(s)], 0.5); }
+  double RawMedian() const { return Percentile(rawTotal_, 0.5); }
+  // The whole frame against raw physics plus navigation (0 without a baseline).
+  double WholeRatio() const {
+    const double raw = RawMedian();
+    return raw > 0 ? Median() / raw : 0.0;
+  }
 
-  // One figure a line: the frame's median, p95 and p99, each section's, and the raw
-  // baselines with the ratios of ours to them.
+  // One figure a line: the frame's median, p95 and p99, each section's, what the bench
+  // did around the frame, and the raw baseline with the ratios of ours to it.
   void Print(const char* who) const {
     if (empty()) return;
     std::printf("%s frame median %.3f ms\n", who, Percentile(total_, 0.5));
@@ -53,56 +70,29 @@ class FrameSamples {
       std::printf("%s %s p95 %.3f ms\n", who, name, Percentile(sections_[s], 0.95));
       std::printf("%s %s p99 %.3f ms\n", who, name, Percentile(sections_[s], 0.99));
     }
-    std::printf("%s share of a 16.67 ms frame %.1f %%\n", who, Percentile(total_, 0.5) / (1000.0 / 60.0) * 100.0);
+    std::printf("%s share of a 16.67 ms frame %.1f %%\n", who, Percentile(total_, 0.5) / kFrameMs * 100.0);
+    if (!steering_.empty()) {
+      std::printf("%s bot steering (outside the frame) median %.3f ms\n", who, Percentile(steering_, 0.5));
+      std::printf("%s load-keeping (outside the frame) median %.3f ms\n", who, Percentile(loadKeeping_, 0.5));
+    }
     if (rawTotal_.empty()) return;
     const double physics = SectionMedian(vq::FrameSection::Physics);
     const double navigation = SectionMedian(vq::FrameSection::Navigation);
     const double rawPhysics = Percentile(rawPhysics_, 0.5), rawNavigation = Percentile(rawNavigation_, 0.5);
     std::printf("%s raw Bullet median %.3f ms\n", who, rawPhysics);
     std::printf("%s raw DetourCrowd median %.3f ms\n", who, rawNavigation);
-    std::printf("%s raw Bullet without the bullets median %.3f ms\n", who, Percentile(rawWithoutBullets_, 0.5));
     std::printf("%s physics ratio %.2f ours/raw\n", who, rawPhysics > 0 ? physics / rawPhysics : 0.0);
     std::printf("%s navigation ratio %.2f ours/raw\n", who, rawNavigation > 0 ? navigation / rawNavigation : 0.0);
-    const double raw = Percentile(rawTotal_, 0.5);
+    const double raw = RawMedian();
     std::printf("%s physics+navigation ratio %.2f ours/raw\n", who, raw > 0 ? (physics + navigation) / raw : 0.0);
-    std::printf("%s whole frame ratio %.2f ours/raw physics+navigation\n", who, raw > 0 ? Median() / raw : 0.0);
-  }
-
-  // The frame's aims: at most 1.2 times the raw libraries' physics and navigation, and
-  // at most 5 % of a 60 Hz frame; what it would take where a figure stays above.
-  void PrintAims(const char* who) const {
-    if (empty() || rawTotal_.empty()) return;
-    const double raw = Percentile(rawTotal_, 0.5);
-    const double ours = SectionMedian(vq::FrameSection::Physics) + SectionMedian(vq::FrameSection::Navigation);
-    const double ratio = raw > 0 ? ours / raw : 0.0;
-    std::printf("aim %s physics+navigation <= 1.2x raw: %s (%.2fx)\n", who, ratio <= 1.2 ? "met" : "above", ratio);
-    const double whole = raw > 0 ? Median() / raw : 0.0;
-    std::printf("aim %s whole frame <= 1.2x raw physics+navigation: %s (%.2fx)\n", who, whole <= 1.2 ? "met" : "above",
-                whole);
-    if (whole > 1.2)
-      std::printf(
-          "aim %s whole frame: it would take %.3f ms less outside physics and navigation (behaviours "
-          "%.3f ms, replication %.3f ms now)\n",
-          who, Median() - 1.2 * raw, SectionMedian(vq::FrameSection::Behaviours),
-          SectionMedian(vq::FrameSection::Replication));
-    const double budget = 0.05 * 1000.0 / 60.0;
-    const double frame = Median();
-    if (frame <= budget) {
-      std::printf("aim %s frame <= 5 %% of 16.67 ms: met (%.3f ms)\n", who, frame);
-      return;
-    }
-    const double rawBullets = Percentile(rawPhysics_, 0.5) - Percentile(rawWithoutBullets_, 0.5);
-    std::printf(
-        "aim %s frame <= 5 %% of 16.67 ms (%.3f ms): above (%.3f ms); raw Bullet and DetourCrowd alone take "
-        "%.3f ms for this world, of which the bullets' bodies %.3f ms: it would take bullets as ray casts "
-        "instead of bodies and a physics step no more often than the frame\n",
-        who, budget, frame, raw, rawBullets);
+    std::printf("%s whole frame ratio %.2f ours/raw physics+navigation\n", who, WholeRatio());
   }
 
  private:
   std::vector<double> total_;
   std::vector<double> sections_[kSections];
-  std::vector<double> rawPhysics_, rawNavigation_, rawTotal_, rawWithoutBullets_;
+  std::vector<double> rawPhysics_, rawNavigation_, rawTotal_;
+  std::vector<double> steering_, loadKeeping_;
 };
 
 }  // namespace vqbench

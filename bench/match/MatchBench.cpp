@@ -3,15 +3,23 @@
 // in-memory network as fast as the machine goes, and over ENet on loopback in real
 // time with the host in a process of its own. Prints one figure a line with its unit:
 //   - host and client frame time (median, p95, p99), split into physics, navigation,
-//     game behaviours and replication, beside raw Bullet plus raw DetourCrowd stepping
-//     the same world in the same run, and the ratios of ours to raw;
+//     game behaviours, replication and the rest, beside the game's world stepped by
+//     raw Bullet and raw DetourCrowd in the same run (RawMatchWorld.hpp: the same
+//     bodies, rules, bullets' lifecycle and navigation queries at the same rates), and
+//     the ratios of ours to raw;
+//   - apart from the frame: what the bench itself spends around it, the bot's steering
+//     and the load-keeping (MatchHold);
+//   - C++ allocations per host frame;
 //   - per client, bytes a second on the wire each way (IP and UDP headers counted),
 //     datagrams a second, and our packets' bytes before the transport;
 //   - the host process's peak and steady resident memory;
 //   - the time from the host process's start to its first frame of the game scene, and
-//     the built program's start to its exit after its first game frames, headless;
+//     the built program's start to its exit after its first game frame, headless;
+//   - each goal, met or above;
 //   - with --sweep, the in-memory figures for 50, 100 and 200 enemies and 300 and 600
 //     bullets, and how each grows.
+// A figure that cannot be measured (a client's link lost or its counters reset during
+// the measured span, a match that never started) fails the run with a line saying so.
 // Flags: --players N (4) --enemies N (100) --bullets N (300) --seconds S (10)
 //        --warmup S (4) --seed N (1) --transport memory|enet|both (both) --sweep
 //        --log (echo the devices' warnings)
@@ -32,20 +40,24 @@
 #include <thread>
 #include <vector>
 
+#include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
 #include "BotDriver.hpp"
 #include "EnemyAim.hpp"
 #include "core/PlayerList.hpp"
+#include "enemies/EnemyAI.hpp"
 #include "match/FrameSamples.hpp"
 #include "match/MatchHold.hpp"
 #include "match/ProcessMemory.hpp"
-#include "physics/RawArena.hpp"
+#include "match/RawMatchWorld.hpp"
 #include "platform/net/EnetTransport.hpp"
 #include "platform/net/NetworkManager.hpp"
 #include "scenes/GameScene.hpp"
 #include "support/CapturingTransport.hpp"
 #include "support/GameTestbed.hpp"
+#include "support/alloc/AllocationCount.hpp"
+#include "vehicle/Player.hpp"
 
 namespace {
 
@@ -55,6 +67,15 @@ using Clock = std::chrono::steady_clock;
 constexpr float kFrame = 1.0f / 60.0f;
 // IPv4 and UDP headers of one datagram: what the transports' counts leave out.
 constexpr double kIpUdpHeaderBytes = 28.0;
+
+// The goals of a match of 100 enemies, 300 bullets and 4 players over ENet.
+constexpr double kGoalRatio = 1.2;                     // whole host frame / raw physics+navigation
+constexpr double kGoalFrameMs = 0.10 * 1000.0 / 60.0;  // a tenth of a 60 Hz frame
+constexpr double kGoalAllocations = 5.0;               // per host frame in combat
+constexpr double kGoalToClientKbits = 110.0;           // per client, with headers
+constexpr double kGoalToHostKbits = 40.0;              // per client, with headers
+constexpr double kGoalStartMs = 60.0;                  // headless start to first game frame
+constexpr double kGoalRssMb = 64.0;                    // the host process
 
 struct Options {
   int players = 4;
@@ -76,88 +97,7 @@ void Quiet(vq::Device& d) {
 }
 
 double Kbits(double bytes, double seconds) { return bytes * 8.0 / 1000.0 / seconds; }
-
-// The raw libraries stepping the same world as the host: as many vehicles, enemies
-// and bullets, the same fixed steps per frame, the host's navigation mesh.
-class RawBaseline {
- public:
-  RawBaseline(vq::Device& host, int players, const MatchLoad& load, unsigned seed)
-      // The game's bullets are tested once per step, like these.
-      : layout_({players, load.enemies, load.bullets, false}, seed),
-        withoutBullets_({players, load.enemies, 0, false}, seed),
-        physics_(layout_),
-        physicsWithoutBullets_(withoutBullets_) {
-    vq::Device::Scope scope(host);
-    fixedStep_ = host.clock().fixedDeltaTime();
-    crowd_.emplace(host.Get<vq::NavWorld>(), layout_, players);
-  }
-  // The seconds raw Bullet and raw DetourCrowd took for one frame of `dt`, and raw
-  // Bullet's for the same world without its bullets (what the bullets cost).
-  RawFrame Frame(float dt) {
-    ++frame_;
-    time_ += dt;
-    RawFrame out;
-    for (accumulated_ += dt; accumulated_ >= fixedStep_; accumulated_ -= fixedStep_) {
-      out.physics += physics_.Step(time_, fixedStep_);
-      out.physicsWithoutBullets += physicsWithoutBullets_.Step(time_, fixedStep_);
-    }
-    out.navigation = crowd_->Update(frame_, time_, dt);
-    return out;
-  }
-
- private:
-  ArenaLayout layout_, withoutBullets_;
-  RawPhysicsArena physics_, physicsWithoutBullets_;
-  std::optional<RawCrowdArena> crowd_;
-  float fixedStep_ = 0.02f;
-  double accumulated_ = 0.0;
-  double time_ = 0.0;
-  long frame_ = 0;
-};
-
-struct Direction {
-  double wireBytes = 0;  // with the transport's headers and IP/UDP
-  double datagrams = 0;
-  double packetBytes = 0;  // our packets as handed to the transport
-};
-struct ClientTraffic {
-  Direction toClient, toHost;
-};
-
-// One device's transport and packet counts, to take differences over a span.
-struct TrafficMark {
-  vq::TransportStats wire;
-  vq::NetworkManager::Traffic packets;
-  static TrafficMark Of(vq::Device& d) {
-    vq::NetworkManager& net = vq::NetworkManager::Of(d);
-    return {net.transportStats(), net.traffic()};
-  }
-};
-
-ClientTraffic Between(const TrafficMark& a, const TrafficMark& b, bool countIpUdp) {
-  const double header = countIpUdp ? kIpUdpHeaderBytes : 0.0;
-  ClientTraffic t;
-  t.toClient.datagrams = static_cast<double>(b.wire.packetsReceived - a.wire.packetsReceived);
-  t.toClient.wireBytes =
-      static_cast<double>(b.wire.bytesReceived - a.wire.bytesReceived) + header * t.toClient.datagrams;
-  t.toClient.packetBytes = static_cast<double>(b.packets.bytesReceived - a.packets.bytesReceived);
-  t.toHost.datagrams = static_cast<double>(b.wire.packetsSent - a.wire.packetsSent);
-  t.toHost.wireBytes = static_cast<double>(b.wire.bytesSent - a.wire.bytesSent) + header * t.toHost.datagrams;
-  t.toHost.packetBytes = static_cast<double>(b.packets.bytesSent - a.packets.bytesSent);
-  return t;
-}
-
-void PrintTraffic(const char* run, int client, const ClientTraffic& t, double seconds, bool wire) {
-  auto line = [&](const char* way, const Direction& d) {
-    if (wire) {
-      std::printf("%s client%d %s wire %.1f kbit/s\n", run, client, way, Kbits(d.wireBytes, seconds));
-      std::printf("%s client%d %s datagrams %.1f /s\n", run, client, way, d.datagrams / seconds);
-    }
-    std::printf("%s client%d %s payload %.1f kbit/s\n", run, client, way, Kbits(d.packetBytes, seconds));
-  };
-  line("host-to-client", t.toClient);
-  line("client-to-host", t.toHost);
-}
+double SecondsBetween(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
 void Steer(vq::Device& d, velquor::app::BotDriver& bot) {
   vq::Device::Scope scope(d);
@@ -182,6 +122,211 @@ int BulletsOn(vq::Device& d) {
 int LivingEnemiesOn(vq::Device& d) {
   vq::Device::Scope scope(d);
   return velquor::app::LivingEnemies(d);
+}
+
+// The host's frame, apart (never inlined), so a profiler can take it alone:
+// valgrind --tool=callgrind --toggle-collect='*StepHost*' bench_match --transport memory
+[[gnu::noinline]] void StepHost(vq::Device& host, float dt, std::vector<double>& allocations) {
+  const long before = vqtest::AllocationCount();
+  host.Step(dt);
+  allocations.push_back(static_cast<double>(vqtest::AllocationCount() - before));
+}
+
+double Mean(const std::vector<double>& v) {
+  double sum = 0;
+  for (double x : v) sum += x;
+  return v.empty() ? 0.0 : sum / static_cast<double>(v.size());
+}
+
+// ----------------------------------------------------------------- the raw world
+
+// The host's match as the raw world mirrors it, read after each frame outside the
+// timing: the vehicles in roster order, every enemy object (rising, alive, dying) and
+// the bullets made since the last look. `dynamic` counts the enemies whose bodies meet
+// what they touch; `newBullets` counts the bullets made.
+GameFacts FactsOf(vq::Device& host, std::uint64_t firstHeldBullet, int& dynamic, std::uint64_t& newestBullet,
+                  long& newBullets) {
+  vq::Device::Scope scope(host);
+  GameFacts facts;
+  if (const velquor::PlayerList* roster = velquor::PlayerList::Instance().get())
+    for (const auto& p : roster->players)
+      if (const velquor::Player* player = p.get()) facts.vehicles.push_back(player->transform().position());
+  dynamic = 0;
+  host.VisitComponents<velquor::EnemyAI>([&](const velquor::EnemyAI& e) {
+    facts.enemies.push_back({e.gameObject().id(), static_cast<int>(e.enemyType), e.transform().position(),
+                             e.defaultSpeed, e.initialized, e.isDead});
+    const vq::Rigidbody* body = e.rb.get();
+    dynamic += body && !body->isKinematic() && body->isActiveAndEnabled() ? 1 : 0;
+    return true;
+  });
+  // Bullets are made with rising object ids: the ones above the newest seen are new.
+  std::uint64_t newest = newestBullet;
+  host.VisitComponents<velquor::Bullet>([&](const velquor::Bullet& b) {
+    const std::uint64_t id = b.gameObject().id();
+    if (id <= newestBullet || b.ended()) return true;
+    // At the first look every bullet counts as made before (outside the timing).
+    const bool inFrame = newestBullet > 0 && (firstHeldBullet == 0 || id < firstHeldBullet);
+    facts.newBullets.push_back({b.transform().position(), b.direction, inFrame});
+    newest = std::max(newest, id);
+    ++newBullets;
+    return true;
+  });
+  newestBullet = newest;
+  return facts;
+}
+
+// The game's world on raw Bullet and raw DetourCrowd beside the host, and how alike
+// the two worlds stay.
+class RawBaseline {
+ public:
+  explicit RawBaseline(vq::Device& host)
+      : host_(host), world_(host.Get<vq::NavWorld>(), host.clock().fixedDeltaTime()) {}
+  bool ready() const { return world_.ready(); }
+  // Mirrors the host's last frame (untimed), then steps a frame of `dt`;
+  // `firstHeldBullet` is the first bullet the load-keeping made after the host's frame.
+  RawFrame Frame(float dt, std::uint64_t firstHeldBullet) {
+    int dynamic = 0;
+    world_.Mirror(FactsOf(host_, firstHeldBullet, dynamic, newestBullet_, hostBullets_));
+    const RawMatchWorld::Times t = world_.Frame(dt);
+    if (frames_++ == 0) firstBullets_ = hostBullets_;
+    hostDynamic_ += dynamic;
+    rawDynamic_ += world_.dynamicEnemies();
+    rawAgents_ += world_.agents();
+    return {t.physics, t.navigation};
+  }
+  void Print(const char* who) const {
+    if (frames_ == 0) return;
+    const double n = static_cast<double>(frames_);
+    std::printf("%s enemy bodies meeting what they touch mean %.1f (raw world %.1f)\n", who, hostDynamic_ / n,
+                rawDynamic_ / n);
+    std::printf("%s raw world enemy agents mean %.1f\n", who, rawAgents_ / n);
+    const double seconds = n / 60.0;
+    std::printf("%s bullets made a second %.1f (raw world: ended %.1f)\n", who,
+                static_cast<double>(hostBullets_ - firstBullets_) / seconds,
+                static_cast<double>(world_.bulletsEnded()) / seconds);
+  }
+
+ private:
+  vq::Device& host_;
+  RawMatchWorld world_;
+  long frames_ = 0;
+  double hostDynamic_ = 0, rawDynamic_ = 0, rawAgents_ = 0;
+  std::uint64_t newestBullet_ = 0;
+  long hostBullets_ = 0, firstBullets_ = 0;
+};
+
+// ----------------------------------------------------------------- traffic
+
+struct Direction {
+  double wireBytes = 0;  // with the transport's headers and IP/UDP
+  double datagrams = 0;
+  double packetBytes = 0;  // our packets as handed to the transport
+};
+struct ClientTraffic {
+  Direction toClient, toHost;
+};
+
+// One device's transport and packet counts, to take differences over a span.
+struct TrafficMark {
+  vq::TransportStats wire;
+  vq::NetworkManager::Traffic packets;
+  static TrafficMark Of(vq::Device& d) {
+    vq::NetworkManager& net = vq::NetworkManager::Of(d);
+    return {net.transportStats(), net.traffic()};
+  }
+};
+
+// The traffic between two marks; none when a count went back (a new link, counting
+// from zero again), since the span then has no figure.
+std::optional<ClientTraffic> Between(const TrafficMark& a, const TrafficMark& b, bool countIpUdp) {
+  const bool forward = b.wire.packetsReceived >= a.wire.packetsReceived &&
+                       b.wire.bytesReceived >= a.wire.bytesReceived && b.wire.packetsSent >= a.wire.packetsSent &&
+                       b.wire.bytesSent >= a.wire.bytesSent && b.packets.bytesReceived >= a.packets.bytesReceived &&
+                       b.packets.bytesSent >= a.packets.bytesSent;
+  if (!forward) return std::nullopt;
+  const double header = countIpUdp ? kIpUdpHeaderBytes : 0.0;
+  ClientTraffic t;
+  t.toClient.datagrams = static_cast<double>(b.wire.packetsReceived - a.wire.packetsReceived);
+  t.toClient.wireBytes =
+      static_cast<double>(b.wire.bytesReceived - a.wire.bytesReceived) + header * t.toClient.datagrams;
+  t.toClient.packetBytes = static_cast<double>(b.packets.bytesReceived - a.packets.bytesReceived);
+  t.toHost.datagrams = static_cast<double>(b.wire.packetsSent - a.wire.packetsSent);
+  t.toHost.wireBytes = static_cast<double>(b.wire.bytesSent - a.wire.bytesSent) + header * t.toHost.datagrams;
+  t.toHost.packetBytes = static_cast<double>(b.packets.bytesSent - a.packets.bytesSent);
+  return t;
+}
+
+// A pure client's link through the measured span: it must stay in the match on the
+// link it started with, or its traffic figures mean nothing.
+class LinkWatch {
+ public:
+  void Start(vq::Device& d) {
+    start_ = TrafficMark::Of(d);
+    watching_ = true;
+    Check(d);
+  }
+  void Check(vq::Device& d) {
+    if (!watching_ || lost_) return;
+    const vq::NetworkManager& net = vq::NetworkManager::Of(d);
+    if (net.mode() != vq::NetworkManager::Mode::Client || net.rejoinState() != vq::NetworkManager::RejoinState::None)
+      lost_ = true;
+  }
+  // The span's traffic, or none (with a line naming the client) when it cannot be told.
+  std::optional<ClientTraffic> Traffic(vq::Device& d, const char* run, bool countIpUdp) {
+    Check(d);
+    std::optional<ClientTraffic> t;
+    if (!lost_) t = Between(start_, TrafficMark::Of(d), countIpUdp);
+    if (!t)
+      std::printf("%s %s: the link %s during the measured span: its traffic cannot be measured\n", run,
+                  d.name().c_str(), lost_ ? "was lost or taken up again" : "counters went back");
+    return t;
+  }
+
+ private:
+  TrafficMark start_;
+  bool watching_ = false, lost_ = false;
+};
+
+void PrintTraffic(const char* run, int client, const ClientTraffic& t, double seconds, bool wire) {
+  auto line = [&](const char* way, const Direction& d) {
+    if (wire) {
+      std::printf("%s client%d %s wire %.1f kbit/s\n", run, client, way, Kbits(d.wireBytes, seconds));
+      std::printf("%s client%d %s datagrams %.1f /s\n", run, client, way, d.datagrams / seconds);
+    }
+    std::printf("%s client%d %s payload %.1f kbit/s\n", run, client, way, Kbits(d.packetBytes, seconds));
+  };
+  line("host-to-client", t.toClient);
+  line("client-to-host", t.toHost);
+}
+
+// ----------------------------------------------------------------- goals
+
+// One goal a line: "goal <what>: met (<figure>)", or "above" with what it would take.
+void PrintGoal(const std::string& what, bool met, const std::string& figure, const std::string& lever = {}) {
+  std::printf("goal %s: %s (%s)%s%s\n", what.c_str(), met ? "met" : "above", figure.c_str(),
+              met || lever.empty() ? "" : "; ", met ? "" : lever.c_str());
+}
+
+// The host's figures that the goals read, handed from the host's process to this one.
+struct HostFigures {
+  double frameMs = 0, rawMs = 0, allocationsMean = 0, allocationsMedian = 0, firstFrameMs = 0, peakMb = 0;
+  double behavioursMs = 0, replicationMs = 0, otherMs = 0, physicsMs = 0, navigationMs = 0;
+};
+
+void PrintHostGoals(const HostFigures& h) {
+  const double ratio = h.rawMs > 0 ? h.frameMs / h.rawMs : 0.0;
+  PrintGoal("whole host frame <= 1.2x raw physics+navigation (ENet)", ratio <= kGoalRatio,
+            fmt::format("{:.2f}x: {:.3f} ms against {:.3f} ms", ratio, h.frameMs, h.rawMs),
+            fmt::format("it would take {:.3f} ms less of the frame (physics {:.3f}, navigation {:.3f}, behaviours "
+                        "{:.3f}, replication {:.3f}, the rest {:.3f} ms now)",
+                        h.frameMs - kGoalRatio * h.rawMs, h.physicsMs, h.navigationMs, h.behavioursMs, h.replicationMs,
+                        h.otherMs));
+  PrintGoal("host frame <= 10 % of 16.67 ms (ENet)", h.frameMs <= kGoalFrameMs,
+            fmt::format("{:.3f} ms, {:.1f} %", h.frameMs, h.frameMs / (1000.0 / 60.0) * 100.0),
+            fmt::format("it would take {:.3f} ms less", h.frameMs - kGoalFrameMs));
+  PrintGoal("allocations per host frame in combat <= 5 (ENet)", h.allocationsMean <= kGoalAllocations,
+            fmt::format("mean {:.1f}, median {:.0f}", h.allocationsMean, h.allocationsMedian));
+  PrintGoal("host RSS <= 64 MB", h.peakMb <= kGoalRssMb, fmt::format("peak {:.1f} MB", h.peakMb));
 }
 
 // ----------------------------------------------------------------- in memory
@@ -252,44 +397,66 @@ MemoryResult RunInMemory(const Options& o, bool print) {
   std::optional<RawBaseline> raw;
   const long warmFrames = static_cast<long>(o.warmup / kFrame);
   const long frames = static_cast<long>(o.seconds / kFrame);
-  std::vector<TrafficMark> start;
+  std::vector<LinkWatch> links(static_cast<std::size_t>(bed.clientCount()));
+  std::vector<double> allocations;
   double enemiesSeen = 0, bulletsSeen = 0;
   for (long f = 0; f < warmFrames + frames; ++f) {
-    for (std::size_t i = 0; i < bots.size(); ++i) Steer(*bed.devices()[i], bots[i]);
+    const auto steerStart = Clock::now();
+    Steer(host, bots[0]);
+    const auto steerEnd = Clock::now();
+    for (std::size_t i = 1; i < bots.size(); ++i) Steer(*bed.devices()[i], bots[i]);
     hostTimes.Clear();
     clientTimes.Clear();
-    bed.StepFrames(1);
-    for (std::size_t i = 0; i < bed.devices().size(); ++i) hold.Apply(*bed.devices()[i], i == 0);
+    bed.network().Advance(bed.options().frameTime);
+    StepHost(host, bed.options().frameTime, allocations);
+    for (int c = 0; c < bed.clientCount(); ++c) bed.client(c).Step(bed.options().frameTime);
+    const auto holdStart = Clock::now();
+    hold.Apply(host, true);
+    const auto holdEnd = Clock::now();
+    const std::uint64_t heldFrom = hold.firstBulletId();
+    for (int c = 0; c < bed.clientCount(); ++c) hold.Apply(bed.client(c), false);
     if (f == warmFrames) {
       captured->enabled = print;
-      raw.emplace(host, o.players, o.load, o.seed);
-      for (int c = 0; c < bed.clientCount(); ++c) start.push_back(TrafficMark::Of(bed.client(c)));
+      raw.emplace(host);
+      for (int c = 0; c < bed.clientCount(); ++c) links[static_cast<std::size_t>(c)].Start(bed.client(c));
+      allocations.clear();
     }
     if (f < warmFrames) continue;
+    for (int c = 0; c < bed.clientCount(); ++c) links[static_cast<std::size_t>(c)].Check(bed.client(c));
     hostSamples.Add(hostTimes);
+    hostSamples.AddHarness({SecondsBetween(steerStart, steerEnd), SecondsBetween(holdStart, holdEnd)});
     if (client) clientSamples.Add(clientTimes);
-    hostSamples.AddRaw(raw->Frame(kFrame));
+    hostSamples.AddRaw(raw->Frame(kFrame, heldFrom));
     enemiesSeen += LivingEnemiesOn(host);
     bulletsSeen += BulletsOn(host);
   }
   host.MeasureSections(nullptr);
   if (client) client->MeasureSections(nullptr);
-  result.ran = true;
+  const double seconds = static_cast<double>(frames) * kFrame;
+  bool measured = true;
+  for (int c = 0; c < bed.clientCount(); ++c) {
+    const std::optional<ClientTraffic> t =
+        links[static_cast<std::size_t>(c)].Traffic(bed.client(c), "in-memory", false);
+    if (!t) {
+      measured = false;
+      continue;
+    }
+    result.toClientKbits += Kbits(t->toClient.packetBytes, seconds) / bed.clientCount();
+    result.toHostKbits += Kbits(t->toHost.packetBytes, seconds) / bed.clientCount();
+    if (print) PrintTraffic("in-memory", c + 1, *t, seconds, false);
+  }
+  result.ran = measured;
   result.hostFrameMs = hostSamples.Median();
   result.clientFrameMs = clientSamples.Median();
   result.meanEnemies = enemiesSeen / static_cast<double>(frames);
-  const double seconds = static_cast<double>(frames) * kFrame;
-  for (int c = 0; c < bed.clientCount(); ++c) {
-    const ClientTraffic t = Between(start[static_cast<std::size_t>(c)], TrafficMark::Of(bed.client(c)), false);
-    result.toClientKbits += Kbits(t.toClient.packetBytes, seconds) / bed.clientCount();
-    result.toHostKbits += Kbits(t.toHost.packetBytes, seconds) / bed.clientCount();
-    if (print) PrintTraffic("in-memory", c + 1, t, seconds, false);
-  }
   if (print) {
     PrintBreakdown(host, *captured, seconds, bed.clientCount());
     std::printf("in-memory living enemies mean %.1f\n", result.meanEnemies);
     std::printf("in-memory bullets in flight on the host mean %.1f\n", bulletsSeen / static_cast<double>(frames));
+    raw->Print("in-memory host");
     hostSamples.Print("in-memory host");
+    std::printf("in-memory host allocations per frame mean %.1f, median %.0f\n", Mean(allocations),
+                Percentile(allocations, 0.5));
     clientSamples.Print("in-memory client1");
   }
   return result;
@@ -322,10 +489,11 @@ void RealTime(double limit, Step&& step, Done&& done) {
   }
 }
 
-// The host, in a process of its own (so its memory is its own). Says on `ready` when
+// The host, in a process of its own (so its memory is its own). Says on `channel` when
 // it listens, then plays until every player joined, the warm-up and the measured span
-// are over, and a little more so the clients finish their span first.
-int RunEnetHost(const Options& o, std::uint16_t port, int ready, Clock::time_point processStart) {
+// are over, and a little more so the clients finish their span first; then hands its
+// figures for the goals back on `channel`.
+int RunEnetHost(const Options& o, std::uint16_t port, int channel, Clock::time_point processStart) {
   std::unique_ptr<vq::Device> hostDevice = MakeEnetDevice("host", o, port);
   vq::Device& host = *hostDevice;
   {
@@ -339,10 +507,10 @@ int RunEnetHost(const Options& o, std::uint16_t port, int ready, Clock::time_poi
   for (int f = 0; f < 600 && host.scenes().activeSceneName() != velquor::GameSceneLayout::kSceneName; ++f)
     host.Step(kFrame);
   host.Step(kFrame);
-  const double firstFrameMs = std::chrono::duration<double, std::milli>(Clock::now() - processStart).count();
+  HostFigures figures;
+  figures.firstFrameMs = std::chrono::duration<double, std::milli>(Clock::now() - processStart).count();
   const char byte = 1;
-  if (write(ready, &byte, 1) != 1) return 1;
-  close(ready);
+  if (write(channel, &byte, 1) != 1) return 1;
 
   velquor::app::BotDriver bot(o.seed * 16u + 1u);
   MatchHold hold(o.load, o.seed);
@@ -350,7 +518,9 @@ int RunEnetHost(const Options& o, std::uint16_t port, int ready, Clock::time_poi
   host.MeasureSections(&times);
   FrameSamples samples;
   std::optional<RawBaseline> raw;
-  std::vector<double> rss;
+  std::vector<double> rss, allocations;
+  std::size_t connections = 0;
+  bool lostOne = false;
   long frame = 0, joinedAt = -1;
   const long warmFrames = static_cast<long>(o.warmup / kFrame);
   const long frames = static_cast<long>(o.seconds / kFrame);
@@ -358,18 +528,28 @@ int RunEnetHost(const Options& o, std::uint16_t port, int ready, Clock::time_poi
   RealTime(
       o.warmup + o.seconds + 40.0,
       [&] {
+        const auto steerStart = Clock::now();
         Steer(host, bot);
+        const auto steerEnd = Clock::now();
         times.Clear();
-        host.Step(kFrame);
+        StepHost(host, kFrame, allocations);
+        const auto holdStart = Clock::now();
         hold.Apply(host, true);
+        const auto holdEnd = Clock::now();
         ++frame;
         if (joinedAt < 0 && AllJoined(host)) joinedAt = frame;
         if (joinedAt < 0) return;
         const long since = frame - joinedAt;
-        if (since == warmFrames) raw.emplace(host, o.players, o.load, o.seed);
+        if (since == warmFrames) {
+          raw.emplace(host);
+          allocations.clear();
+          connections = vq::NetworkManager::Of(host).connectionCount();
+        }
         if (since < warmFrames || since >= warmFrames + frames) return;
+        if (vq::NetworkManager::Of(host).connectionCount() != connections) lostOne = true;
         samples.Add(times);
-        samples.AddRaw(raw->Frame(kFrame));
+        samples.AddHarness({SecondsBetween(steerStart, steerEnd), SecondsBetween(holdStart, holdEnd)});
+        samples.AddRaw(raw->Frame(kFrame, hold.firstBulletId()));
         if (since % 60 == 0) rss.push_back(ReadResidentMemory().nowMb);
       },
       [&] { return joinedAt >= 0 && frame - joinedAt >= warmFrames + frames + kAfterFrames; });
@@ -378,23 +558,46 @@ int RunEnetHost(const Options& o, std::uint16_t port, int ready, Clock::time_poi
     std::printf("enet host: the players did not all join\n");
     return 1;
   }
-  std::printf("enet host process start to its first game frame %.0f ms\n", firstFrameMs);
+  if (lostOne) {
+    std::printf("enet host: a player's link was lost during the measured span: its figures cannot be measured\n");
+    return 1;
+  }
+  std::printf("enet host process start to its first game frame %.0f ms\n", figures.firstFrameMs);
+  raw->Print("enet host");
   samples.Print("enet host");
+  std::printf("enet host allocations per frame mean %.1f, median %.0f\n", Mean(allocations),
+              Percentile(allocations, 0.5));
   const double steadyMb = Percentile(rss, 0.5), peakMb = ReadResidentMemory().peakMb;
   std::printf("enet host RSS steady %.1f MB\n", steadyMb);
   std::printf("enet host RSS peak %.1f MB\n", peakMb);
-  samples.PrintAims("enet host");
-  std::printf("aim host RSS <= 64 MB: %s (peak %.1f MB)\n", peakMb <= 64.0 ? "met" : "above", peakMb);
   std::fflush(stdout);
+  figures.frameMs = samples.Median();
+  figures.rawMs = samples.RawMedian();
+  figures.allocationsMean = Mean(allocations);
+  figures.allocationsMedian = Percentile(allocations, 0.5);
+  figures.peakMb = peakMb;
+  figures.physicsMs = samples.SectionMedian(vq::FrameSection::Physics);
+  figures.navigationMs = samples.SectionMedian(vq::FrameSection::Navigation);
+  figures.behavioursMs = samples.SectionMedian(vq::FrameSection::Behaviours);
+  figures.replicationMs = samples.SectionMedian(vq::FrameSection::Replication);
+  figures.otherMs = samples.SectionMedian(vq::FrameSection::Other);
+  const bool handed = write(channel, &figures, sizeof figures) == static_cast<ssize_t>(sizeof figures);
+  close(channel);
   {
     vq::Device::Scope scope(host);
     vq::NetworkManager::Of(host).StopHost();
   }
-  return 0;
+  return handed ? 0 : 1;
 }
 
+struct ClientFigures {
+  bool measured = false;
+  double worstToClient = 0, worstToHost = 0;
+};
+
 // The clients, in this process, each behind its own ENet host on loopback.
-bool RunEnetClients(const Options& o, std::uint16_t port) {
+ClientFigures RunEnetClients(const Options& o, std::uint16_t port) {
+  ClientFigures out;
   std::vector<std::unique_ptr<vq::Device>> clients;
   std::vector<velquor::app::BotDriver> bots;
   for (int i = 1; i < o.players; ++i) {
@@ -407,7 +610,7 @@ bool RunEnetClients(const Options& o, std::uint16_t port) {
   vq::FrameSectionTimes times;
   clients[0]->MeasureSections(&times);
   FrameSamples samples;
-  std::vector<TrafficMark> start;
+  std::vector<LinkWatch> links(clients.size());
   long frame = 0, joinedAt = -1;
   const long warmFrames = static_cast<long>(o.warmup / kFrame);
   const long frames = static_cast<long>(o.seconds / kFrame);
@@ -427,53 +630,58 @@ bool RunEnetClients(const Options& o, std::uint16_t port) {
         }
         const long since = frame - joinedAt;
         if (since == warmFrames)
-          for (auto& c : clients) start.push_back(TrafficMark::Of(*c));
-        if (since >= warmFrames) samples.Add(times);
+          for (std::size_t i = 0; i < clients.size(); ++i) links[i].Start(*clients[i]);
+        if (since < warmFrames) return;
+        for (std::size_t i = 0; i < clients.size(); ++i) links[i].Check(*clients[i]);
+        samples.Add(times);
       },
       [&] { return joinedAt >= 0 && frame - joinedAt >= warmFrames + frames; });
   clients[0]->MeasureSections(nullptr);
-  if (joinedAt < 0 || start.size() != clients.size()) {
-    std::printf("enet clients: the match did not start\n");
-    return false;
+  if (joinedAt < 0 || frame - joinedAt < warmFrames + frames) {
+    std::printf("enet clients: the match did not start in time\n");
+    return out;
   }
   const double seconds = static_cast<double>(frames) * kFrame;
-  double worstToClient = 0, worstToHost = 0;
+  out.measured = true;
   for (std::size_t c = 0; c < clients.size(); ++c) {
-    const ClientTraffic t = Between(start[c], TrafficMark::Of(*clients[c]), true);
-    PrintTraffic("enet", static_cast<int>(c) + 1, t, seconds, true);
-    worstToClient = std::max(worstToClient, Kbits(t.toClient.wireBytes, seconds));
-    worstToHost = std::max(worstToHost, Kbits(t.toHost.wireBytes, seconds));
+    const std::optional<ClientTraffic> t = links[c].Traffic(*clients[c], "enet", true);
+    if (!t) {
+      out.measured = false;
+      continue;
+    }
+    PrintTraffic("enet", static_cast<int>(c) + 1, *t, seconds, true);
+    out.worstToClient = std::max(out.worstToClient, Kbits(t->toClient.wireBytes, seconds));
+    out.worstToHost = std::max(out.worstToHost, Kbits(t->toHost.wireBytes, seconds));
   }
   std::printf("enet living enemies on client1 %d\n", LivingEnemiesOn(*clients[0]));
   samples.Print("enet client1");
-  std::printf("enet worst host-to-client wire %.1f kbit/s\n", worstToClient);
-  std::printf("enet worst client-to-host wire %.1f kbit/s\n", worstToHost);
-  const double living = LivingEnemiesOn(*clients[0]);
-  auto aim = [&](const char* way, double figure, double limit, const char* lever) {
-    if (figure <= limit) {
-      std::printf("aim %s <= %.0f kbit/s: met (%.1f kbit/s)\n", way, limit, figure);
-      return;
-    }
-    std::printf("aim %s <= %.0f kbit/s: above (%.1f kbit/s); it would take %.0f %% less: %s\n", way, limit, figure,
-                (1.0 - limit / figure) * 100.0, lever);
-  };
-  aim("host-to-client", worstToClient, 128.0,
-      "fewer enemy poses a second (each enemy's pose is most of the download) or fewer living enemies");
-  aim("client-to-host", worstToHost, 40.0, "a longer send interval (more frames' commands per datagram)");
-  std::printf("enet host-to-client wire per living enemy %.2f kbit/s\n", living > 0 ? worstToClient / living : 0.0);
+  if (out.measured) {
+    const double living = LivingEnemiesOn(*clients[0]);
+    std::printf("enet worst host-to-client wire %.1f kbit/s\n", out.worstToClient);
+    std::printf("enet worst client-to-host wire %.1f kbit/s\n", out.worstToHost);
+    std::printf("enet host-to-client wire per living enemy %.2f kbit/s\n",
+                living > 0 ? out.worstToClient / living : 0.0);
+  }
   std::fflush(stdout);
   for (std::size_t i = clients.size(); i-- > 0;) clients[i].reset();
-  return true;
+  return out;
 }
 
-bool RunOverEnet(const Options& o) {
+struct EnetResult {
+  bool ran = false;
+  HostFigures host;
+  ClientFigures clients;
+};
+
+EnetResult RunOverEnet(const Options& o) {
+  EnetResult result;
   const auto port = static_cast<std::uint16_t>(20000 + ::getpid() % 20000);
   int pipeEnds[2];
-  if (pipe(pipeEnds) != 0) return false;
+  if (pipe(pipeEnds) != 0) return result;
   std::fflush(stdout);
   const auto processStart = Clock::now();
   const pid_t child = fork();
-  if (child < 0) return false;
+  if (child < 0) return result;
   if (child == 0) {
     close(pipeEnds[0]);
     const int code = RunEnetHost(o, port, pipeEnds[1], processStart);
@@ -484,21 +692,29 @@ bool RunOverEnet(const Options& o) {
   pollfd wait{pipeEnds[0], POLLIN, 0};
   char byte = 0;
   const bool listening = poll(&wait, 1, 60000) == 1 && read(pipeEnds[0], &byte, 1) == 1;
+  if (listening) result.clients = RunEnetClients(o, port);
+  // The host plays on a little after the clients' span, then hands its figures over.
+  bool handed = false;
+  if (listening && poll(&wait, 1, 120000) == 1)
+    handed = read(pipeEnds[0], &result.host, sizeof result.host) == static_cast<ssize_t>(sizeof result.host);
   close(pipeEnds[0]);
-  const bool played = listening && RunEnetClients(o, port);
   int status = 0;
   waitpid(child, &status, 0);
-  return played && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  result.ran = listening && handed && result.clients.measured && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (listening && !handed) std::printf("enet host: it handed no figures back\n");
+  return result;
 }
 
 // ----------------------------------------------------------------- start-up
 
 // The built program as a player starts it without a window: `velquor --headless
 // --host 1 --frames 2` (the game scene is built in the first frame and runs its own in
-// the second), from spawning the process to its exit, in a temporary data folder.
-void PrintProgramStart() {
+// the second), from spawning the process to its exit, in a temporary data folder; the
+// median of five runs (none when it did not run). The exit is counted too, so the
+// figure is at least the start to the first game frame.
+std::optional<double> ProgramStart() {
   char folder[] = "/tmp/velquor-bench-start-XXXXXX";
-  if (!mkdtemp(folder)) return;
+  if (!mkdtemp(folder)) return std::nullopt;
   const std::string data = std::string(folder) + "/data", cloud = std::string(folder) + "/cloud";
   const std::string port = std::to_string(20000 + ::getpid() % 20000 + 1);
   std::vector<double> runs;
@@ -523,11 +739,12 @@ void PrintProgramStart() {
     runs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
   }
   std::filesystem::remove_all(folder);
-  if (runs.empty()) return;
+  if (runs.size() < 5) return std::nullopt;
   std::printf(
-      "program start to exit after the first game frames (velquor --headless --host 1 --frames 2) median "
+      "program start to exit after the first game frame (velquor --headless --host 1 --frames 2) median "
       "%.0f ms\n",
       Percentile(runs, 0.5));
+  return Percentile(runs, 0.5);
 }
 
 // ----------------------------------------------------------------- sizes
@@ -641,10 +858,33 @@ int main(int argc, char** argv) {
   bool ok = true;
   // Over ENet first: the host's process forks from this one, and should not start with
   // the in-memory run's memory.
-  if (o.enet) ok = RunOverEnet(o) && ok;
+  std::optional<EnetResult> enet;
+  if (o.enet) {
+    enet = RunOverEnet(o);
+    ok = enet->ran && ok;
+  }
   std::fflush(stdout);
   if (o.memory) ok = RunInMemory(o, true).ran && ok;
-  PrintProgramStart();
+  const std::optional<double> start = ProgramStart();
+  if (!start) {
+    std::printf("program start: no figure (velquor did not run five times)\n");
+    ok = false;
+  }
   if (o.sweep) Sweep(o);
+  // The goals, for the default match (other sizes print them as figures beside it).
+  if (enet && enet->ran) {
+    PrintHostGoals(enet->host);
+    PrintGoal("host-to-client <= 110 kbit/s per client with headers (ENet, worst client)",
+              enet->clients.worstToClient <= kGoalToClientKbits,
+              fmt::format("{:.1f} kbit/s", enet->clients.worstToClient),
+              "fewer enemy poses a second (each enemy's pose is most of the download)");
+    PrintGoal("client-to-host <= 40 kbit/s per client with headers (ENet, worst client)",
+              enet->clients.worstToHost <= kGoalToHostKbits, fmt::format("{:.1f} kbit/s", enet->clients.worstToHost),
+              "a longer send interval (more frames' commands per datagram)");
+  }
+  if (start)
+    PrintGoal("headless start to first game frame <= 60 ms", *start <= kGoalStartMs,
+              fmt::format("{:.0f} ms to the exit after it", *start));
+  if (!ok) std::printf("bench_match: some figures could not be measured (see above)\n");
   return ok ? 0 : 1;
 }

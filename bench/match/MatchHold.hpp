@@ -36,9 +36,14 @@ class MatchHold {
   MatchHold(MatchLoad load, unsigned seed)
       : load_(load), rng_(seed), bulletTemplate_(velquor::BulletTemplateNames()[0]) {}
 
+  // The object id of the first bullet the last Apply made (0: none): the bullets from
+  // it on are the bench's, those before it the guns'.
+  std::uint64_t firstBulletId() const { return firstBulletId_; }
+
   // Runs once a frame on `device`, after its step.
   void Apply(vq::Device& device, bool host) {
     vq::Device::Scope scope(device);
+    firstBulletId_ = 0;
     if (velquor::Health* health = velquor::Health::Instance().get()) health->currentHealth = health->maxHealth;
     int bullets = 0;
     device.VisitComponents<velquor::Bullet>([&](const velquor::Bullet& b) {
@@ -49,8 +54,10 @@ class MatchHold {
     for (int i = 0; i < std::min(kBulletsPerFrame, load_.bullets - bullets); ++i) {
       const glm::quat rotation = vq::YawRotation(yaw(rng_));
       vq::GameObject* made = device.Instantiate(bulletTemplate_, {across(rng_), 0.6f, across(rng_)}, rotation);
-      if (velquor::Bullet* bullet = made ? made->GetComponent<velquor::Bullet>() : nullptr)
+      if (velquor::Bullet* bullet = made ? made->GetComponent<velquor::Bullet>() : nullptr) {
         bullet->direction = made->transform().forward();
+        if (firstBulletId_ == 0) firstBulletId_ = made->id();
+      }
     }
     if (!host) return;
     velquor::EnemySpawner* spawner = velquor::EnemySpawner::Instance().get();
@@ -79,6 +86,7 @@ class MatchHold {
 
   MatchLoad load_;
   std::mt19937 rng_;
+  std::uint64_t firstBulletId_ = 0;
   std::string bulletTemplate_;
 };
 

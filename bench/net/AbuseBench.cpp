@@ -50,6 +50,7 @@
 #include "scenes/GameScene.hpp"
 #include "vehicle/Joystick.hpp"
 #include "vehicle/JoystickInstance.hpp"
+#include "BenchHelp.hpp"
 
 extern char** environ;
 
@@ -601,7 +602,17 @@ void LossyLink(Run& run, double seconds) {
 
 }  // namespace
 
+// What --help prints.
+constexpr const char* kHelp =
+    "usage: abuse_net path/to/velquor [--lossy-seconds N]\n"
+    "Hostile traffic against the built host (velquor --headless --host 4) on 127.0.0.x: how\n"
+    "long a player takes to join under a connect flood, whether a player survives garbage\n"
+    "floods of rising rate, the host's warning lines per second under malformed messages,\n"
+    "and disconnects behind a lossy, slow link. Environment: ABUSE_LOSSY_SECONDS (default\n"
+    "60). Run it inside the network jail (make abuse).\n";
+
 int main(int argc, char** argv) {
+  if (vqbench::AnswersHelp(argc, argv, kHelp)) return 0;
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s path/to/velquor [--lossy-seconds N]\n", argv[0]);
     return 2;

@@ -3,7 +3,9 @@
 // four seats joined over the in-memory network and over ENet on 127.0.0.1 (as
 // --local 4 does), and the ratio of four seats' frame to one seat's. Each seat's
 // device simulates its own copy of the world; the views share meshes, materials and
-// one shadow pass a frame.
+// one shadow pass a frame. Every row draws the same scene: each seat's device in the
+// game scene with every seat's vehicle in its roster, before and after the samples;
+// a row whose seats are not all in the match fails the run with a line.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -11,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -26,6 +29,7 @@
 #include "platform/render/Window.hpp"
 #include "scenes/GameScene.hpp"
 #include "support/GameTestbed.hpp"
+#include "BenchHelp.hpp"
 
 namespace {
 
@@ -70,6 +74,35 @@ Figures Measure(velquor::app::WindowedRunner& runner, const std::vector<vq::Devi
   return Figures{Median(frames), Median(sims), Median(draws), stats.shadowDrawCalls, stats.meshDrawCalls};
 }
 
+// Every seat's device shows the game scene with `seats` vehicles in its roster.
+bool AllSeatsInTheMatch(const std::vector<vq::Device*>& devices, int seats) {
+  for (vq::Device* d : devices) {
+    vq::Device::Scope scope(*d);
+    const velquor::PlayerList* roster = velquor::PlayerList::Instance().get();
+    if (d->scenes().activeSceneName() != velquor::GameSceneLayout::kSceneName || !roster ||
+        static_cast<int>(roster->players.size()) != seats)
+      return false;
+  }
+  return true;
+}
+
+// Measures a row whose seats must all be in the match throughout (else none, with a line).
+std::optional<Figures> MeasureRow(const char* row, velquor::app::WindowedRunner& runner,
+                                  const std::vector<vq::Device*>& seats, const std::function<void()>& between,
+                                  bool shadows = true) {
+  const int count = static_cast<int>(seats.size());
+  if (!AllSeatsInTheMatch(seats, count)) {
+    std::printf("%s: not every seat is in the match before the samples\n", row);
+    return std::nullopt;
+  }
+  const Figures f = Measure(runner, seats, between, shadows);
+  if (!AllSeatsInTheMatch(seats, count)) {
+    std::printf("%s: a seat left the match during the samples\n", row);
+    return std::nullopt;
+  }
+  return f;
+}
+
 void Print(const char* name, const Figures& f) {
   std::printf("%-34s frame %6.2f ms  sim %6.2f ms  draw %6.2f ms  shadow draw calls %3d  lit draw calls %3d\n", name,
               f.frame, f.sim, f.draw, f.shadowCalls, f.meshCalls);
@@ -89,8 +122,8 @@ std::optional<Figures> InMemory(int seats, bool shadows = true) {
   std::vector<vq::Device*> devices;
   for (const auto& d : bed.devices()) devices.push_back(d.get());
   for (std::size_t i = 1; i < devices.size(); ++i) runner.AddSeat(*devices[i]);
-  const Figures f = Measure(
-      runner, devices, [&] { bed.network().Advance(kFrame); }, shadows);
+  const std::optional<Figures> f = MeasureRow(
+      seats == 1 ? "1 seat" : "4 seats, in-memory", runner, devices, [&] { bed.network().Advance(kFrame); }, shadows);
   for (std::size_t i = 1; i < devices.size(); ++i) runner.RemoveSeat(*devices[i]);
   return f;
 }
@@ -125,13 +158,15 @@ std::optional<Figures> OverLoopback(int seats, const std::filesystem::path& data
     runner.AddSeat(*seat);
     devices.push_back(seat);
   }
-  // Until every seat's vehicle is in the host's roster.
-  for (int f = 0; f < 600; ++f) {
-    const velquor::PlayerList* roster = velquor::PlayerList::Instance().get();
-    if (roster && static_cast<int>(roster->players.size()) == seats) break;
+  // Until every seat is in the match with every vehicle, at the game's pace: the
+  // sockets need real time, and the host drops a joiner that is not ready within its
+  // timeout of game time.
+  const auto begin = Clock::now();
+  for (int f = 1; f <= 600 && !AllSeatsInTheMatch(devices, seats); ++f) {
     for (vq::Device* d : devices) d->Step(kFrame);
+    std::this_thread::sleep_until(begin + std::chrono::duration<double>(f * static_cast<double>(kFrame)));
   }
-  const Figures f = Measure(runner, devices, [] {});
+  const std::optional<Figures> f = MeasureRow("4 seats, ENet (--local)", runner, devices, [] {});
   for (vq::Device* seat : others.devices()) runner.RemoveSeat(*seat);
   net.StopHost();
   return f;
@@ -139,7 +174,15 @@ std::optional<Figures> OverLoopback(int seats, const std::filesystem::path& data
 
 }  // namespace
 
-int main() {
+// What --help prints.
+constexpr const char* kHelp =
+    "usage: bench_split_screen\n"
+    "One window, one seat against four (needs a display; make bench runs it under Xvfb): the\n"
+    "median frame split into simulating every seat and drawing all the views, with the seats\n"
+    "joined in memory and over ENet on 127.0.0.1, and the ratio of four seats' frame to one.\n";
+
+int main(int argc, char** argv) {
+  if (vqbench::AnswersHelp(argc, argv, kHelp)) return 0;
   vq::Log::SetEchoDefault(false, false);
   const std::optional<Figures> one = InMemory(1);
   if (!one) {

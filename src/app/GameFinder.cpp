@@ -57,8 +57,12 @@ int RunFind(const AppOptions& options) {
                 vq::EscapeForTerminal(game.serverName).c_str(), game.currentPlayersAmount, game.maxPlayersAmount,
                 vq::EscapeForTerminal(game.version).c_str());
   }
-  if (order.empty()) std::fprintf(stderr, "velquor: no game found in %.1f s\n", seconds);
   std::fflush(stdout);
+  // Nothing found is the search's failure: scripts read the exit status.
+  if (order.empty()) {
+    std::fprintf(stderr, "velquor: no game found in %.1f s\n", seconds);
+    return 1;
+  }
   return 0;
 }
 

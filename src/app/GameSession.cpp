@@ -13,11 +13,13 @@
 #include "HeadlessRunner.hpp"
 #include "LocalSeats.hpp"
 #include "RoundCycle.hpp"
+#include "ScriptedClicks.hpp"
 #include "WindowedRunner.hpp"
 #include "lobby/Menu.hpp"
-#include "core/BotFill.hpp"
-#include "core/SameScreen.hpp"
+#include "scenes/BotFill.hpp"
+#include "scenes/SameScreen.hpp"
 #include "core/GameState.hpp"
+#include "core/Pause.hpp"
 #include "core/JoinRefusal.hpp"
 #include "lobby/NetworkDiscovery.hpp"
 #include "progression/LanguageManager.hpp"
@@ -32,6 +34,7 @@
 #include "platform/runtime/Device.hpp"
 #include "platform/runtime/PeerText.hpp"
 #include "platform/cloud/SavedGames.hpp"
+#include "platform/ui/PointerRouter.hpp"
 #include "platform/store/PreferencesStore.hpp"
 #include "powerups/PowerUpSpawner.hpp"
 #include "powerups/PowerUps.hpp"
@@ -70,6 +73,9 @@ std::string StatusLine(vq::Device& device, vq::NetworkManager& net, vq::NetworkM
   const auto& now = net.traffic();
   PlayerList* roster = PlayerList::Instance().get();
   std::string line = fmt::format("bullets={} scene={} ", Bullet::InFlight(device), device.scenes().activeSceneName());
+  // The pause menu, open or not (a script at the keyboard waits on it).
+  const Pause* pause = Pause::Instance().get();
+  line += pause ? fmt::format("paused={} ", pause->IsPaused() ? "yes" : "no") : std::string("paused=- ");
   if (const Money* wallet = Money::Instance().get()) line += fmt::format("money={} ", wallet->money);
   if (net.serverActive())
     line += fmt::format("role=host capacity={} connections={} parked={}", Menu::PlayersAmount(), net.connectionCount(),
@@ -289,14 +295,23 @@ int RunGame(const AppOptions& options) {
       for (vq::Device* seat : seats->devices()) window.RemoveSeat(*seat);
       seats.reset();
     };
+    // --click works the controls named, in turn, with the left mouse button.
+    std::optional<ScriptedClicks> clicks;
+    if (options.click) clicks.emplace(SplitNames(*options.click));
     std::string error;
-    if (window.Open(error)) {
+    if (window.Open(error, false, {options.windowWidth, options.windowHeight})) {
       ranWindowed = true;
       if (throughMenu) device.scenes().Load(MenuSceneLayout::kLogoSceneName);
       if (options.local > 1 && !seatsJoin(options.local)) return 1;
       window.AddStatus(status);
       window.OnFrame([&] {
         holdStick();
+        if (clicks)
+          if (const std::optional<glm::vec2> at = clicks->Next(device)) {
+            vq::Device::CallbackScope callbacks(device);
+            vq::PointerRouter::Of(device).PointerDown(vq::kMouseLeftPointer, *at);
+            vq::PointerRouter::Of(device).PointerUp(vq::kMouseLeftPointer, *at);
+          }
         // Once per hosted session: a session whose seats could not join plays on without them.
         if (throughMenu && !seats && !seatsTried && PlayOnSameScreen() && net.serverActive() &&
             Menu::PlayersAmount() > 1) {
@@ -320,8 +335,9 @@ int RunGame(const AppOptions& options) {
       });
       code = window.Run(options.seconds, options.frames, options.screenshot);
       if (seats) seatsLeave();
-    } else if (options.local > 1) {
-      std::printf("velquor: no display available (%s); --local needs a window\n", error.c_str());
+    } else if (options.local > 1 || options.screenshot) {
+      std::printf("velquor: no display available (%s); %s needs a window\n", error.c_str(),
+                  options.local > 1 ? "--local" : "--screenshot");
       return 1;
     } else {
       std::printf("velquor: no display available (%s); running headless instead.\n", error.c_str());

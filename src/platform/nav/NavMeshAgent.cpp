@@ -58,15 +58,6 @@ bool NavMeshAgent::SetDestination(const glm::vec3& destination) {
 void NavMeshAgent::Stop() { stopped_ = true; }
 void NavMeshAgent::Resume() { stopped_ = false; }
 
-bool NavMeshAgent::Warp(const glm::vec3& position) {
-  NavWorld* world = device().Find<NavWorld>();
-  if (!world || !slot_.valid()) {
-    transform().SetPosition(position);
-    return true;
-  }
-  return world->WarpAgent(slot_, position);
-}
-
 glm::vec3 NavMeshAgent::velocity() const {
   NavWorld* world = slot_.valid() ? device().Find<NavWorld>() : nullptr;
   return world ? world->AgentVelocity(slot_) : glm::vec3(0.0f);

@@ -26,8 +26,6 @@ void Animator::SetTrigger(std::string_view name) {
   fired_.emplace_back(name);
 }
 
-void Animator::ResetTrigger(std::string_view name) { triggers_[std::string(name)] = false; }
-
 bool Animator::GetBool(std::string_view name) const {
   auto it = bools_.find(name);
   return it != bools_.end() && it->second;
@@ -36,11 +34,6 @@ bool Animator::GetBool(std::string_view name) const {
 float Animator::GetFloat(std::string_view name) const {
   auto it = floats_.find(name);
   return it == floats_.end() ? 0.0f : it->second;
-}
-
-int Animator::GetInteger(std::string_view name) const {
-  auto it = ints_.find(name);
-  return it == ints_.end() ? 0 : it->second;
 }
 
 void Animator::Enter(const std::string& state) {
@@ -70,8 +63,7 @@ void Animator::Update() {
   auto it = states_.find(current_);
   if (it == states_.end()) return;
   const Clip& clip = it->second;
-  const Clock& clock = device().clock();
-  time_ += unscaled_ ? clock.unscaledDeltaTime() : clock.deltaTime();
+  time_ += device().clock().deltaTime();
   const float length = std::max(clip.length, 1e-4f);
   if (clip.loop && time_ >= length) time_ = std::fmod(time_, length);  // stays precise over long runs
   normalized_ = clip.loop ? std::fmod(time_, length) / length : std::min(time_ / length, 1.0f);

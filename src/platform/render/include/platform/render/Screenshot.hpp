@@ -22,7 +22,6 @@ class Screenshot {
  public:
   static Image Capture(glm::ivec2 size);
   static bool SavePng(const Image& image, const std::string& path);
-  static bool CaptureToPng(glm::ivec2 size, const std::string& path) { return SavePng(Capture(size), path); }
 };
 
 }  // namespace vq

@@ -25,19 +25,13 @@ class Animator : public Component {
   void AddState(std::string name, Clip clip);
   void AddTriggerTransition(std::string from, std::string trigger, std::string to);
   void AddBoolTransition(std::string from, std::string parameter, bool value, std::string to);
-  // Run on game time (default) or on unscaled time (menus during a pause).
-  void SetUnscaledTime(bool unscaled) { unscaled_ = unscaled; }
 
   void SetTrigger(std::string_view name);
-  void ResetTrigger(std::string_view name);
   void SetBool(std::string_view name, bool value) { bools_[std::string(name)] = value; }
   bool GetBool(std::string_view name) const;
   void SetFloat(std::string_view name, float value) { floats_[std::string(name)] = value; }
   float GetFloat(std::string_view name) const;
-  void SetInteger(std::string_view name, int value) { ints_[std::string(name)] = value; }
-  int GetInteger(std::string_view name) const;
 
-  const std::string& currentState() const { return current_; }
   float normalizedTime() const { return normalized_; }
   bool IsInState(std::string_view name) const { return current_ == name; }
   // Names of the last triggers fired, in order (what tests and tools look at).
@@ -59,12 +53,10 @@ class Animator : public Component {
   std::vector<Transition> transitions_;
   std::map<std::string, bool, std::less<>> triggers_, bools_;
   std::map<std::string, float, std::less<>> floats_;
-  std::map<std::string, int, std::less<>> ints_;
   std::vector<std::string> fired_;
   std::string current_;
   float time_ = 0.0f;
   float normalized_ = 0.0f;
-  bool unscaled_ = false;
 };
 
 }  // namespace vq
