@@ -2,7 +2,7 @@
 // the sanitizer tree plays in well under a minute): every vehicle stays in the arena,
 // never even half into a wall or a building (before vehicles passed through one
 // another and the pieces reached deep, this seed had one inside a building after
-// 31 s), the bullets in flight stay under what the guns can keep in the air, and the
+// 30 s), the bullets in flight stay under what the guns can keep in the air, and the
 // host's objects stay bounded.
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ TEST(LongMatch, FourBotsPlayAMinuteWithTheVehiclesInsideAndBulletsAndObjectsBoun
   // the arena: a leak passes it within minutes.
   constexpr std::size_t kMostObjects = 4000;
 
-  vqtest::BotMatch match(4, 1, 1.0f / kFps);
+  vqtest::BotMatch match(4, 6, 1.0f / kFps);
   vqtest::NetTestbed& bed = match.bed();
   ASSERT_TRUE(match.Now().started);
   std::vector<vq::Ref<KeepInArena>> vehicles;  // each device's own

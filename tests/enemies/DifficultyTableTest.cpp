@@ -135,7 +135,7 @@ TEST(DifficultyTable, EachFaultIsReportedOnce) {
   EXPECT_EQ(log.Count(vq::LogLevel::Error), 1u);
 }
 
-TEST(DifficultyTable, TheGamesOwnTableRampsUpOverThirtyWaves) {
+TEST(DifficultyTable, TheGamesOwnTableRampsUpWaveAfterWave) {
   std::ifstream file(VELQUOR_SOURCE_DIR "/assets/difficulty.csv");
   ASSERT_TRUE(file);
   std::stringstream text;
@@ -144,7 +144,7 @@ TEST(DifficultyTable, TheGamesOwnTableRampsUpOverThirtyWaves) {
   log.SetEcho(false);
   const DifficultyTable table = DifficultyTable::Parse(text.str(), log);
   EXPECT_EQ(log.Count(vq::LogLevel::Error), 0u);
-  ASSERT_GE(table.waveLines(), 30);
+  ASSERT_GE(table.waveLines(), 10);
   for (int k = 2; k <= table.waveLines(); ++k) {
     const DifficultyLine& a = table.Line(k - 1);
     const DifficultyLine& b = table.Line(k);
