@@ -4,7 +4,8 @@
 # make fuzz   - build the fuzz targets with clang's libFuzzer and run each over its seeds
 # make bench  - build and run the benchmarks (release tree)
 # make format - lay out every C++ file as .clang-format says; make check-format only checks
-# make bot-waves - build the release tree and print the wave bot teams of 1, 2 and 4 reach (20 seeded matches each)
+# make bot-waves - build the release tree and print what the difficulty table does to teams of 1, 2 and 4 bots
+#                  and to a newcomer standing still: waves, minutes, money per round (20 seeded matches each)
 # make abuse  - build the release tree and measure the host under hostile traffic (in the network jail)
 # make fuzz-smoke - run every fuzz target briefly (FUZZ_SECONDS, default 25); fuzz-long: 600 s each
 # make fuzz-seeds - write the fuzz targets' seed corpora (the game's traffic from a short match)

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "core/RoundOver.hpp"
 #include "platform/math/MathHelpers.hpp"
 #include "platform/physics/Collider.hpp"
 #include "platform/runtime/Device.hpp"
@@ -69,8 +70,8 @@ void Revive::Update() {
     if (vq::ParticleSystem* fx = smoke.get()) fx->Stop();
     if (vq::SoundSource* sound = reviveSound.get()) sound->Play();
   }
-  // Once every vehicle is down the bars hide: this step will read DeathMenu.instance's
-  // isAllDead when the round-over screen exists.
+  // Once the round is over the bars hide.
+  if (const RoundOver* round = RoundOver::Current().get(); round && round->RoundIsOver()) showReviveBar = false;
   if (showReviveBar)
     ShowBar(dt);
   else
@@ -133,9 +134,10 @@ void Revive::OnCmdReviveTime() {
     RefuseCommand("more revive steps than its teammates near it make");
     return;
   }
-  // The host's frame time at the moment the command is handled.
-  const float dt = device().clock().deltaTime();
-  reviveTime.Set(std::clamp(reviveTime.value() + dt, 0.0f, kReviveSeconds));
+  // Each command stands for one physics step of a teammate in range, so it adds one
+  // step's length: the revive keeps time whatever the host's frame rate.
+  const float step = device().clock().fixedDeltaTime();
+  reviveTime.Set(std::clamp(reviveTime.value() + step, 0.0f, kReviveSeconds));
   if (reviveTime.value() >= kReviveSeconds) completed_ = true;
 }
 

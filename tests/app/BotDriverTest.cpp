@@ -40,6 +40,21 @@ TEST(BotDriver, HoldsTheSticksThatFitWhatItSees) {
        true},
       {"pickup near and clear: fetches it", {o, false, {{0, 13}}, {}, {{-6, 0}}}, {-1, 0}, {0, 1}, true},
       {"pickup out of reach: left lying", {o, false, {}, {}, {{0, 20}}}, kAnyMove, o, false},
+      {"out of ammunition: fetches a pickup far off, past a close enemy, and holds fire",
+       {o, false, {{4, 0}}, {}, {{20, 0}}, {}, true},
+       {1, 0},
+       {1, 0},
+       false},
+      {"out of ammunition with nothing to fetch: stops running",
+       {o, false, {{4, 0}}, {}, {}, {}, true},
+       o,
+       {1, 0},
+       false},
+      {"out of ammunition, a teammate down: still drives to it",
+       {o, false, {{0, -12}}, {{8, 0}}, {}, {}, true},
+       {1, 0},
+       {0, -1},
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

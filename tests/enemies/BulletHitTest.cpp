@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "EnemyTestbed.hpp"
+#include "platform/physics/Collider.hpp"
 #include "scenes/ArenaLayout.hpp"
+#include "scenes/EnemyLayout.hpp"
 #include "scenes/GunLayout.hpp"
 #include "platform/math/MathHelpers.hpp"
 #include "platform/net/NetworkIdentity.hpp"
@@ -248,6 +250,49 @@ TEST(BulletHits, ABulletThatHitsNothingEndsQuietlyOutOfTheArenaOrPastItsLifespan
   EXPECT_TRUE(across->hitSpark->isPlaying()) << "it hit the far wall";
   EXPECT_GT(across->transform().position().z, wall - 1.0f);
   EXPECT_LT(across->flightTime(), across->lifespan);
+}
+
+// Volleys leave the muzzles of a vehicle at rest at one height; every enemy size's hit
+// capsule reaches at least a bullet's radius above and below the bullet there, and a
+// bullet flying at that height hits it at the middle and off to either side.
+TEST(BulletHits, ABulletAtTheMuzzlesHeightMeetsEveryEnemySizeWithAMargin) {
+  BulletRange r;
+  ASSERT_TRUE(r.m.started);
+  vq::Device& host = r.m.host();
+  r.m.bed.StepFrames(60);  // the vehicle settles on the ground
+  Shoot* gun = r.m.Own<Shoot>(host);
+  ASSERT_NE(gun, nullptr);
+  ASSERT_FALSE(gun->defaultGun.empty());
+  const float muzzle = gun->defaultGun[0]->transform().position().y;
+  const float radius = gun::kBulletRadius;
+  float x = -12.0f;
+  for (const enemy::SizeSpec& size : enemy::kSizes) {
+    SCOPED_TRACE(size.templateName);
+    const glm::vec3 at{x, 0.0f, 20.0f};
+    x += 8.0f;
+    EnemyAI* enemy = r.m.SpawnEnemy(size.templateName, at, 1000.0f, 0.0f);
+    ASSERT_NE(enemy, nullptr);
+    vq::Ref<EnemyAI> alive(enemy);
+    ASSERT_TRUE(r.m.bed.StepUntil([&] { return alive->initialized; }, 200));
+    const auto* capsule = enemy->gameObject().GetComponent<vq::CapsuleCollider>();
+    ASSERT_NE(capsule, nullptr);
+    const float bottom = enemy->transform().position().y + capsule->center().y - capsule->height() * 0.5f;
+    const float top = bottom + capsule->height();
+    EXPECT_LE(bottom, muzzle - 2.0f * radius);
+    EXPECT_GE(top, muzzle + 2.0f * radius) << "the bullet's top, and a bullet's radius more";
+    // Fired from 1.5 units short of the enemy, along +z, at the middle and off to the sides.
+    float health = enemy->health.value();
+    for (const float side : {0.0f, -0.8f, 0.8f}) {
+      SCOPED_TRACE(side);
+      const glm::vec3 from = enemy->transform().position() + glm::vec3(side * capsule->radius(), 0.0f, -1.5f);
+      vq::Ref<Bullet> bullet(r.Fire(host, "Bullet", {from.x, muzzle, from.z}, true));
+      ASSERT_TRUE(bullet);
+      ASSERT_TRUE(r.m.bed.StepUntil([&] { return !bullet || bullet->ended(); }, 60));
+      r.m.bed.StepFrames(3);
+      EXPECT_LT(enemy->health.value(), health) << "hit";
+      health = enemy->health.value();
+    }
+  }
 }
 
 }  // namespace

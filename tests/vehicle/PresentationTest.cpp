@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/GameState.hpp"
+#include "core/PlayerList.hpp"
 #include "platform/runtime/Renderable.hpp"
 #include "platform/store/PreferencesStore.hpp"
 #include "platform/ui/RectNode.hpp"
@@ -183,6 +184,44 @@ TEST(PlayerIndicatorTest, EveryTeammateHasAnIndicatorAndTheLivingLocalVehicleNon
       EXPECT_TRUE(indicator->target);
     }
     EXPECT_EQ(shown, 2);
+  }
+}
+
+// A fifth device reaches a full four-player match: its vehicle joins every roster on
+// its first frame and stays until the join check refuses it. Meanwhile the roster has
+// one entry more than there are indicators, and the match state offers only the four
+// it has (indicator 4 does not exist; reading it runs off the end).
+TEST(PlayerIndicatorTest, AFifthVehicleWaitingForItsRefusalGetsNoIndicator) {
+  NetTestbed bed{vqtest::GameTestbedOptions(4)};
+  vqtest::SetCapacity(bed, 4);
+  ASSERT_TRUE(bed.StartHost());
+  for (int c = 0; c < 3; ++c) ASSERT_TRUE(bed.StartClient(c));
+  ASSERT_TRUE(bed.StepUntil([&] { return bed.Vehicles(bed.host()).size() == 4; }));
+  bed.StepFrames(30);
+  ASSERT_TRUE(bed.StartClient(3));
+  std::size_t longest = 0;
+  for (int f = 0; f < 300 && bed.Net(bed.client(3)).clientActive(); ++f) {
+    bed.StepFrames(1);
+    for (int d = 0; d < 4; ++d) {
+      vq::Device::Scope scope(*bed.devices()[static_cast<std::size_t>(d)]);
+      longest = std::max(longest, PlayerList::Instance()->players.size());
+    }
+  }
+  EXPECT_FALSE(bed.Net(bed.client(3)).clientActive()) << "refused";
+  EXPECT_EQ(longest, 5u) << "the fifth vehicle stood in a roster";
+  bed.StepFrames(10);
+  // The four players keep their indicators: three teammates each.
+  for (int d = 0; d < 4; ++d) {
+    vq::Device& device = *bed.devices()[static_cast<std::size_t>(d)];
+    SCOPED_TRACE(device.name());
+    vq::Device::Scope scope(device);
+    int shown = 0;
+    for (const auto& slot : GameState::Instance()->indicators) {
+      const auto* indicator = dynamic_cast<const PlayerIndicator*>(slot.get());
+      ASSERT_NE(indicator, nullptr);
+      if (indicator->gameObject().activeSelf() && indicator->target) ++shown;
+    }
+    EXPECT_EQ(shown, 3);
   }
 }
 

@@ -112,8 +112,8 @@ TEST_F(Squad, AHitPastZeroDownsTheVehicleOnceAndTheHostCountsOneDown) {
   }
 }
 
-// One teammate: the host at 50 frames a second adds 0.02 s per command, one command
-// per physics step, so about 3 seconds; two teammates: about half that.
+// One teammate: the host adds one physics step (0.02 s) per command, one command per
+// physics step, so about 3 seconds; two teammates: about half that.
 TEST_F(Squad, ReviveTakesThreeSecondsWithOneTeammateAndHalfWithTwo) {
   struct Case {
     int teammates;
@@ -211,6 +211,56 @@ TEST_F(Squad, ARevivalCreditForSomethingThatIsNoVehicleIsIgnored) {
   for (const auto& d : bed.devices()) {
     vq::Device::Scope scope(*d);
     for (PlayerStats* stats : d->FindComponents<PlayerStats>()) EXPECT_EQ(stats->revives.value(), 0);
+  }
+}
+
+// The revive keeps time whatever the frame rate: a host and a client both running at
+// 30, 60, 120 or 240 frames a second, the downed vehicle the host's own or the
+// client's. One teammate in range brings it back after 3 s of game time on the host's
+// timer (within a physics step); the owner sees it at once on the host, and up to one
+// sync interval later on a client.
+TEST(ReviveTiming, OneTeammateTakesThreeSecondsAtEveryFrameRate) {
+  for (const float fps : {30.0f, 60.0f, 120.0f, 240.0f}) {
+    for (const bool hostDown : {true, false}) {
+      SCOPED_TRACE(fmt::format("{} fps, the {}'s vehicle down", fps, hostDown ? "host" : "client"));
+      auto options = vqtest::GameTestbedOptions(1);
+      options.frameTime = 1.0f / fps;
+      NetTestbed bed(options);
+      vqtest::SetCapacity(bed, 2);
+      ASSERT_TRUE(bed.StartAll());
+      vq::Device& owner = hostDown ? bed.host() : bed.client(0);
+      vq::Device& teammate = hostDown ? bed.client(0) : bed.host();
+      auto place = [](vq::Device& d, glm::vec3 at) {
+        vq::Device::Scope scope(d);
+        Player* p = Player::Instance().get();
+        p->transform().SetPosition(at);
+        p->rb->SetVelocity(glm::vec3(0.0f));
+      };
+      const glm::vec3 downedAt{-3.0f, 0.05f, -20.0f};
+      place(owner, downedAt);
+      place(teammate, downedAt + glm::vec3(3.0f, 0.0f, 0.0f));
+      bed.StepFrames(static_cast<int>(fps));  // a second for the copies to settle
+      const std::uint32_t id = bed.LocalVehicle(owner)->netId();
+      Revive* onHost = NetTestbed::FindBehaviour<Revive>(bed.host(), id);
+      Health* own = NetTestbed::FindBehaviour<Health>(owner, id);
+      {
+        vq::Device::Scope scope(owner);
+        own->TakeHealth(1000);
+      }
+      const double downAt = bed.host().clock().time();
+      const int limit = static_cast<int>(fps * 10.0f);
+      ASSERT_TRUE(bed.StepUntil([&] { return onHost->reviveTime.value() >= Revive::kReviveSeconds; }, limit));
+      const double timerFull = bed.host().clock().time() - downAt;
+      ASSERT_TRUE(bed.StepUntil([&] { return !own->isDead.value(); }, limit));
+      const double revived = bed.host().clock().time() - downAt;
+      const double step = bed.host().clock().fixedDeltaTime();
+      const double frame = options.frameTime;
+      // Within a step, and the frames that carry the first command and see the last.
+      EXPECT_GE(timerFull, Revive::kReviveSeconds - step);
+      EXPECT_LE(timerFull, Revive::kReviveSeconds + step + 2.0 * frame);
+      const double seen = hostDown ? frame : onHost->syncInterval + 2.0 * frame;
+      EXPECT_LE(revived - timerFull, seen + 1e-6);
+    }
   }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // Bringing a downed vehicle back. Its owning device watches the vehicle's revive zone:
 // each physics step a living teammate stays close, it asks the host to advance the
-// replicated timer; at 3 seconds the owner revives itself and has the host credit the
-// teammate. Every device shows smoke and a revive bar above a downed vehicle.
+// replicated timer by one step; at 3 seconds the owner revives itself and has the host
+// credit the teammate. Every device shows smoke and a revive bar above a downed vehicle.
 //
 // The host advances the timer only while the vehicle is down, at most a step per
 // physics step for each living teammate near it in its own view (with the lag
