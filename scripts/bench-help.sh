@@ -1,12 +1,11 @@
 #!/bin/sh
 # Every benchmark program answers --help: a usage line and what it measures, status 0,
 # at once, without measuring anything.
-# Usage: bench-help.sh path/to/build/bench
+# Usage: bench-help.sh PROGRAM... (the build's benchmark programs)
 set -u
-DIR=$1
 count=0
-for program in "$DIR"/*; do
-  [ -f "$program" ] && [ -x "$program" ] || continue
+for program in "$@"; do
+  [ -x "$program" ] || { echo "$program: not built"; exit 1; }
   count=$((count + 1))
   name=$(basename "$program")
   out=$(timeout 20 "$program" --help 2>&1) || { echo "$name --help failed"; exit 1; }
@@ -15,5 +14,5 @@ for program in "$DIR"/*; do
     *) echo "$name --help printed no usage line"; exit 1 ;;
   esac
 done
-[ "$count" -gt 0 ] || { echo "no benchmark programs in $DIR"; exit 1; }
+[ "$count" -gt 0 ] || { echo "no benchmark programs given"; exit 1; }
 echo "OK: $count programs answer --help"

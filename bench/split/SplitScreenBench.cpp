@@ -23,6 +23,7 @@
 #include "WindowedRunner.hpp"
 #include "core/PlayerList.hpp"
 #include "lobby/Menu.hpp"
+#include "platform/device/ProcessFolder.hpp"
 #include "platform/net/EnetTransport.hpp"
 #include "platform/net/NetworkManager.hpp"
 #include "platform/render/Renderer.hpp"
@@ -197,8 +198,7 @@ int main(int argc, char** argv) {
   if (fourDark) Print("4 seats, in-memory, no shadow pass", *fourDark);
   if (fourInMemory && fourDark)
     std::printf("the shared shadow pass: %.2f ms of the 4-seat frame's drawing\n", fourInMemory->draw - fourDark->draw);
-  const std::filesystem::path data =
-      std::filesystem::temp_directory_path() / ("velquor-split-bench-" + std::to_string(::getpid()));
+  const std::filesystem::path data = vq::ProcessFolder::Fresh("velquor-bench", "split");
   const std::optional<Figures> fourLoopback = OverLoopback(4, data);
   std::error_code ec;
   std::filesystem::remove_all(data, ec);

@@ -47,7 +47,7 @@ void DeskControls::Update() {
     aimSource_ = AimSource::Stick;
   else if (aimKeys)
     aimSource_ = AimSource::Keys;
-  else if (keyboardInUse_ && (mouseMoved || FireHeld()))
+  else if (keyboardInUse_ && (mouseMoved || MouseFiring()))
     aimSource_ = AimSource::Mouse;
 
   keysAim_ = AtMostUnit(glm::vec2(input.GetAxis(kAimHorizontal), input.GetAxis(kAimVertical)));
@@ -82,10 +82,11 @@ std::optional<glm::vec2> DeskControls::Aim() const {
   return std::nullopt;
 }
 
-bool DeskControls::FireHeld() const {
-  return vq::Input::Of(device()).GetKey(vq::Key::Space) ||
-         std::find(taken_.begin(), taken_.end(), vq::kLeftMouseButton) != taken_.end();
+bool DeskControls::MouseFiring() const {
+  return std::find(taken_.begin(), taken_.end(), vq::kLeftMouseButton) != taken_.end();
 }
+
+bool DeskControls::FireHeld() const { return vq::Input::Of(device()).GetKey(vq::Key::Space) || MouseFiring(); }
 
 bool DeskControls::TakePress(const vq::PointerEventData& press) {
   if (!keyboardInUse_ || !vq::IsMousePointer(press.pointerId)) return false;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 
 #include "scenes/BotFill.hpp"
@@ -405,6 +406,9 @@ TEST_F(MenuScene, AHostThatNeverReachesTheGameReturnsToAFreshMenuEightSecondsAft
   bed.Net(device).settings.onlineScene = "NoSuchScene";  // the host starts but stays in the menu
   OpenAndSettle();
   Menu* first = &menu();
+  // Objects are told apart by id: the fresh menu may well be allocated where the old
+  // one was.
+  const std::uint64_t firstObject = first->gameObject().id();
   first->Play();
   bed.StepFrames(30);
   const double start = Seconds();
@@ -415,7 +419,8 @@ TEST_F(MenuScene, AHostThatNeverReachesTheGameReturnsToAFreshMenuEightSecondsAft
   EXPECT_EQ(first->mainCanvas->alpha, 0.0f);
   EXPECT_TRUE(bed.Net(device).isHost());
   // The menu's fade-out, then the guard's eight seconds.
-  ASSERT_TRUE(bed.StepUntil([&] { return Menu::Instance().get() != first; }, 1200));
+  ASSERT_TRUE(
+      bed.StepUntil([&] { return Menu::Instance() && Menu::Instance()->gameObject().id() != firstObject; }, 1200));
   EXPECT_NEAR(Seconds() - start, fade + Menu::kStartGuardSeconds, 0.1);
   bed.StepFrames(1);  // the fresh menu's first frame
   EXPECT_FALSE(bed.Net(device).serverActive() || bed.Net(device).clientActive());

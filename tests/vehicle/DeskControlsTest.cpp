@@ -77,6 +77,8 @@ TEST_F(Desk, TheAimKeysAimAndSpaceFires) {
     glm::vec2 aim;
   };
   const float d = 0.70710677f;
+  input().SetMousePosition(ScreenAt({5.0f, 0.0f, 5.0f}));  // and stays there
+  bed.StepFrames(1);
   for (const Case& c : {Case{{vq::Key::I}, {0.0f, 1.0f}}, Case{{vq::Key::L}, {1.0f, 0.0f}},
                         Case{{vq::Key::J, vq::Key::K}, {-d, -d}}, Case{{vq::Key::I, vq::Key::K}, {0.0f, 0.0f}}}) {
     Keys(c.keys, true);
@@ -86,7 +88,8 @@ TEST_F(Desk, TheAimKeysAimAndSpaceFires) {
     EXPECT_FALSE(gun->shoot.value());
     Keys(c.keys, false);
   }
-  // Let go, the aim is zero: the turret keeps its heading.
+  // Let go, the aim is zero: the turret keeps its heading, also while Space fires,
+  // wherever the cursor sits.
   bed.StepFrames(2);
   ExpectNear(gun->input, {0.0f, 0.0f});
   // Space fires along it; the fire flag of the sticks stays down.
@@ -96,6 +99,8 @@ TEST_F(Desk, TheAimKeysAimAndSpaceFires) {
   EXPECT_TRUE(gun->shoot.value());
   EXPECT_FALSE(sticks->isShootingPress);
   EXPECT_LT(gun->currentBullets, before);
+  EXPECT_EQ(desk->aimSource(), DeskControls::AimSource::Keys);
+  ExpectNear(gun->input, {0.0f, 0.0f});
   input().SetKey(vq::Key::Space, false);
   bed.StepFrames(1);
   EXPECT_FALSE(gun->shoot.value());

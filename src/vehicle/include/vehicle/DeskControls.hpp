@@ -51,6 +51,7 @@ class DeskControls : public vq::Component {
   std::optional<glm::vec2> Aim() const;
   // Space or the mouse's fire button is held.
   bool FireHeld() const;
+  bool MouseFiring() const;
 
   // A pointer press on a stick's area: at a desk the mouse's press fires instead of
   // grabbing the stick (true: the stick leaves it alone, and its moves and release).

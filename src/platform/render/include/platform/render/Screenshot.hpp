@@ -21,6 +21,8 @@ struct Image {
 class Screenshot {
  public:
   static Image Capture(glm::ivec2 size);
+  // Writes the image as an 8-bit RGBA PNG (through libpng). False, with a line in the
+  // log, when the image's sizes disagree or the file cannot be written.
   static bool SavePng(const Image& image, const std::string& path);
 };
 
