@@ -9,7 +9,6 @@
 namespace velquor {
 
 void EnemyLook::Start() {
-  camera_ = vq::Camera::Main(device());
   if (const vq::Renderable* main = body.get()) bodyColour_ = main->colour;
   if (vq::GameObject* bar = healthBar.get()) bar->SetActive(false);
 }
@@ -123,8 +122,12 @@ void EnemyLook::LateUpdate() {
   // an enemy the spawner reflected: the bar reflects itself back about its own x axis
   // (its x scale negated, its turn mirrored to match).
   vq::GameObject* bar = healthBar.get();
+  if (!bar || !bar->activeInHierarchy()) return;
+  // Looked up once the bar first shows: a wave spawns many enemies at once, most never
+  // hurt, and the search walks the scene.
+  if (!camera_) camera_ = vq::Camera::Main(device());
   const vq::Camera* camera = camera_.get();
-  if (!bar || !camera || !bar->activeInHierarchy()) return;
+  if (!camera) return;
   vq::Transform& t = bar->transform();
   const vq::Transform* parent = t.parent();
   glm::quat local =
