@@ -9,13 +9,14 @@
 # make fuzz-seeds - write the fuzz targets' seed corpora (the game's traffic from a short match)
 # make crash-store - kill a buying child 1,000 times (CRASH_KILLS) and check the preferences file
 # make soak MINUTES=N - a match over ENet behind a lossy relay; messages, desyncs and memory
+# make layout-check - every screen in both languages and at every size: no text or control collides
 JOBS ?= $(shell nproc)
 NETJAIL ?= $(abspath ../shared/netjail)
 PLAY_ARGS ?=
 # Tests run inside the loopback-only network jail (when it is there) with a virtual display.
 TEST_WRAPPER ?= $(if $(wildcard $(NETJAIL)),sh scripts/jailed-display.sh $(NETJAIL),xvfb-run -a -s "-screen 0 1280x720x24")
 
-.PHONY: deps play test build-release build-debug fuzz fuzz-smoke fuzz-long fuzz-seeds crash-store soak bench bot-waves format \
+.PHONY: deps play test layout-check build-release build-debug fuzz fuzz-smoke fuzz-long fuzz-seeds crash-store soak bench bot-waves format \
 	check-format abuse clean
 
 deps:
@@ -34,6 +35,15 @@ play: build-release
 
 test: build-debug
 	$(TEST_WRAPPER) ctest --test-dir build/debug --output-on-failure -j $(JOBS) $(CTEST_ARGS)
+
+# The layout check in the sanitizer tree (no window needed; it measures text with the
+# game's font). LAYOUT_ARGS=--report-only lists the findings without failing.
+LAYOUT_ARGS ?= --report-only
+layout-check: deps
+	cmake --preset debug >/dev/null
+	cmake --build --preset debug -j $(JOBS) --target layout_check
+	XDG_DATA_HOME=$(CURDIR)/build/debug/test-data LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
+	  $(if $(wildcard $(NETJAIL)),sh $(NETJAIL)) build/debug/tests/layout_check $(LAYOUT_ARGS)
 
 fuzz: deps
 	cmake --preset fuzz >/dev/null

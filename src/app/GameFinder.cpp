@@ -8,6 +8,7 @@
 #include "HeadlessRunner.hpp"
 #include "lobby/NetworkDiscovery.hpp"
 #include "platform/net/NetworkTypes.hpp"
+#include "platform/runtime/PeerText.hpp"
 #include "platform/runtime/Device.hpp"
 #include "platform/store/PreferencesStore.hpp"
 #include "scenes/Discovery.hpp"
@@ -51,8 +52,10 @@ int RunFind(const AppOptions& options) {
   discovery.StopDiscovery();
   for (const std::string& uri : order) {
     const DiscoveryResponse& game = found[uri];
-    std::printf("%s\t%s\t%d/%d\t%s\n", vq::ParseNetAddress(uri)->ToString().c_str(), game.serverName.c_str(),
-                game.currentPlayersAmount, game.maxPlayersAmount, game.version.c_str());
+    // The name and the version are the answering host's: printed escaped.
+    std::printf("%s\t%s\t%d/%d\t%s\n", vq::ParseNetAddress(uri)->ToString().c_str(),
+                vq::EscapeForTerminal(game.serverName).c_str(), game.currentPlayersAmount, game.maxPlayersAmount,
+                vq::EscapeForTerminal(game.version).c_str());
   }
   if (order.empty()) std::fprintf(stderr, "velquor: no game found in %.1f s\n", seconds);
   std::fflush(stdout);

@@ -30,6 +30,7 @@
 #include "platform/net/NetworkIdentity.hpp"
 #include "platform/net/NetworkManager.hpp"
 #include "platform/runtime/Device.hpp"
+#include "platform/runtime/PeerText.hpp"
 #include "platform/cloud/SavedGames.hpp"
 #include "platform/store/PreferencesStore.hpp"
 #include "powerups/PowerUpSpawner.hpp"
@@ -138,7 +139,7 @@ std::string RefusalText() {
   if (refusal.exception == Exceptions::GameFull) return LanguageManager::Translate("popup_gamefull");
   return fmt::format("{} ({}{}, {}{})", LanguageManager::Translate("join_refused_version"),
                      LanguageManager::Translate("popup_gv"), vq::ApplicationInfo::Version(),
-                     LanguageManager::Translate("popup_ttct"), refusal.version);
+                     LanguageManager::Translate("popup_ttct"), vq::EscapeForTerminal(refusal.version));
 }
 
 }  // namespace

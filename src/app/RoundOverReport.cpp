@@ -4,6 +4,7 @@
 
 #include "core/GameState.hpp"
 #include "core/PlayerList.hpp"
+#include "platform/runtime/PeerText.hpp"
 #include "round/DeathMenu.hpp"
 #include "vehicle/Player.hpp"
 #include "vehicle/PlayerName.hpp"
@@ -34,7 +35,9 @@ RoundOverReport ReadRoundOver(const DeathMenu& screen) {
 std::string FormatRoundOver(const RoundOverReport& report) {
   std::string text = fmt::format("round over: wave {}, reward {}\n", report.wave, report.reward);
   for (const RoundOverReport::Row& row : report.players)
-    text += fmt::format("  {} kills={} downs={} revives={}\n", row.name, row.kills, row.downs, row.revives);
+    // Names are the players' own: one row each, whatever they hold.
+    text += fmt::format("  {} kills={} downs={} revives={}\n", vq::EscapeForTerminal(row.name), row.kills, row.downs,
+                        row.revives);
   return text;
 }
 

@@ -38,12 +38,13 @@ void BuildingOcclusion::SwitchBack() {
   Show(buildingMeshes[1].get(), false);
 }
 
-void BuildingOcclusion::Update() {
+void BuildingOcclusion::LateUpdate() {
   const vq::Camera* camera = mainCamera.get();
-  if (!camera) return;
+  const vq::GameObject* kept = subject ? subject() : &gameObject();
+  if (!camera || !kept) return;
   vq::RaycastHit hit;
-  if (!device().Get<vq::PhysicsWorld>().Linecast(camera->transform().position(), transform().position() + offset, hit,
-                                                 layerMask, vq::QueryTriggers::Ignore))
+  if (!device().Get<vq::PhysicsWorld>().Linecast(camera->transform().position(), kept->transform().position() + offset,
+                                                 hit, layerMask, vq::QueryTriggers::Ignore))
     return;
   vq::Collider* blocker = hit.collider;
   if (blocker && blocker->CompareTag(kBuildingTag)) {

@@ -4,6 +4,7 @@
 
 #include "core/SyncTransform.hpp"
 #include "enemies/EnemyAI.hpp"
+#include "enemies/EnemyLook.hpp"
 #include "platform/net/NetworkIdentity.hpp"
 #include "platform/runtime/Device.hpp"
 #include "scenes/ArenaLayout.hpp"
@@ -97,6 +98,20 @@ void AddAnimations(vq::Animator& animator, const SizeSpec& spec) {
   animator.AddTriggerTransition("", "Dead", "Dead");
 }
 
+// One piece of the silhouette under the model, hidden until the body shows.
+EnemyLook::Piece BuildPiece(vq::GameObject& model, const enemy::PartSpec& part, glm::vec4 skinColour) {
+  vq::GameObject& o = model.device().CreateObject(part.name, &model);
+  o.transform().SetLocalPosition(part.position);
+  o.transform().SetLocalRotation(glm::quat(glm::radians(part.turnDegrees)));
+  const bool skin = part.paint == enemy::Paint::Skin;
+  const glm::vec4 colour = skin ? skinColour * part.colour : part.colour;
+  auto& look = o.AddComponent<vq::Renderable>(part.shape, part.size, skin ? "enemy" : "enemy_detail", colour);
+  look.emissive = glm::vec3(part.colour) * part.glow;
+  look.castShadows = part.castShadows;
+  look.SetEnabled(false);
+  return EnemyLook::Piece{look, skin, colour, look.emissive};
+}
+
 void BuildEnemy(vq::GameObject& root, const SizeSpec& spec) {
   vq::Device& device = root.device();
   root.SetTag("Enemy");
@@ -117,16 +132,15 @@ void BuildEnemy(vq::GameObject& root, const SizeSpec& spec) {
   agent.SetAngularSpeed(enemy::kAgentAngularSpeed);
   agent.SetStoppingDistance(enemy::kAgentStoppingDistance);
 
-  // The body node rises and sinks; the model under it is animated.
+  // The body node rises and sinks; the model under it is animated, its pieces with it.
   vq::GameObject& body = device.CreateObject("Body", &root);
   vq::GameObject& model = device.CreateObject("Model", &body);
   model.transform().SetLocalPosition({0.0f, spec.modelSize.y * 0.5f, 0.0f});
-  auto& look = model.AddComponent<vq::Renderable>(vq::Shape::Capsule, spec.modelSize, "enemy", spec.colour);
+  auto& look = model.AddComponent<vq::Renderable>(spec.bodyShape, spec.modelSize, "enemy", spec.colour);
   look.SetEnabled(false);  // shown at birth
-  vq::GameObject& eyes = device.CreateObject("Eyes", &model);
-  eyes.transform().SetLocalPosition({0.0f, spec.modelSize.y * 0.25f, spec.modelSize.z * 0.45f});
-  eyes.AddComponent<vq::Renderable>(vq::Shape::Box, glm::vec3(spec.modelSize.x * 0.6f, 0.08f, 0.05f), "enemy_eyes",
-                                    glm::vec4(1.0f, 0.9f, 0.2f, 1.0f));
+  auto& looks = root.AddComponent<EnemyLook>();
+  looks.body = look;
+  for (const enemy::PartSpec& part : spec.parts) looks.pieces.push_back(BuildPiece(model, part, spec.colour));
   auto& animator = model.AddComponent<vq::Animator>();
   AddAnimations(animator, spec);
 
@@ -150,6 +164,7 @@ void BuildEnemy(vq::GameObject& root, const SizeSpec& spec) {
   ai.frozenParticle = Effect(device, root, "Frozen", {0, spec.height * 0.5f, 0}, Aura({0.7f, 0.9f, 1.0f, 0.8f}));
   ai.poisonParticle = Effect(device, root, "Poison", {0, spec.height * 0.5f, 0}, Aura({0.4f, 0.95f, 0.3f, 0.8f}));
   ai.Arrow = arrow;
+  looks.enemy = ai;
   ai.attackSound = Sound(root, "Hit", 0.5f);
   ai.deadSound = Sound(root, "Hit", 0.8f);
   ai.damage = spec.damage;

@@ -71,6 +71,15 @@ void ArenaLook(vq::GameObject& look, ArenaPiece piece, int lookIndex, const glm:
   }
 }
 
+void BuildOuterField(vq::Device& device, vq::GameObject& arenaRoot) {
+  vq::GameObject& field = device.CreateObject("OuterField", &arenaRoot);
+  field.transform().SetPosition({0.0f, arena::kOuterFieldTop - arena::kOuterFieldSize.y * 0.5f, 0.0f});
+  auto& look = field.AddComponent<vq::Renderable>(vq::Shape::Box, arena::kOuterFieldSize, "outer_field",
+                                                  glm::vec4(0.4f, 0.54f, 0.33f, 1.0f));
+  look.castShadows = false;
+  look.isStatic = true;
+}
+
 void BuildLanguageManager(vq::Device& device) {
   // The manager normally comes from the first scene and lives across loads; a game
   // scene started on its own makes one, and a later copy removes itself.
@@ -95,10 +104,15 @@ void BuildCameraRig(vq::Device& device) {
   follow.offset = L::kCameraOffset;
   follow.startDamping = L::kCameraStartDamping;
   follow.damping = L::kCameraDamping;
-  // The rig sits on the local vehicle: a building in the camera's line to it turns see-through.
+  // A building in the camera's line to the local vehicle turns see-through: the line
+  // ends at the vehicle itself, since the rig trails it by its damping.
   auto& occlusion = rig.AddComponent<BuildingOcclusion>();
   occlusion.offset = L::kOcclusionOffset;
   occlusion.layerMask = arena::kOcclusionMask;
+  occlusion.subject = []() -> const vq::GameObject* {
+    const Player* local = Player::Instance().get();
+    return local ? &local->gameObject() : nullptr;
+  };
   vq::GameObject& camera = device.CreateObject("Main Camera", &rig);
   camera.SetTag("MainCamera");
   camera.transform().SetLocalPosition(L::kCameraLocalPosition);
@@ -167,6 +181,7 @@ void BuildGameScene(vq::Device& device) {
   BuildLanguageManager(device);
   ProgressionStartUp(device);  // for runs that come straight here, without the menu
   const ArenaObjects arenaObjects = BuildArena(device, ArenaLook);
+  if (vq::GameObject* arenaRoot = arenaObjects.root.get()) BuildOuterField(device, *arenaRoot);
   BuildGameHud(device);
   BuildCameraRig(device);
   BuildMusic(device);

@@ -1,7 +1,9 @@
 #include "vehicle/PlayerName.hpp"
 
 #include "platform/math/MathHelpers.hpp"
+#include "platform/net/NetworkIdentity.hpp"
 #include "platform/runtime/Device.hpp"
+#include "platform/runtime/PeerText.hpp"
 #include "platform/store/PreferencesStore.hpp"
 #include "platform/ui/RectNode.hpp"
 
@@ -9,15 +11,12 @@ namespace velquor {
 
 namespace {
 const std::string kNoName;
-
-// Characters, not bytes: a name in any script takes one glyph per code point.
-std::size_t CodePoints(const std::string& text) {
-  std::size_t count = 0;
-  for (unsigned char c : text)
-    if ((c & 0xC0) != 0x80) ++count;
-  return count;
-}
 }  // namespace
+
+std::string PlayerName::BoundName(std::string_view name) {
+  std::string bounded = vq::ValidUtf8(name, kMaxNameCharacters);
+  return bounded.empty() ? std::string(kDefaultName) : bounded;
+}
 
 const std::string& PlayerName::shownName() const {
   const vq::NetString& name = playerName.value();
@@ -26,7 +25,8 @@ const std::string& PlayerName::shownName() const {
 
 void PlayerName::Start() {
   if (isLocalPlayer()) {
-    const std::string name = vq::PreferencesStore::Of(device()).GetString("PlayerName", kDefaultName);
+    // Bounded here too: on the host this copy is the one every device receives.
+    const std::string name = BoundName(vq::PreferencesStore::Of(device()).GetString("PlayerName", kDefaultName));
     playerName.Set(name);
     CmdSendNameToServer(name);
   }
@@ -39,7 +39,8 @@ void PlayerName::Update() {
     const std::string& name = shownName();
     if (label->text != name) label->text = name;
     if (vq::RectNode* rect = label->rect())
-      rect->sizeDelta.x = static_cast<float>(CodePoints(name)) * static_cast<float>(label->fontSize) * kGlyphWidth;
+      rect->sizeDelta.x =
+          static_cast<float>(vq::CountCharacters(name)) * static_cast<float>(label->fontSize) * kGlyphWidth;
   }
   if (vq::UiImage* panel = textBackground.get())
     if (vq::RectNode* panelRect = panel->rect())
@@ -51,12 +52,20 @@ void PlayerName::Update() {
 }
 
 void PlayerName::OnCmdSendNameToServer(vq::NetString name) {
-  // The menu never sends no name at all (an empty one becomes "Player" there).
+  // A device names its vehicle once, on its first frame, and never sends no name at
+  // all (an empty one becomes "Player" in the menu).
+  const vq::NetworkIdentity* id = identity();
+  const vq::ConnectionId sender = id ? id->ownerConnection() : vq::kNoConnection;
   if (!name) {
-    device().log().Warning("CmdSendNameToServer: no name; the vehicle keeps \"{}\"", shownName());
+    RefuseCommand("no name");
     return;
   }
-  playerName.Set(std::move(name));
+  if (namedBy_ != vq::kNoConnection && namedBy_ == sender) {
+    RefuseCommand("the vehicle is named already");
+    return;
+  }
+  namedBy_ = sender;
+  playerName.Set(BoundName(*name));
 }
 
 std::string PlayerName::DisplayName() const {

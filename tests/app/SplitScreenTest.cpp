@@ -93,12 +93,15 @@ TEST_F(SplitScreen, EachSeatDrivesItsOwnVehicleItsViewFollowsItAndTheRoundEndsFo
   ASSERT_NE(Own(1), nullptr);
   const glm::vec3 start0 = Own(0)->transform().position();
   const glm::vec3 start1 = Own(1)->transform().position();
-  // Each view is drawn with its own vehicle at its middle.
+  // Each view is drawn with its own vehicle in its middle (a little below the centre).
   const vq::Image image = Shot();
   if (const char* dump = std::getenv("VELQUOR_TEST_SHOTS"))
     vq::Screenshot::SavePng(image, std::string(dump) + "/split-screen.png");
   for (int seat = 0; seat < 2; ++seat) {
-    EXPECT_GT(BodyPixelsAround(image, ViewCentre(seat), 60), 200) << "seat " << seat + 1;
+    const glm::vec2 vehicle = OnWindow(seat, Own(seat)->transform().position());
+    const vq::ViewRect& shown = runner->seatInputs().view(seat);
+    EXPECT_LT(glm::length(vehicle - ViewCentre(seat)), 0.15f * static_cast<float>(shown.size.y)) << "seat " << seat + 1;
+    EXPECT_GT(BodyPixelsAround(image, vehicle, 40), 200) << "seat " << seat + 1;
     // The caption saying how the seat is played, white at the bottom middle of its view.
     const vq::ViewRect& view = runner->seatInputs().view(seat);
     int white = 0;

@@ -74,6 +74,26 @@ TEST_F(BuildingOcclusionTest, AClearLineToTheVehicleSwitchesTheBuildingBack) {
   EXPECT_TRUE(a.normalLook());
 }
 
+// On the camera rig, which trails the vehicle, the line still ends at the vehicle: the
+// building turns back the frame the vehicle drives out from behind it, though the rig
+// is still behind the building.
+TEST_F(BuildingOcclusionTest, ARigTrailingTheVehicleKeepsTheVehicleItselfInView) {
+  occlusion->SetEnabled(false);
+  vq::GameObject& rig = device.CreateObject("CameraRig");
+  rig.transform().SetPosition({0.0f, 0.0f, 30.0f});
+  auto& onRig = rig.AddComponent<BuildingOcclusion>();
+  onRig.subject = [this]() -> const vq::GameObject* { return vehicle; };
+  Building a = MakeBuilding("A", {0.0f, 0.0f, 15.0f});
+  Step();
+  ASSERT_TRUE(a.switched());
+  MoveVehicle(-20.0f);
+  EXPECT_TRUE(a.normalLook()) << "the rig behind A is not what the player must see";
+
+  onRig.subject = [] { return static_cast<const vq::GameObject*>(nullptr); };
+  MoveVehicle(0.0f);
+  EXPECT_TRUE(a.normalLook()) << "no vehicle yet: nothing changes";
+}
+
 TEST_F(BuildingOcclusionTest, OfTwoBuildingsInLineOnlyTheNearerSwitches) {
   Building far = MakeBuilding("Far", {0.0f, 0.0f, 22.0f});
   Building near = MakeBuilding("Near", {0.0f, 0.0f, 8.0f});

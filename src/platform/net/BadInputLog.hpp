@@ -54,6 +54,16 @@ class BadInputLog {
     if (!Allowed(source.lines)) return;
     Write(source.lines, LogLevel::Error, fmt::format(format, std::forward<A>(args)...));
   }
+  // A well-formed command refused by its handler as one no honest device sends: a
+  // strike and a line, as for a malformed message, but the rest of its packet is read.
+  template <class... A>
+  void Reject(ConnectionId from, fmt::format_string<A...> format, A&&... args) {
+    const bool wasMarked = marked_;
+    Source& source = Strike(from);
+    marked_ = wasMarked;
+    if (!Allowed(source.lines)) return;
+    Write(source.lines, LogLevel::Warning, "Refused " + fmt::format(format, std::forward<A>(args)...));
+  }
   // A message refused without being malformed (over a per-frame bound): counted, and
   // reported within the connection's line budget, but no strike.
   template <class... A>

@@ -37,6 +37,13 @@ bool NetworkBehaviour::hasAuthority() const {
   return id && id->hasAuthority();
 }
 
+void NetworkBehaviour::RefuseCommand(std::string_view reason) const {
+  if (NetworkManager* net = device().Find<NetworkManager>())
+    net->RefuseCommand(reason);
+  else
+    device().log().Warning("{}: refused: {}", networkClassName(), reason);
+}
+
 void NetworkBehaviour::AddSyncVar(SyncVarBase& var) {
   const std::size_t expected = syncVars_.size();
   syncVars_.push_back(&var);

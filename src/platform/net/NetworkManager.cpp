@@ -513,6 +513,10 @@ void NetworkManager::SendCall(NetworkBehaviour& behaviour, const RemoteCall& cal
     SendToReadyClients(MessageId::Rpc, message->bytes(), true);
 }
 
+void NetworkManager::RefuseCommand(std::string_view reason) {
+  if (!calls_->RefuseRunning(reason)) device_.log().Warning("Refused: {}", reason);
+}
+
 // ---- Frame ----------------------------------------------------------------------
 
 void NetworkManager::BeginFrame() {

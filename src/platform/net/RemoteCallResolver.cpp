@@ -52,8 +52,22 @@ void RemoteCallResolver::Receive(MessageId message, bool onServer, ConnectionId 
                    sender, index, netId, call->className);
     return;
   }
-  if (!behaviour->InvokeCall(*call, reader))
-    badInput_.Drop(from, "{} {} from {}: {}", kind, call->qualifiedName(), sender, reader.error());
+  const RemoteCall* outer = running_;
+  const ConnectionId outerFrom = runningFrom_;
+  if (onServer) {
+    running_ = call;
+    runningFrom_ = from;
+  }
+  const bool ran = behaviour->InvokeCall(*call, reader);
+  running_ = outer;
+  runningFrom_ = outerFrom;
+  if (!ran) badInput_.Drop(from, "{} {} from {}: {}", kind, call->qualifiedName(), sender, reader.error());
+}
+
+bool RemoteCallResolver::RefuseRunning(std::string_view reason) {
+  if (!running_) return false;
+  badInput_.Reject(runningFrom_, "{} from {}: {}", running_->qualifiedName(), Sender{runningFrom_}, reason);
+  return true;
 }
 
 }  // namespace vq

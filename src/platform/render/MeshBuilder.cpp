@@ -84,7 +84,9 @@ MeshData MeshBuilder::Sphere(float radius, int segments, int rings) {
   return Revolve(profile, segments);
 }
 
-MeshData MeshBuilder::Capsule(float radius, float height, int segments, int capRings) {
+namespace {
+// Pole to pole: the bottom cap from its pole to the equator, then the top cap.
+std::vector<glm::vec2> CapsuleProfile(float radius, float height, int capRings) {
   capRings = std::max(capRings, 1);
   const float halfBody = std::max(height * 0.5f - radius, 0.0f);
   std::vector<glm::vec2> profile;
@@ -96,7 +98,40 @@ MeshData MeshBuilder::Capsule(float radius, float height, int segments, int capR
     const float polar = glm::half_pi<float>() * static_cast<float>(i) / static_cast<float>(capRings);
     profile.push_back({i == capRings ? 0.0f : radius * std::cos(polar), halfBody + radius * std::sin(polar)});
   }
-  return Revolve(profile, segments);
+  return profile;
+}
+}  // namespace
+
+MeshData MeshBuilder::Capsule(float radius, float height, int segments, int capRings) {
+  return Revolve(CapsuleProfile(radius, height, capRings), segments);
+}
+
+MeshData MeshBuilder::Cone(float radius, float height, int segments) {
+  const float h = height * 0.5f;
+  return Revolve({{0.0f, -h}, {radius, -h}, {0.0f, h}}, segments);
+}
+
+MeshData MeshBuilder::UnitShape(Shape shape) {
+  switch (shape) {
+    case Shape::Box:
+      return Box(glm::vec3(1.0f));
+    case Shape::Cylinder:
+      return Cylinder(0.5f, 1.0f, 14);
+    case Shape::Cone:
+      return Cone(0.5f, 1.0f, 12);
+    case Shape::Sphere:
+      return Sphere(0.5f, 12, 8);
+    case Shape::Capsule: {
+      // A pill as wide as it is deep and half as wide as it is tall, squashed to the
+      // unit's height: each cap takes a quarter of it, however the look is sized.
+      std::vector<glm::vec2> profile = CapsuleProfile(0.5f, 2.0f, 3);
+      for (glm::vec2& point : profile) point.y *= 0.5f;
+      return Revolve(profile, 12);
+    }
+    case Shape::Plane:
+      break;
+  }
+  return Plane(1.0f, 1.0f);
 }
 
 MeshData MeshBuilder::Plane(float width, float depth) {

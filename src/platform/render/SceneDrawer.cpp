@@ -55,27 +55,7 @@ SceneDrawer::SceneDrawer(Renderer& renderer) : renderer_(renderer) {}
 MeshHandle SceneDrawer::MeshFor(Shape shape) {
   auto it = meshes_.find(shape);
   if (it != meshes_.end()) return it->second;
-  MeshData data;
-  switch (shape) {
-    case Shape::Box:
-      data = MeshBuilder::Box(glm::vec3(1.0f));
-      break;
-    case Shape::Cylinder:
-      data = MeshBuilder::Cylinder(0.5f, 1.0f, 14);
-      break;
-    case Shape::Cone:
-      data = MeshBuilder::Cylinder(0.5f, 1.0f, 6);
-      break;
-    case Shape::Sphere:
-      data = MeshBuilder::Sphere(0.5f, 12, 8);
-      break;
-    case Shape::Capsule:
-      data = MeshBuilder::Capsule(0.25f, 1.0f, 12, 3);
-      break;
-    case Shape::Plane:
-      data = MeshBuilder::Plane(1.0f, 1.0f);
-      break;
-  }
+  const MeshData data = MeshBuilder::UnitShape(shape);
   const MeshHandle handle = renderer_.CreateMesh(data);
   meshes_[shape] = handle;
   return handle;

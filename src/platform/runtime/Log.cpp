@@ -2,6 +2,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include "platform/runtime/PeerText.hpp"
+
 namespace vq {
 
 namespace {
@@ -18,6 +20,9 @@ Log::Log(std::string deviceName)
     : deviceName_(std::move(deviceName)), echo_(gEchoDefault), echoInfo_(gEchoInfoDefault) {}
 
 void Log::Write(LogLevel level, std::string text) {
+  // Lines carry other devices' text (names, versions, scene names): one line stays one
+  // line, and nothing in it reaches the terminal as a control sequence.
+  if (NeedsEscaping(text)) text = EscapeForTerminal(text);
   if (echo_ && (level != LogLevel::Info || echoInfo_)) {
     switch (level) {
       case LogLevel::Info:

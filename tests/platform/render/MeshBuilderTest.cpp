@@ -53,6 +53,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ShapeCase{"cylinder", [] { return MeshBuilder::Cylinder(0.5f, 3.0f, 8); }, {0.5f, 1.5f, 0.5f}},
                       ShapeCase{"sphere", [] { return MeshBuilder::Sphere(2.0f, 8, 6); }, {2.0f, 2.0f, 2.0f}},
                       ShapeCase{"capsule", [] { return MeshBuilder::Capsule(0.5f, 2.0f, 8, 2); }, {0.5f, 1.0f, 0.5f}},
+                      ShapeCase{"cone", [] { return MeshBuilder::Cone(0.5f, 2.0f, 8); }, {0.5f, 1.0f, 0.5f}},
+                      ShapeCase{"unit capsule", [] { return MeshBuilder::UnitShape(Shape::Capsule); }, glm::vec3(0.5f)},
+                      ShapeCase{"unit cone", [] { return MeshBuilder::UnitShape(Shape::Cone); }, glm::vec3(0.5f)},
+                      ShapeCase{"unit sphere", [] { return MeshBuilder::UnitShape(Shape::Sphere); }, glm::vec3(0.5f)},
                       ShapeCase{"box thin",
                                 [] {
                                   return MeshBuilder::Box({1.0f, 0.01f, 1.0f});
@@ -71,6 +75,21 @@ TEST(MeshBuilderTest, PlaneFacesUpAndSpansItsSize) {
     EXPECT_EQ(vertex.normal, glm::vec3(0.0f, 1.0f, 0.0f));
     EXPECT_NEAR(std::abs(vertex.position.x), 3.0f, 1e-5f);
     EXPECT_NEAR(std::abs(vertex.position.z), 1.0f, 1e-5f);
+  }
+}
+
+// A look's size is its full extents: every shape's unit mesh reaches the unit box's
+// faces (round ones as near as their segments allow) and never past them.
+TEST(MeshBuilderTest, EveryUnitShapeFillsTheUnitBox) {
+  for (Shape shape : {Shape::Box, Shape::Cylinder, Shape::Sphere, Shape::Capsule, Shape::Cone}) {
+    SCOPED_TRACE(static_cast<int>(shape));
+    glm::vec3 reach{0.0f};
+    for (const MeshVertex& vertex : MeshBuilder::UnitShape(shape).vertices)
+      reach = glm::max(reach, glm::abs(vertex.position));
+    for (int axis = 0; axis < 3; ++axis) {
+      EXPECT_LE(reach[axis], 0.5f + 1e-5f);
+      EXPECT_GT(reach[axis], 0.48f);
+    }
   }
 }
 

@@ -14,6 +14,7 @@
 #include "platform/physics/BodyDef.hpp"
 #include "platform/physics/ColliderDef.hpp"
 #include "platform/physics/PhysicsTypes.hpp"
+#include "scenes/EnemyLayout.hpp"
 
 namespace velquor::arena {
 
@@ -60,6 +61,10 @@ inline constexpr float kHalfSize = 30.0f;  // the playable floor is 60 x 60
 inline constexpr float kGroundThickness = 1.0f;
 inline constexpr float kWallHeight = 3.0f;
 inline constexpr float kWallThickness = 1.0f;
+// The fields beyond the wall, a look only (no collider, no shadow): what the game
+// camera sees past the wall where the arena ends, instead of an empty sky.
+inline constexpr glm::vec3 kOuterFieldSize{260.0f, 0.2f, 260.0f};
+inline constexpr float kOuterFieldTop = -0.05f;
 // The ground: a slab whose top is at y = 0, as wide as the walls' outer edge.
 inline constexpr vq::BoxColliderDef kGroundCollider = [] {
   vq::BoxColliderDef def;
@@ -130,7 +135,7 @@ inline constexpr int kNavMaxAgents = 256;  // the spawner keeps 100 alive, and t
 inline constexpr vq::NavBuildSettings kNavBuild{
     .cellSize = 0.25f,
     .cellHeight = 0.1f,
-    .agentRadius = 0.5f,  // the largest enemy's radius
+    .agentRadius = enemy::kLargestRadius,
     .agentHeight = 2.0f,
     .agentMaxClimb = 0.4f,
     .maxAgents = kNavMaxAgents,

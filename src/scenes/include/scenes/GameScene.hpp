@@ -16,8 +16,12 @@ struct GameSceneLayout {
   static constexpr glm::vec3 kCameraOffset{0.0f, 0.0f, 0.0f};
   // The point above the vehicle that buildings must not hide from the camera.
   static constexpr glm::vec3 kOcclusionOffset{0.0f, 0.8f, 0.0f};
-  static constexpr glm::vec3 kCameraLocalPosition{0.0f, 15.0f, -11.0f};
-  static constexpr float kCameraPitchDegrees = 54.0f;
+  // High and far enough that a Baby stays more than 30 pixels across at 1280x720
+  // within 10 units of the vehicle, which sits a little below the middle of the view
+  // so more of the arena ahead shows (about 24 units ahead, 8 behind). The round's end
+  // lifts the rig from here to a height of 38.
+  static constexpr glm::vec3 kCameraLocalPosition{0.0f, 18.0f, -12.5f};
+  static constexpr float kCameraPitchDegrees = 51.0f;
   static constexpr float kCameraFieldOfView = 50.0f;
   static constexpr float kCameraStartDamping = 0.6f;
   static constexpr float kCameraDamping = 0.12f;

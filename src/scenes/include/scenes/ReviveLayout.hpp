@@ -12,11 +12,12 @@ inline constexpr int kMaxHealth = 100;  // the template starts at full health
 inline constexpr float kZoneRadius = 6.0f;
 inline constexpr const char* kZoneName = "ReviveZone";
 
-// The world-space canvas above the vehicle, turned to face the game camera.
-inline constexpr glm::vec3 kCanvasPosition{0.0f, 2.8f, 0.0f};
-inline constexpr float kCanvasPitchDegrees = 54.0f;
+// The world-space canvas above the vehicle, turned to face the game camera, sized for
+// its distance (about 22 units).
+inline constexpr glm::vec3 kCanvasPosition{0.0f, 3.8f, 0.0f};
+inline constexpr float kCanvasPitchDegrees = 51.0f;     // the game camera's pitch
 inline constexpr glm::vec2 kCanvasSize{200.0f, 60.0f};  // canvas units
-inline constexpr float kCanvasScale = 0.016f;           // world units per canvas unit
+inline constexpr float kCanvasScale = 0.019f;           // world units per canvas unit
 inline constexpr glm::vec2 kBarSize{160.0f, 18.0f};
 inline constexpr glm::vec2 kBarPosition{0.0f, -12.0f};
 inline constexpr glm::vec2 kTextSize{120.0f, 28.0f};

@@ -1,10 +1,14 @@
 #pragma once
 // The player's name on a label above the vehicle, facing the way the camera looks.
 // The owning device sends the stored name ("PlayerName", "Player" when none) once, on
-// the vehicle's first frame; the host's copy hands it to every device.
+// the vehicle's first frame; the host's copy hands it to every device. The host takes
+// one name per vehicle from its device, bounded (BoundName) before it is kept or
+// sent on: a second name, or none at all, is refused as no honest device sends it.
 #include <string>
+#include <string_view>
 
 #include "platform/net/NetworkBehaviour.hpp"
+#include "platform/net/NetworkTypes.hpp"
 #include "platform/runtime/Camera.hpp"
 #include "platform/runtime/GameObject.hpp"
 #include "platform/ui/Text.hpp"
@@ -17,6 +21,8 @@ class PlayerName : public vq::NetworkBehaviour {
 
  public:
   static constexpr const char* kDefaultName = "Player";
+  // The longest name kept, in characters: what the label and the leaderboard show.
+  static constexpr std::size_t kMaxNameCharacters = 24;
   // The panel behind the name is this much wider than the name's rectangle.
   static constexpr float kPanelMargin = 12.0f;
   // The label's rectangle fits its text, as a content-size fitter would: this many
@@ -38,6 +44,10 @@ class PlayerName : public vq::NetworkBehaviour {
   void Start() override;
   void Update() override;
 
+  // A name as the game keeps and shows it: invalid UTF-8 replaced, cut at a character
+  // boundary to kMaxNameCharacters, and "Player" when nothing is left.
+  static std::string BoundName(std::string_view name);
+
   // The name as shown: the empty text for a name not yet known.
   const std::string& shownName() const;
   // The name for boards and reports: the replicated name, "Player" while none is known.
@@ -45,6 +55,9 @@ class PlayerName : public vq::NetworkBehaviour {
 
  private:
   vq::Ref<vq::Camera> mainCamera;
+  // Host: the connection whose name this vehicle took (none yet). A device that comes
+  // back after a drop, on a new connection, names its vehicle again.
+  vq::ConnectionId namedBy_ = vq::kNoConnection;
 };
 
 }  // namespace velquor

@@ -51,6 +51,11 @@ class NetworkBehaviour : public Component {
   // Position of this behaviour among its object's networked behaviours.
   int behaviourIndex() const { return index_; }
 
+  // Inside a command's handler on the server: refuses the command as one no honest
+  // device sends; its sender is charged as for a malformed message
+  // (NetworkManager::RefuseCommand). The ordinary no-ops of play stay silent.
+  void RefuseCommand(std::string_view reason) const;
+
   std::uint64_t dirtyMask() const { return dirtyMask_; }
   std::uint64_t hookGuard() const { return hookGuard_; }
   void SetDirtyBit(int bit) { dirtyMask_ |= std::uint64_t{1} << bit; }

@@ -174,6 +174,13 @@ class NetworkManager final : public DeviceSystem, public NetIdResolver {
   // Server: a lost connection's vehicle is parked (the game stills it).
   std::function<void(NetworkIdentity&)> onPlayerParked;
 
+  // Server, inside a command's handler: the command, well formed, asks for what no
+  // honest device sends (damage no weapon deals, a revive nobody made). It is refused
+  // as a malformed message is: a strike against its sender, which is cut off when it
+  // keeps at it, and a line within the sender's rate-limited budget. Outside a
+  // command it is a plain warning.
+  void RefuseCommand(std::string_view reason);
+
   // Feeds bytes to the message decoder as if they had arrived from `connection` (on
   // the server) or from the host (on the client). For tests and fuzzing.
   void ReceiveOnServer(ConnectionId connection, std::span<const std::uint8_t> packet);

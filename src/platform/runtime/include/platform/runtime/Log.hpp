@@ -1,6 +1,8 @@
 #pragma once
 // A device's log: error, warning and information lines. Lines are echoed to the
 // console (prefixed by the device's name) and kept in a bounded list that tests read.
+// Each line is written with its control characters escaped (EscapeForTerminal), so
+// text from other devices inside a line can neither forge lines nor drive the terminal.
 #include <fmt/format.h>
 
 #include <cstddef>
