@@ -124,13 +124,17 @@ int LivingEnemiesOn(vq::Device& d) {
   return velquor::app::LivingEnemies(d);
 }
 
-// The host's frame, apart (never inlined), so a profiler can take it alone:
-// valgrind --tool=callgrind --toggle-collect='*StepHost*' bench_match --transport memory
+// The host's frame in the measured span, apart (never inlined), so a profiler can take
+// it alone: valgrind --tool=callgrind --toggle-collect='*StepHost*' bench_match
+// --transport memory (and '*StepRaw*' for the raw world's frames of the same span).
 [[gnu::noinline]] void StepHost(vq::Device& host, float dt, std::vector<double>& allocations) {
   const long before = vqtest::AllocationCount();
   host.Step(dt);
   allocations.push_back(static_cast<double>(vqtest::AllocationCount() - before));
 }
+
+// The raw world's frame, apart in the same way ('*StepRaw*').
+[[gnu::noinline]] RawMatchWorld::Times StepRaw(RawMatchWorld& world, float dt) { return world.Frame(dt); }
 
 double Mean(const std::vector<double>& v) {
   double sum = 0;
@@ -187,7 +191,7 @@ class RawBaseline {
   RawFrame Frame(float dt, std::uint64_t firstHeldBullet) {
     int dynamic = 0;
     world_.Mirror(FactsOf(host_, firstHeldBullet, dynamic, newestBullet_, hostBullets_));
-    const RawMatchWorld::Times t = world_.Frame(dt);
+    const RawMatchWorld::Times t = StepRaw(world_, dt);
     if (frames_++ == 0) firstBullets_ = hostBullets_;
     hostDynamic_ += dynamic;
     rawDynamic_ += world_.dynamicEnemies();
@@ -408,7 +412,10 @@ MemoryResult RunInMemory(const Options& o, bool print) {
     hostTimes.Clear();
     clientTimes.Clear();
     bed.network().Advance(bed.options().frameTime);
-    StepHost(host, bed.options().frameTime, allocations);
+    if (f >= warmFrames)
+      StepHost(host, bed.options().frameTime, allocations);
+    else
+      host.Step(bed.options().frameTime);
     for (int c = 0; c < bed.clientCount(); ++c) bed.client(c).Step(bed.options().frameTime);
     const auto holdStart = Clock::now();
     hold.Apply(host, true);
@@ -419,7 +426,6 @@ MemoryResult RunInMemory(const Options& o, bool print) {
       captured->enabled = print;
       raw.emplace(host);
       for (int c = 0; c < bed.clientCount(); ++c) links[static_cast<std::size_t>(c)].Start(bed.client(c));
-      allocations.clear();
     }
     if (f < warmFrames) continue;
     for (int c = 0; c < bed.clientCount(); ++c) links[static_cast<std::size_t>(c)].Check(bed.client(c));

@@ -44,7 +44,7 @@ void NavMeshAgent::SetHeight(float height) {
 }
 
 bool NavMeshAgent::SetDestination(const glm::vec3& destination) {
-  NavWorld* world = device().Find<NavWorld>();
+  NavWorld* world = world_ ? world_ : device().Find<NavWorld>();
   glm::vec3 placed = destination;
   if (world && world->built() && !world->NearestPoint(destination, placed)) return false;
   // The same point again keeps the current path.
@@ -59,7 +59,7 @@ void NavMeshAgent::Stop() { stopped_ = true; }
 void NavMeshAgent::Resume() { stopped_ = false; }
 
 bool NavMeshAgent::Warp(const glm::vec3& position) {
-  NavWorld* world = device().Find<NavWorld>();
+  NavWorld* world = world_;
   if (!world || !slot_.valid()) {
     transform().SetPosition(position);
     return true;
@@ -68,8 +68,7 @@ bool NavMeshAgent::Warp(const glm::vec3& position) {
 }
 
 glm::vec3 NavMeshAgent::velocity() const {
-  NavWorld* world = slot_.valid() ? device().Find<NavWorld>() : nullptr;
-  return world ? world->AgentVelocity(slot_) : glm::vec3(0.0f);
+  return slot_.valid() && world_ ? world_->AgentVelocity(slot_) : glm::vec3(0.0f);
 }
 
 float NavMeshAgent::remainingDistance() const {
@@ -77,9 +76,6 @@ float NavMeshAgent::remainingDistance() const {
   return glm::distance(transform().position(), destination_);
 }
 
-bool NavMeshAgent::isOnNavMesh() const {
-  NavWorld* world = slot_.valid() ? device().Find<NavWorld>() : nullptr;
-  return world && world->AgentOnMesh(slot_);
-}
+bool NavMeshAgent::isOnNavMesh() const { return slot_.valid() && world_ && world_->AgentOnMesh(slot_); }
 
 }  // namespace vq

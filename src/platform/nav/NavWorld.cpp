@@ -139,7 +139,10 @@ NavWorld::NavWorld(Device& device) : device_(device), impl_(std::make_unique<Imp
 
 NavWorld::~NavWorld() {
   device_.RemoveSystem(*this);
-  impl_->agents.ForEach([](int, Impl::AgentSlot& a) { a.agent->slot_ = SlotId{}; });
+  impl_->agents.ForEach([](int, Impl::AgentSlot& a) {
+    a.agent->slot_ = SlotId{};
+    a.agent->world_ = nullptr;
+  });
 }
 
 bool NavWorld::built() const { return impl_->mesh != nullptr; }
@@ -354,6 +357,7 @@ SlotId NavWorld::RegisterAgent(NavMeshAgent& agent) {
   const SlotId id = m.agents.Allocate();
   m.agents[id.index].agent = &agent;
   agent.slot_ = id;
+  agent.world_ = this;
   agent.paramsDirty_ = true;
   agent.destinationDirty_ = agent.hasDestination_;
   return id;
@@ -366,6 +370,7 @@ void NavWorld::UnregisterAgent(NavMeshAgent& agent) {
   if (a.crowdIndex >= 0 && m.crowd) m.crowd->removeAgent(a.crowdIndex);
   m.agents.Free(agent.slot_);
   agent.slot_ = SlotId{};
+  agent.world_ = nullptr;
 }
 
 glm::vec3 NavWorld::AgentVelocity(SlotId slot) const {

@@ -60,7 +60,10 @@ PhysicsWorld::~PhysicsWorld() {
   // Components still registered lose their handles (the device normally destroys its
   // objects before its services, so this is only a safety net).
   impl_->colliders.ForEach([](int, Impl::ColliderSlot& c) { c.collider->slot_ = SlotId{}; });
-  impl_->bodies.ForEach([](int, Impl::BodySlot& b) { b.rigidbody->slot_ = SlotId{}; });
+  impl_->bodies.ForEach([](int, Impl::BodySlot& b) {
+    b.rigidbody->slot_ = SlotId{};
+    b.rigidbody->world_ = nullptr;
+  });
 }
 
 void PhysicsWorld::SetGravity(const glm::vec3& gravity) {
@@ -242,6 +245,7 @@ SlotId PhysicsWorld::RegisterBody(Rigidbody& rb) {
   const SlotId id = m.bodies.Allocate();
   const int index = id.index;
   rb.slot_ = id;
+  rb.world_ = this;
   Impl::BodySlot& b = m.bodies[index];
   b.rigidbody = &rb;
   b.layer = ClampLayer(rb.gameObject().layer());
@@ -302,6 +306,7 @@ void PhysicsWorld::UnregisterBody(Rigidbody& rb) {
   m.RemoveBodyFromWorld(m.bodies[index]);
   m.bodies.Free(id);  // releases the Bullet body and its shapes
   rb.slot_ = SlotId{};
+  rb.world_ = nullptr;
   --m.unregisterDepth;
   if (m.unregisterDepth == 0 && !m.dispatching) m.FlushPendingExits();
 }

@@ -29,7 +29,7 @@ Rigidbody::Rigidbody(const BodyDef& def)
 
 Rigidbody::~Rigidbody() = default;
 
-PhysicsWorld* Rigidbody::world() const { return registered() ? device().Find<PhysicsWorld>() : nullptr; }
+PhysicsWorld* Rigidbody::world() const { return registered() ? world_ : nullptr; }
 
 void Rigidbody::OnEnable() { device().Get<PhysicsWorld>().RegisterBody(*this); }
 

@@ -84,7 +84,8 @@ class NavMeshAgent : public Component {
   bool stopped_ = false;
   bool arrived_ = false;
   bool paramsDirty_ = true;
-  SlotId slot_;  // the nav world's handle for this agent
+  SlotId slot_;                // the nav world's handle for this agent
+  NavWorld* world_ = nullptr;  // the world it is registered with, kept for per-frame calls
 };
 
 }  // namespace vq

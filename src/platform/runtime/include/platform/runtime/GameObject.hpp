@@ -43,7 +43,7 @@ class GameObject {
   T& AddComponent(Args&&... args) {
     auto component = std::make_unique<T>(std::forward<Args>(args)...);
     T& ref = *component;
-    AdoptComponent(std::move(component));
+    AdoptComponent(std::move(component), Component::FrameCallbacksOf<T>());
     return ref;
   }
 
@@ -112,7 +112,7 @@ class GameObject {
  private:
   friend class Device;
   friend class Transform;
-  void AdoptComponent(std::unique_ptr<Component> component);
+  void AdoptComponent(std::unique_ptr<Component> component, std::uint8_t frameCallbacks);
   // Delivers OnEnable/OnDisable to this object and its descendants after an
   // activation change.
   void RefreshHierarchy();
@@ -125,6 +125,7 @@ class GameObject {
   bool active_ = true;
   bool persistent_ = false;  // survives scene loads
   bool freed_ = false;       // removed from the device at the end of the frame
+  std::size_t slot_ = 0;     // its place in the device's list of objects
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
   std::shared_ptr<Lifetime> life_ = std::make_shared<Lifetime>();
