@@ -23,6 +23,15 @@ bool IsDown(const Player& player) {
 }
 }  // namespace
 
+vq::Animator* EnemyAI::Animator() {
+  vq::Animator* a = animator.get();
+  if (a && a != idsFor_.get()) {
+    ids_ = {a->ParameterId("Walk"), a->ParameterId("WalkSpeed"), a->ParameterId("Attack"), a->ParameterId("Dead")};
+    idsFor_ = vq::Ref<vq::Animator>(a);
+  }
+  return a;
+}
+
 void EnemyAI::Start() {
   previous = transform().position();
   if (!isServer()) {
@@ -48,7 +57,7 @@ vq::Routine EnemyAI::LifeTime() {
     t.SetLocalPosition(vq::MoveTowards(t.localPosition(), glm::vec3(0.0f), kRiseSpeed * device().clock().deltaTime()));
     co_await vq::NextFrame{};
   }
-  if (vq::Animator* a = animator.get()) a->SetTrigger("Walk");
+  if (vq::Animator* a = Animator()) a->SetTrigger(ids_.walk);
   initialized = true;
   currentDefaultSpeed = defaultSpeed;
 
@@ -72,7 +81,7 @@ vq::Routine EnemyAI::LifeTime() {
 
 void EnemyAI::Die() {
   isDead = true;
-  if (vq::Animator* a = animator.get()) a->SetTrigger("Dead");
+  if (vq::Animator* a = Animator()) a->SetTrigger(ids_.dead);
   if (vq::SoundSource* sound = deadSound.get()) sound->Play();
   if (vq::Collider* collider = capsuleCollider.get()) collider->SetTrigger(true);
   if (vq::Rigidbody* physicsBody = rb.get()) physicsBody->SetKinematic(true);
@@ -113,7 +122,7 @@ void EnemyAI::Ai() {
   const float unscaled = device().clock().unscaledDeltaTime();
   velocity = unscaled > 0.0f ? glm::length(now - previous) / unscaled : 0.0f;
   previous = now;
-  if (vq::Animator* a = animator.get()) a->SetFloat("WalkSpeed", velocity);
+  if (vq::Animator* a = Animator()) a->SetFloat(ids_.walkSpeed, velocity);
 }
 
 Player* EnemyAI::ClosestLivingPlayer(float& sqrDistance) const {
@@ -142,7 +151,7 @@ void EnemyAI::OnCollisionStay(const vq::Collision& collision) {
   if (!touched || touched->isDead.value()) return;
   if (const LostConnection* heartbeat = LostConnection::instance().get(); heartbeat && heartbeat->lostConnection)
     return;
-  if (vq::Animator* a = animator.get()) a->SetTrigger("Attack");
+  if (vq::Animator* a = Animator()) a->SetTrigger(ids_.attack);
   if (contactTime < kContactInterval) return;
   // Each device hurts only its own vehicle; every device times the attack itself.
   if (touched == Health::Instance().get()) touched->TakeHealth(damage);

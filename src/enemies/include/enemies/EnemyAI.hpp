@@ -98,6 +98,16 @@ class EnemyAI : public vq::NetworkBehaviour, public EnemyTarget {
   Player* ClosestLivingPlayer(float& sqrDistance) const;
 
  private:
+  // The animator's parameters by number, resolved once (a name look-up every frame
+  // was a string comparison per parameter per enemy).
+  struct AnimatorIds {
+    int walk = -1, walkSpeed = -1, attack = -1, dead = -1;
+  };
+  // The animator (if any) with its parameters' numbers, resolved for it on first use.
+  vq::Animator* Animator();
+  AnimatorIds ids_;
+  vq::Ref<vq::Animator> idsFor_;
+
   vq::Routine LifeTime();
   vq::Routine Frozen();
   vq::Routine Poison();
