@@ -14,8 +14,10 @@
 //     size and mass: kinematic while farther than 10 units from every vehicle,
 //     a body that meets what it touches nearer, a trigger once dead; its agent with
 //     the game's agent settings on a copy of the host's mesh, re-targeting every
-//     0.25 s of its own with one nearest-polygon query, pushed agents slid along the
-//     mesh, arrival within the stopping distance, the corpse's slide;
+//     0.25 s of its own with one nearest-polygon query, steering carefully (the High
+//     avoidance quality) only within 15 units of a vehicle and Low elsewhere, pushed
+//     agents slid along the mesh, arrival within the stopping distance, the corpse's
+//     slide;
 //   - a bullet for each the host makes, where it made it and flying its way, pushed
 //     and capped every fixed step, ended at its first contact (taken out of the world,
 //     its body kept for the next bullet);
@@ -44,6 +46,9 @@
 #include <vector>
 
 #include "match/FrameSamples.hpp"
+#include "enemies/EnemyAI.hpp"
+#include "enemies/StonesRigidbody.hpp"
+#include "platform/nav/NavAgentDef.hpp"
 #include "platform/nav/NavWorld.hpp"
 #include "scenes/ArenaLayout.hpp"
 #include "scenes/EnemyLayout.hpp"
@@ -188,9 +193,10 @@ class RawMatchWorld {
   enum class Kind : int { Static, Stone, StoneZone, Vehicle, ReviveZone, Enemy, Bullet };
   static constexpr int kMaxSteps = 8;
   static constexpr float kRetargetSeconds = velquor::enemy::kPathFindingRate;
-  static constexpr float kPhysicsRangeSqr = 100.0f;  // EnemyAI::kPhysicsRangeSqr
-  static constexpr float kStoneFixDelay = 3.0f;      // StonesRigidbody::kFixDelay
-  static constexpr float kCorpseSlide = 0.85f;       // EnemyAI::kCorpseSlide
+  static constexpr float kPhysicsRangeSqr = velquor::EnemyAI::kPhysicsRangeSqr;
+  static constexpr float kCarefulSteeringRangeSqr = velquor::EnemyAI::kCarefulSteeringRangeSqr;
+  static constexpr float kStoneFixDelay = velquor::StonesRigidbody::kFixDelay;
+  static constexpr float kCorpseSlide = velquor::EnemyAI::kCorpseSlide;
 
   // Skips pairs that can never report: both sides static or kinematic solids.
   struct PairRule : btOverlapFilterCallback {
@@ -233,6 +239,7 @@ class RawMatchWorld {
     glm::vec3 feet{0.0f};  // where the agent put it
     float retarget = 0.0f;
     bool risen = false, dying = false, dead = false, dynamic = false, gone = false;
+    bool careful = false;  // steering round the others with many tries a frame
     bool hasTarget = false, targetActive = false;
     dtPolyRef targetRef = 0;
     float targetPoint[3] = {0, 0, 0};
@@ -354,12 +361,15 @@ class RawMatchWorld {
     }
     if (dtStatusFailed(query_->init(mesh_.get(), 2048))) return;
     crowd_->init(settings_.maxAgents, settings_.maxAgentRadius, mesh_.get());
-    dtObstacleAvoidanceParams avoid = *crowd_->getObstacleAvoidanceParams(0);
-    avoid.velBias = 0.5f;
-    avoid.adaptiveDivs = 7;
-    avoid.adaptiveRings = 3;
-    avoid.adaptiveDepth = 3;
-    crowd_->setObstacleAvoidanceParams(3, &avoid);
+    // The game's avoidance qualities, Low to High as settings 0 to 3.
+    for (int i = 0; i < 4; ++i) {
+      dtObstacleAvoidanceParams avoid = *crowd_->getObstacleAvoidanceParams(0);
+      avoid.velBias = 0.5f;
+      avoid.adaptiveDivs = vq::kAvoidanceSampling[i].divisions;
+      avoid.adaptiveRings = vq::kAvoidanceSampling[i].rings;
+      avoid.adaptiveDepth = vq::kAvoidanceSampling[i].depth;
+      crowd_->setObstacleAvoidanceParams(i, &avoid);
+    }
     crowd_->getEditableFilter(0)->setIncludeFlags(1);
     crowd_->getEditableFilter(0)->setExcludeFlags(0);
     ready_ = true;
@@ -563,9 +573,16 @@ class RawMatchWorld {
     p.pathOptimizationRange = p.radius * 30.0f;
     p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
                     DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
-    p.obstacleAvoidanceType = 3;
+    p.obstacleAvoidanceType = e.careful ? 3 : 0;  // High near a vehicle, else Low (as the game's)
     p.separationWeight = 2.0f;
     return p;
+  }
+
+  void SetCareful(Enemy& e, bool careful) {
+    if (careful == e.careful) return;
+    e.careful = careful;
+    const dtCrowdAgentParams params = Params(e);
+    crowd_->updateAgentParameters(e.agent, &params);
   }
 
   void Request(Enemy& e, const glm::vec3& to) {
@@ -606,6 +623,7 @@ class RawMatchWorld {
         e.dynamic = false;
         const glm::vec3 vel(agent->vel[0], agent->vel[1], agent->vel[2]);
         Request(e, e.feet + vel * kCorpseSlide);
+        SetCareful(e, false);
       } else if (e.risen && !e.dead) {
         e.retarget += dt;
         if (e.retarget > kRetargetSeconds) {
@@ -629,6 +647,7 @@ class RawMatchWorld {
             }
             Request(e, nearest->target);
           }
+          SetCareful(e, best <= kCarefulSteeringRangeSqr);
         }
       }
       // Go, or hold within the stopping distance.

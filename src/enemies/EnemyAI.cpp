@@ -86,8 +86,10 @@ void EnemyAI::Die() {
   if (vq::Collider* collider = capsuleCollider.get()) collider->SetTrigger(true);
   if (vq::Rigidbody* physicsBody = rb.get()) physicsBody->SetKinematic(true);
   if (vq::GameObject* arrow = Arrow.get()) arrow->SetActive(false);
-  if (vq::NavMeshAgent* agent = ai.get(); agent && agent->isActiveAndEnabled())
+  if (vq::NavMeshAgent* agent = ai.get(); agent && agent->isActiveAndEnabled()) {
     agent->SetDestination(transform().position() + transform().forward() * (kCorpseSlide * velocity));
+    agent->SetAvoidanceQuality(vq::AvoidanceQuality::Low);  // a corpse sliding to a stop
+  }
 
   if (!isServer()) return;
   if (PowerUpDrops* drops = PowerUpDrops::Current().get()) drops->Spawn(transform().position());
@@ -107,7 +109,8 @@ void EnemyAI::Ai() {
     if (currentPathFindingRate > pathFindingRate) {
       currentPathFindingRate = 0.0f;
       float sqrDistance = 0.0f;
-      if (const Player* target = ClosestLivingPlayer(sqrDistance)) {
+      const Player* target = ClosestLivingPlayer(sqrDistance);
+      if (target) {
         destination = target->transform().position();
         // Far from every vehicle the body only follows the agent; near one it meets it.
         if (vq::Rigidbody* physicsBody = rb.get()) physicsBody->SetKinematic(sqrDistance > kPhysicsRangeSqr);
@@ -115,6 +118,8 @@ void EnemyAI::Ai() {
       if (vq::NavMeshAgent* agent = ai.get()) {
         agent->SetDestination(destination);
         agent->SetSpeed(currentDefaultSpeed);
+        agent->SetAvoidanceQuality(sqrDistance > kCarefulSteeringRangeSqr ? vq::AvoidanceQuality::Low
+                                                                          : vq::AvoidanceQuality::High);
       }
     }
   }

@@ -133,6 +133,8 @@ void BuildEnemy(vq::GameObject& root, const SizeSpec& spec) {
   agent.SetAcceleration(enemy::kAgentAcceleration);
   agent.SetAngularSpeed(enemy::kAgentAngularSpeed);
   agent.SetStoppingDistance(enemy::kAgentStoppingDistance);
+  // Rising, it stands where it was put; its chase sets how carefully it steers.
+  agent.SetAvoidanceQuality(vq::AvoidanceQuality::Low);
 
   // The body node rises and sinks; the model under it is animated, its pieces with it.
   vq::GameObject& body = device.CreateObject("Body", &root);

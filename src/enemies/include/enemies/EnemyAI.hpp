@@ -40,6 +40,9 @@ class EnemyAI : public vq::NetworkBehaviour, public EnemyTarget {
   static constexpr float kContactInterval = 0.85f;
   // Farther than this (squared) the body stops being pushed about by what it meets.
   static constexpr float kPhysicsRangeSqr = 100.0f;
+  // Farther than this (squared) from every vehicle, where nobody looks closely, the
+  // agent steers round the others with few tries a frame; nearer, with many.
+  static constexpr float kCarefulSteeringRangeSqr = 225.0f;
   static constexpr float kFrozenSeconds = 2.0f;
   static constexpr float kFrozenSpeedFactor = 0.5f;
   static constexpr float kPoisonSeconds = 3.0f;
