@@ -128,6 +128,7 @@ int LivingEnemiesOn(vq::Device& d) {
 // it alone: valgrind --tool=callgrind --toggle-collect='*StepHost*' bench_match
 // --transport memory (and '*StepRaw*' for the raw world's frames of the same span).
 [[gnu::noinline]] void StepHost(vq::Device& host, float dt, std::vector<double>& allocations) {
+  vqtest::AllocationTrace trace;  // VELQUOR_ALLOC_TRACE=N prints where the first N come from
   const long before = vqtest::AllocationCount();
   host.Step(dt);
   allocations.push_back(static_cast<double>(vqtest::AllocationCount() - before));
@@ -196,6 +197,7 @@ class RawBaseline {
     hostDynamic_ += dynamic;
     rawDynamic_ += world_.dynamicEnemies();
     rawAgents_ += world_.agents();
+    rawFlying_ += world_.bulletsInFlight();
     return {t.physics, t.navigation};
   }
   void Print(const char* who) const {
@@ -204,6 +206,7 @@ class RawBaseline {
     std::printf("%s enemy bodies meeting what they touch mean %.1f (raw world %.1f)\n", who, hostDynamic_ / n,
                 rawDynamic_ / n);
     std::printf("%s raw world enemy agents mean %.1f\n", who, rawAgents_ / n);
+    std::printf("%s raw world bullets in flight mean %.1f\n", who, rawFlying_ / n);
     const double seconds = n / 60.0;
     std::printf("%s bullets made a second %.1f (raw world: ended %.1f)\n", who,
                 static_cast<double>(hostBullets_ - firstBullets_) / seconds,
@@ -214,7 +217,7 @@ class RawBaseline {
   vq::Device& host_;
   RawMatchWorld world_;
   long frames_ = 0;
-  double hostDynamic_ = 0, rawDynamic_ = 0, rawAgents_ = 0;
+  double hostDynamic_ = 0, rawDynamic_ = 0, rawAgents_ = 0, rawFlying_ = 0;
   std::uint64_t newestBullet_ = 0;
   long hostBullets_ = 0, firstBullets_ = 0;
 };

@@ -188,6 +188,11 @@ class RawMatchWorld {
     return n;
   }
   long bulletsEnded() const { return bulletsEnded_; }
+  int bulletsInFlight() const {
+    int n = 0;
+    for (const Bullet& b : bullets_) n += b.flying ? 1 : 0;
+    return n;
+  }
 
  private:
   enum class Kind : int { Static, Stone, StoneZone, Vehicle, ReviveZone, Enemy, Bullet };
@@ -517,6 +522,8 @@ class RawMatchWorld {
       const btCollisionObject* b = m->getBody1();
       const auto ka = static_cast<Kind>(a->getUserIndex()), kb = static_cast<Kind>(b->getUserIndex());
       if (ka == Kind::Bullet || kb == Kind::Bullet) {
+        // A trigger (a dead enemy) is flown through; anything solid ends the bullet.
+        if (!a->hasContactResponse() || !b->hasContactResponse()) continue;
         const btCollisionObject* bullet = ka == Kind::Bullet ? a : b;
         End(*static_cast<Bullet*>(bullet->getUserPointer()));
         continue;
