@@ -265,7 +265,12 @@ SlotId PhysicsWorld::RegisterBody(Rigidbody& rb) {
 
   // Colliders that woke before the body and settled as static now move with it.
   ++m.unregisterDepth;
-  for (Collider* c : rb.gameObject().GetComponentsInChildren<Collider>(false)) {
+  std::vector<Collider*, PoolAllocator<Collider*>> found;
+  rb.gameObject().VisitHierarchy(false, [&](GameObject& o) {
+    o.ForEachComponent<Collider>([&](Collider& c) { found.push_back(&c); });
+    return true;
+  });
+  for (Collider* c : found) {
     if (!c->registered()) continue;
     if (m.colliders[c->slot_.index].body == index) continue;
     if (m.FindBodyFor(*c) != &rb) continue;
@@ -290,7 +295,7 @@ void PhysicsWorld::UnregisterBody(Rigidbody& rb) {
   }
   // Its colliders stay, as static ones (or on a body further up).
   // Handles, not indices: re-registering one may hand a freed slot to another.
-  std::vector<SlotId> attached;
+  std::vector<SlotId, PoolAllocator<SlotId>> attached;
   for (int cs : m.bodies[index].solids) attached.push_back(m.colliders.IdOf(cs));
   for (int cs : m.bodies[index].triggers) attached.push_back(m.colliders.IdOf(cs));
   const Rigidbody* previousLeaving = m.leavingBody;

@@ -48,8 +48,8 @@ struct PhysicsWorldImpl {
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btEmptyShape> empty;
-    std::vector<int> solids;    // collider slots forming the shape, in child order
-    std::vector<int> triggers;  // trigger collider slots moving with the body
+    std::vector<int, PoolAllocator<int>> solids;    // collider slots forming the shape, in child order
+    std::vector<int, PoolAllocator<int>> triggers;  // trigger collider slots moving with the body
     bool usesCompound = false;
     bool inWorld = false;
     int layer = 0;

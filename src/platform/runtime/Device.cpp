@@ -94,7 +94,7 @@ void Device::BeginBuild() { ++buildDepth_; }
 void Device::EndBuild() {
   if (buildDepth_ == 0) return;
   if (--buildDepth_ > 0) return;
-  std::vector<Component*> queue;
+  ComponentQueue queue;
   queue.swap(buildQueue_);
   for (Component* c : queue) c->inBuild_ = false;
   ++callbackDepth_;
@@ -147,7 +147,7 @@ void Device::WakeComponent(Component& c) {
 
 void Device::RunPendingStarts() {
   // Start may create components that also start this frame, so walk by index.
-  std::vector<Component*> waiting;
+  ComponentQueue waiting;
   for (std::size_t i = 0; i < pendingStart_.size(); ++i) {
     Component* c = pendingStart_[i];
     if (c->destroyed() || c->started_) continue;
@@ -195,7 +195,7 @@ void Device::Destroy(Component& component) {
 }
 
 void Device::DestroyTree(GameObject& root) {
-  std::vector<GameObject*> tree;
+  std::vector<GameObject*, PoolAllocator<GameObject*>> tree;
   root.VisitHierarchy(true, [&](GameObject& o) {
     if (!o.freed_) tree.push_back(&o);
     return true;

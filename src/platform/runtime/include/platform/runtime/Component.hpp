@@ -8,6 +8,7 @@
 #include <memory>
 #include <type_traits>
 
+#include "platform/runtime/MemoryPool.hpp"
 #include "platform/runtime/Ref.hpp"
 #include "platform/runtime/Routine.hpp"
 
@@ -21,6 +22,7 @@ class Collider;    // platform/physics
 
 class Component {
  public:
+  VQ_POOLED_ALLOCATION
   // The per-frame callbacks a class overrides; the device's frame visits only the
   // components whose classes override each one.
   enum FrameCallback : std::uint8_t { kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4 };
@@ -85,7 +87,7 @@ class Component {
   void RefreshActive();
 
   GameObject* owner_ = nullptr;
-  std::shared_ptr<Lifetime> life_ = std::make_shared<Lifetime>();
+  std::shared_ptr<Lifetime> life_ = std::allocate_shared<Lifetime>(PoolAllocator<Lifetime>());
   // Places in the device's lists (every component, and one list per frame callback);
   // kNotListed where it is not in one.
   static constexpr std::uint32_t kNotListed = 0xFFFFFFFFu;

@@ -229,8 +229,9 @@ class Device {
   std::vector<Component*> deadComponents_;
   std::vector<GameObject*> livingOwners_;           // kept for the purge
   std::vector<std::unique_ptr<GameObject>> dying_;  // kept for the purge
+  using ComponentQueue = std::vector<Component*, PoolAllocator<Component*>>;
   std::vector<Component*> pendingStart_;
-  std::vector<Component*> buildQueue_;
+  ComponentQueue buildQueue_;
   // The components an activity change wakes, one list per nesting level (waking one
   // can change another object's activity); kept between changes so they allocate
   // nothing once warm.
