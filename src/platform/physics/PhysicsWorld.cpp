@@ -147,7 +147,20 @@ void PhysicsWorldImpl::AddOwnObject(ColliderSlot& slot, int index) {
   world.addCollisionObject(&o, static_cast<int>(LayerBit(slot.layer)), static_cast<int>(owner.masks_[slot.layer]));
 }
 
+bool PhysicsWorldImpl::Simulated(const BodySlot& b) { return !b.solids.empty() || !b.rigidbody->isKinematic(); }
+
+btTransform PhysicsWorldImpl::SimulatedPose(const BodySlot& b, const glm::vec3& p, const glm::quat& q) {
+  return ToBt(p, q) * b.shapeOffset;
+}
+
+void PhysicsWorldImpl::ObjectPose(const BodySlot& b, glm::vec3& p, glm::quat& q) {
+  const btTransform w = b.body->getWorldTransform() * b.shapeOffset.inverse();
+  p = ToGlm(w.getOrigin());
+  q = ToGlm(w.getRotation());
+}
+
 void PhysicsWorldImpl::AddBodyToWorld(BodySlot& slot) {
+  if (!Simulated(slot)) return;
   world.addRigidBody(slot.body.get(), static_cast<int>(LayerBit(slot.layer)),
                      static_cast<int>(owner.masks_[slot.layer]));
   slot.inWorld = true;
@@ -317,16 +330,36 @@ void PhysicsWorld::UnregisterBody(Rigidbody& rb) {
 }
 
 void PhysicsWorld::RefreshBody(Rigidbody& rb) {
-  if (rb.registered()) impl_->ApplyBodySettings(rb.slot_.index);
+  if (!rb.registered()) return;
+  // Freeing or freezing its rotation may change how its shape is carried.
+  const Impl::BodySlot& b = impl_->bodies[rb.slot_.index];
+  const bool offsetShape = !(b.shapeOffset == btTransform::getIdentity());
+  if (offsetShape != impl_->CarriesShapeOffset(rb.slot_.index))
+    impl_->RebuildBodyShape(rb.slot_.index);
+  else
+    impl_->ApplyBodySettings(rb.slot_.index);
+}
+
+bool PhysicsWorldImpl::CarriesShapeOffset(int bodySlot) const {
+  const BodySlot& b = bodies[bodySlot];
+  return b.solids.size() == 1 && !(colliders[b.solids[0]].offset == btTransform::getIdentity()) &&
+         (b.rigidbody->constraints() & kFreezeRotation) == kFreezeRotation;
 }
 
 void PhysicsWorldImpl::RebuildBodyShape(int bodySlot) {
   BodySlot& b = bodies[bodySlot];
   RemoveBodyFromWorld(b);
+  // The object's pose, kept while the shape's placement changes under it.
+  const btTransform objectPose = b.body->getWorldTransform() * b.shapeOffset.inverse();
   btCollisionShape* shape = b.empty.get();
   b.usesCompound = false;
+  b.shapeOffset = btTransform::getIdentity();
   if (b.solids.size() == 1 && colliders[b.solids[0]].offset == btTransform::getIdentity()) {
     shape = colliders[b.solids[0]].shape.get();
+    b.compound.reset();
+  } else if (CarriesShapeOffset(bodySlot)) {
+    shape = colliders[b.solids[0]].shape.get();
+    b.shapeOffset = colliders[b.solids[0]].offset;
     b.compound.reset();
   } else if (!b.solids.empty()) {
     b.compound = std::make_unique<btCompoundShape>(false, static_cast<int>(b.solids.size()));
@@ -340,6 +373,8 @@ void PhysicsWorldImpl::RebuildBodyShape(int bodySlot) {
     b.compound.reset();
   }
   b.body->setCollisionShape(shape);
+  b.body->setWorldTransform(objectPose * b.shapeOffset);
+  b.body->setInterpolationWorldTransform(b.body->getWorldTransform());
   if (!b.solids.empty()) {
     const Collider& first = *colliders[b.solids[0]].collider;
     b.body->setFriction(first.friction());
@@ -457,14 +492,22 @@ void PhysicsWorldImpl::PreStep(float step) {
     const glm::quat q = t.rotation();
     btRigidBody& body = *b.body;
     if (rb.isKinematic()) {
-      // Bullet derives the kinematic velocity from this move, so it pushes properly.
-      body.setWorldTransform(ToBt(p, q));
+      // Bullet derives the kinematic velocity from this move, so it pushes properly;
+      // a body left out of the world (it has nothing solid) gets it here.
+      const btTransform to = SimulatedPose(b, p, q);
+      if (!b.inWorld) {
+        btVector3 linear, angular;
+        btTransformUtil::calculateVelocity(body.getWorldTransform(), to, step, linear, angular);
+        body.setLinearVelocity(linear);
+        body.setAngularVelocity(angular);
+      }
+      body.setWorldTransform(to);
       b.lastPosition = p;
       b.lastRotation = q;
       continue;
     }
     if (p != b.lastPosition || q != b.lastRotation) {
-      const btTransform moved = ToBt(p, q);
+      const btTransform moved = SimulatedPose(b, p, q);
       body.setWorldTransform(moved);
       body.setInterpolationWorldTransform(moved);
       b.lastPosition = p;
@@ -499,8 +542,10 @@ void PhysicsWorldImpl::PostStep() {
   bodies.ForEach([](int, BodySlot& b) {
     if (b.rigidbody->isKinematic()) return;
     Transform& t = b.rigidbody->transform();
-    const btTransform& w = b.body->getWorldTransform();
-    t.SetPositionAndRotation(ToGlm(w.getOrigin()), ToGlm(w.getRotation()));
+    glm::vec3 p;
+    glm::quat q;
+    ObjectPose(b, p, q);
+    t.SetPositionAndRotation(p, q);
     b.lastPosition = t.position();
     b.lastRotation = t.rotation();
   });

@@ -117,12 +117,24 @@ void Rigidbody::AddForce(const glm::vec3& force, ForceMode mode) {
 }
 
 glm::vec3 Rigidbody::position() const {
-  if (btRigidBody* b = BodyOf(world(), slot_)) return ToGlm(b->getWorldTransform().getOrigin());
+  PhysicsWorld* w = world();
+  if (const PhysicsWorldImpl::BodySlot* b = w ? PhysicsWorldImpl::Of(*w).bodies.Find(slot_) : nullptr) {
+    glm::vec3 p;
+    glm::quat q;
+    PhysicsWorldImpl::ObjectPose(*b, p, q);
+    return p;
+  }
   return transform().position();
 }
 
 glm::quat Rigidbody::rotation() const {
-  if (btRigidBody* b = BodyOf(world(), slot_)) return ToGlm(b->getWorldTransform().getRotation());
+  PhysicsWorld* w = world();
+  if (const PhysicsWorldImpl::BodySlot* b = w ? PhysicsWorldImpl::Of(*w).bodies.Find(slot_) : nullptr) {
+    glm::vec3 p;
+    glm::quat q;
+    PhysicsWorldImpl::ObjectPose(*b, p, q);
+    return q;
+  }
   return transform().rotation();
 }
 
