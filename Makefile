@@ -1,6 +1,7 @@
 # make play   - install what is missing, build the release tree and run the game
 # make test   - install what is missing, build the sanitizer tree and run every test
-# make fuzz   - build the fuzz targets with clang's libFuzzer
+# make test-release - the same in the release tree
+# make fuzz   - build the fuzz targets with clang's libFuzzer and run each over its seeds
 # make bench  - build and run the benchmarks (release tree)
 # make format - lay out every C++ file as .clang-format says; make check-format only checks
 # make bot-waves - build the release tree and print the wave bot teams of 1, 2 and 4 reach (20 seeded matches each)
@@ -13,10 +14,16 @@
 JOBS ?= $(shell nproc)
 NETJAIL ?= $(abspath ../shared/netjail)
 PLAY_ARGS ?=
-# Tests run inside the loopback-only network jail (when it is there) with a virtual display.
-TEST_WRAPPER ?= $(if $(wildcard $(NETJAIL)),sh scripts/jailed-display.sh $(NETJAIL),xvfb-run -a -s "-screen 0 1280x720x24")
+# Tests, benchmarks and fuzzing run inside the loopback-only network jail; without it
+# they refuse to start, unless UNJAILED=1 says to run them on this machine's network.
+UNJAILED ?=
+NO_JAIL = $(NETJAIL) is missing: tests run only inside the network jail (UNJAILED=1 runs them without it)
+JAIL = $(if $(wildcard $(NETJAIL)),sh $(NETJAIL),$(if $(filter 1,$(UNJAILED)),,$(error $(NO_JAIL))))
+# The tests, in the jail, with a virtual display.
+XVFB = xvfb-run -a -s "-screen 0 1280x720x24"
+TEST_WRAPPER ?= $(if $(wildcard $(NETJAIL)),sh scripts/jailed-display.sh $(NETJAIL),$(if $(filter 1,$(UNJAILED)),$(XVFB),$(error $(NO_JAIL))))
 
-.PHONY: deps play test layout-check build-release build-debug fuzz fuzz-smoke fuzz-long fuzz-seeds crash-store soak bench bot-waves format \
+.PHONY: deps play test test-release layout-check build-release build-debug fuzz fuzz-smoke fuzz-long fuzz-seeds crash-store soak bench bot-waves format \
 	check-format abuse clean
 
 deps:
@@ -36,21 +43,26 @@ play: build-release
 test: build-debug
 	$(TEST_WRAPPER) ctest --test-dir build/debug --output-on-failure -j $(JOBS) $(CTEST_ARGS)
 
+test-release: build-release
+	$(TEST_WRAPPER) ctest --test-dir build/release --output-on-failure -j $(JOBS) $(CTEST_ARGS)
+
 # The layout check in the sanitizer tree (no window needed; it measures text with the
 # game's font). LAYOUT_ARGS=--report-only lists the findings without failing.
-LAYOUT_ARGS ?= --report-only
+LAYOUT_ARGS ?=
 layout-check: deps
 	cmake --preset debug >/dev/null
 	cmake --build --preset debug -j $(JOBS) --target layout_check
 	XDG_DATA_HOME=$(CURDIR)/build/debug/test-data LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
-	  $(if $(wildcard $(NETJAIL)),sh $(NETJAIL)) build/debug/tests/layout_check $(LAYOUT_ARGS)
+	  $(JAIL) build/debug/tests/layout_check $(LAYOUT_ARGS)
 
+# Fuzzing runs inside the network jail too: the game targets build whole matches.
+FUZZ_JAIL ?= $(JAIL)
+
+# The fuzz tree builds the fuzz targets and the libraries under them, no test programs.
 fuzz: deps
 	cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz -j $(JOBS)
-
-# Fuzzing runs inside the network jail too: the game targets build whole matches.
-FUZZ_JAIL ?= $(if $(wildcard $(NETJAIL)),sh $(NETJAIL),)
+	FUZZ_RUNS=0 $(FUZZ_JAIL) sh scripts/fuzz-smoke.sh
 
 fuzz-smoke: deps
 	FUZZ_SECONDS=$(or $(FUZZ_SECONDS),25) $(FUZZ_JAIL) sh scripts/fuzz-smoke.sh
@@ -59,6 +71,7 @@ fuzz-long: deps
 	FUZZ_SECONDS=$(or $(FUZZ_SECONDS),600) $(FUZZ_JAIL) sh scripts/fuzz-smoke.sh
 
 fuzz-seeds: build-debug
+	$(if $(wildcard $(NETJAIL)),,$(error $(NO_JAIL)))
 	NETJAIL=$(NETJAIL) sh scripts/write-fuzz-seeds.sh
 
 # A headless match of a host and two clients over ENet behind a lossy relay.
@@ -75,7 +88,7 @@ bench: build-release
 	$(TEST_WRAPPER) sh scripts/bench.sh
 
 bot-waves: build-release
-	$(if $(wildcard $(NETJAIL)),sh $(NETJAIL)) build/release/bench/bot_waves
+	$(JAIL) build/release/bench/bot_waves
 
 format: deps
 	sh scripts/check-format.sh --apply

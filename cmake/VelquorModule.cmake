@@ -10,8 +10,16 @@
 set(VELQUOR_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wno-missing-field-initializers -Werror
     $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
 
+# Records what a module declares, for the dependency check.
+function(velquor_declare_module NAME DIR)
+  set_property(GLOBAL APPEND PROPERTY VELQUOR_MODULES ${NAME})
+  set_property(GLOBAL PROPERTY VELQUOR_MODULE_DIR_${NAME} ${DIR})
+  set_property(GLOBAL PROPERTY VELQUOR_MODULE_DEPS_${NAME} ${ARGN})
+endfunction()
+
 function(velquor_module NAME DIR)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  velquor_declare_module(${NAME} ${DIR} ${ARG_DEPS})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${DIR}/*.cpp)
   if(sources)
     add_library(${NAME} STATIC ${sources})
@@ -45,9 +53,56 @@ function(velquor_link_checks)
   endforeach()
 endfunction()
 
+# The dependency check (cmake/DependencyCheck.cmake): every module declares exactly
+# the modules whose headers it includes. Part of every build: the build stops when a
+# declaration and the includes differ. BUNDLES are targets that only gather modules
+# (for tests and tools), which a module never declares.
+function(velquor_dependency_check)
+  cmake_parse_arguments(ARG "" "" "BUNDLES" ${ARGN})
+  get_property(modules GLOBAL PROPERTY VELQUOR_MODULES)
+  set(manifest ${CMAKE_BINARY_DIR}/dependency_check_manifest.cmake)
+  set(text "set(DEPCHECK_SOURCE_DIR \"${CMAKE_SOURCE_DIR}\")\n")
+  string(APPEND text "set(DEPCHECK_DECLARED_IN \"src/CMakeLists.txt\")\n")
+  string(APPEND text "set(DEPCHECK_MODULES ${modules})\n")
+  string(APPEND text "set(DEPCHECK_BUNDLES ${ARG_BUNDLES})\n")
+  set(inputs "")
+  foreach(module ${modules})
+    get_property(dir GLOBAL PROPERTY VELQUOR_MODULE_DIR_${module})
+    get_property(deps GLOBAL PROPERTY VELQUOR_MODULE_DEPS_${module})
+    string(APPEND text "set(DEPCHECK_DIR_${module} ${dir})\n")
+    string(APPEND text "set(DEPCHECK_DEPS_${module} ${deps})\n")
+    file(GLOB_RECURSE files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/src/${dir}/*.hpp)
+    list(APPEND inputs ${files})
+  endforeach()
+  file(CONFIGURE OUTPUT ${manifest} CONTENT "${text}" @ONLY)
+  set(stamp ${CMAKE_BINARY_DIR}/dependency_check.stamp)
+  add_custom_command(
+    OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DMANIFEST=${manifest} -P ${CMAKE_SOURCE_DIR}/cmake/DependencyCheck.cmake
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${manifest} ${CMAKE_SOURCE_DIR}/cmake/DependencyCheck.cmake ${inputs}
+    COMMENT "Checking that each module declares exactly the modules it includes"
+    VERBATIM)
+  add_custom_target(dependency_check ALL DEPENDS ${stamp})
+  # Checked before any module compiles, so an undeclared include is reported as such
+  # rather than as a header the compiler cannot find.
+  foreach(module ${modules})
+    get_target_property(type ${module} TYPE)
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      add_dependencies(${module} dependency_check)
+    endif()
+  endforeach()
+endfunction()
+
 # One test program per test folder, each case registered with ctest.
 # What every test process runs with (test programs and the end-to-end scripts).
+# The sanitizers leave __tls_get_addr alone: tracking the dynamic TLS of the libraries
+# loaded at run time (the GL driver) let the leak check at exit scan a bogus range of
+# it in some runs of the window tests and crash ("Tracer caught signal 11" in
+# ScanRangeForPointers). Our own code is linked in, its thread-locals in static TLS,
+# which the check still scans.
 set(VELQUOR_TEST_ENVIRONMENT
+    "ASAN_OPTIONS=intercept_tls_get_addr=0"
     "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp"
     "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data"
     "MESA_SHADER_CACHE_DISABLE=true")

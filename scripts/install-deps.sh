@@ -5,8 +5,8 @@ set -e
 PACKAGES="build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev \
   libglm-dev libspdlog-dev libfmt-dev libgtest-dev libgmock-dev libbenchmark-dev \
   libbullet-dev librecast-dev libenet-dev libsdl2-dev libsdl2-ttf-dev libepoxy-dev \
-  libsqlite3-dev nlohmann-json3-dev fonts-dejavu-core zlib1g-dev \
-  xvfb xauth libgl1-mesa-dri iproute2 util-linux"
+  libsqlite3-dev nlohmann-json3-dev fonts-dejavu-core zlib1g-dev libpng-dev \
+  xvfb xauth xdotool libgl1-mesa-dri iproute2 util-linux"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

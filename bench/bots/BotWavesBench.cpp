@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/BotMatch.hpp"
+#include "BenchHelp.hpp"
 
 namespace {
 
@@ -22,7 +23,17 @@ int EnvInt(const char* name, int fallback) {
 
 }  // namespace
 
-int main() {
+// What --help prints.
+constexpr const char* kHelp =
+    "usage: bot_waves\n"
+    "Plays seeded matches of 1, 2 and 4 bot players on the game's own difficulty table,\n"
+    "each until every vehicle is down or a time limit of game time, and prints the median,\n"
+    "lowest and highest wave reached per team size.\n"
+    "Environment: BOT_WAVES_MATCHES (matches per team, default 20), BOT_WAVES_MINUTES\n"
+    "(game time per match, default 10).\n";
+
+int main(int argc, char** argv) {
+  if (vqbench::AnswersHelp(argc, argv, kHelp)) return 0;
   const int matches = EnvInt("BOT_WAVES_MATCHES", 20);
   const int minutes = EnvInt("BOT_WAVES_MINUTES", 10);
   const long maxFrames = 60L * 60 * minutes;

@@ -11,6 +11,7 @@
 
 #include "platform/render/GameControllers.hpp"
 #include "support/VirtualGamepad.hpp"
+#include "BenchHelp.hpp"
 
 namespace {
 
@@ -70,7 +71,14 @@ void Measure(int padCount) {
 
 }  // namespace
 
-int main() {
+// What --help prints.
+constexpr const char* kHelp =
+    "usage: bench_controllers\n"
+    "Reads 1 and 4 virtual game controllers once a frame and prints GameControllers::Read()\n"
+    "per frame beside the raw SDL calls for the same sticks, trigger and buttons.\n";
+
+int main(int argc, char** argv) {
+  if (vqbench::AnswersHelp(argc, argv, kHelp)) return 0;
   if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) {
     std::printf("no joystick support: %s\n", SDL_GetError());
     return 0;

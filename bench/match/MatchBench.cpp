@@ -51,6 +51,7 @@
 #include "match/MatchHold.hpp"
 #include "match/ProcessMemory.hpp"
 #include "match/RawMatchWorld.hpp"
+#include "platform/device/ProcessFolder.hpp"
 #include "platform/net/EnetTransport.hpp"
 #include "platform/net/NetworkManager.hpp"
 #include "scenes/GameScene.hpp"
@@ -695,6 +696,7 @@ EnetResult RunOverEnet(const Options& o) {
     close(pipeEnds[0]);
     const int code = RunEnetHost(o, port, pipeEnds[1], processStart);
     std::fflush(stdout);
+    vq::ProcessFolder::RemoveOwn();  // _exit runs no exit handlers
     _exit(code);
   }
   close(pipeEnds[1]);
@@ -722,9 +724,9 @@ EnetResult RunOverEnet(const Options& o) {
 // median of five runs (none when it did not run). The exit is counted too, so the
 // figure is at least the start to the first game frame.
 std::optional<double> ProgramStart() {
-  char folder[] = "/tmp/velquor-bench-start-XXXXXX";
-  if (!mkdtemp(folder)) return std::nullopt;
-  const std::string data = std::string(folder) + "/data", cloud = std::string(folder) + "/cloud";
+  const std::string folder = vq::ProcessFolder::Fresh("velquor-bench", "start").string();
+  if (folder.empty()) return std::nullopt;
+  const std::string data = folder + "/data", cloud = folder + "/cloud";
   const std::string port = std::to_string(20000 + ::getpid() % 20000 + 1);
   std::vector<double> runs;
   std::fflush(stdout);  // not written twice by the children
@@ -734,7 +736,7 @@ std::optional<double> ProgramStart() {
     if (child < 0) break;
     if (child == 0) {
       if (std::freopen("/dev/null", "w", stdout) == nullptr) _exit(127);
-      setenv("XDG_DATA_HOME", folder, 1);
+      setenv("XDG_DATA_HOME", folder.c_str(), 1);
       execl(VELQUOR_BINARY, VELQUOR_BINARY, "--headless", "--host", "1", "--frames", "2", "--port", port.c_str(),
             "--data-dir", data.c_str(), "--cloud-dir", cloud.c_str(), static_cast<char*>(nullptr));
       _exit(127);

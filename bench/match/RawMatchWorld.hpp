@@ -19,8 +19,9 @@
 //     agents slid along the mesh, arrival within the stopping distance, the corpse's
 //     slide;
 //   - a bullet for each the host makes, where it made it and flying its way, pushed
-//     and capped every fixed step, ended at its first contact (taken out of the world,
-//     its body kept for the next bullet);
+//     and capped every fixed step, ended at its first solid contact, past its
+//     lifespan or out of the arena's box (taken out of the world, its body kept for
+//     the next bullet);
 //   - the game's collision layers, and the same pair rule (pairs that cannot report
 //     anything never reach the narrow phase).
 // Frame() returns the seconds spent in physics (control code, steps, poses read back,
@@ -253,6 +254,7 @@ class RawMatchWorld {
   struct Bullet {
     std::unique_ptr<btRigidBody> body;
     glm::vec3 direction{0.0f};
+    float flightTime = 0.0f;
     bool flying = false;
   };
 
@@ -318,27 +320,20 @@ class RawMatchWorld {
 
   void BuildArena() {
     namespace arena = velquor::arena;
-    const float outer = arena::kHalfSize + arena::kWallThickness;
-    const float wallOffset = arena::kHalfSize + arena::kWallThickness * 0.5f;
-    auto box = [&](const glm::vec3& size, const glm::vec3& at, int layer, float friction) {
-      shapes_.push_back(std::make_unique<btBoxShape>(Bt(size * 0.5f)));
-      const glm::vec3 half = size * 0.5f;
+    // The game's own colliders: each piece's place plus its collider's centre and size.
+    auto box = [&](const vq::BoxColliderDef& def, const glm::vec3& piece, int layer) {
+      shapes_.push_back(std::make_unique<btBoxShape>(Bt(def.size * 0.5f)));
+      const glm::vec3 half = def.size * 0.5f;
       shapes_.back()->setMargin(std::min(0.04f, std::min(half.x, std::min(half.y, half.z)) * 0.5f));
-      btRigidBody* b = AddBody(shapes_.back().get(), at, 0.0f, layer, Kind::Static);
-      b->setFriction(friction);
+      btRigidBody* b = AddBody(shapes_.back().get(), piece + def.center, 0.0f, layer, Kind::Static);
+      b->setFriction(def.friction);
       b->forceActivationState(ISLAND_SLEEPING);
     };
-    box(arena::kGroundCollider.size, {0, -arena::kGroundThickness * 0.5f, 0}, arena::kLayerGround,
-        arena::kGroundCollider.friction);
-    const glm::vec3 ns(outer * 2.0f, arena::kWallHeight, arena::kWallThickness);
-    const glm::vec3 ew(arena::kWallThickness, arena::kWallHeight, outer * 2.0f);
-    const float wallY = arena::kWallHeight * 0.5f;
-    box(ns, {0, wallY, wallOffset}, arena::kLayerWall, 0.6f);
-    box(ns, {0, wallY, -wallOffset}, arena::kLayerWall, 0.6f);
-    box(ew, {wallOffset, wallY, 0}, arena::kLayerWall, 0.6f);
-    box(ew, {-wallOffset, wallY, 0}, arena::kLayerWall, 0.6f);
+    box(arena::kGroundCollider, {0.0f, -arena::kGroundThickness * 0.5f, 0.0f}, arena::kLayerGround);
+    for (const arena::WallSpec& wall : arena::kWalls)
+      box(arena::WallCollider(wall), arena::WallLookPosition(wall), arena::kLayerWall);
     for (const auto& b : arena::kBuildings)
-      box(b.size, b.center + glm::vec3(0, b.size.y * 0.5f, 0), arena::kLayerBuilding, 0.6f);
+      box(arena::BuildingCollider(b), b.center + glm::vec3(0, b.size.y * 0.5f, 0), arena::kLayerBuilding);
     shapes_.push_back(std::make_unique<btSphereShape>(arena::kStoneRadius));
     btCollisionShape* stoneShape = shapes_.back().get();
     for (const glm::vec3& s : arena::kStonePositions) {
@@ -439,6 +434,7 @@ class RawMatchWorld {
       slot->body->setUserIndex2(1);
     }
     slot->direction = made.direction;
+    slot->flightTime = 0.0f;
     slot->body->setWorldTransform(btTransform(btQuaternion::getIdentity(), Bt(made.position)));
     slot->body->setInterpolationWorldTransform(slot->body->getWorldTransform());
     slot->body->setLinearVelocity(btVector3(0, 0, 0));
@@ -483,6 +479,15 @@ class RawMatchWorld {
     for (Bullet& bullet : bullets_) {
       if (!bullet.flying) continue;
       btRigidBody& b = *bullet.body;
+      // Past its lifespan or out of the arena's box, a bullet ends without a hit.
+      bullet.flightTime += step;
+      if (bullet.flightTime > velquor::gun::kBulletLifetime ||
+          !velquor::arena::kArenaBox.Contains(Glm(b.getWorldTransform().getOrigin()))) {
+        world_.removeRigidBody(&b);
+        bullet.flying = false;
+        ++bulletsEnded_;
+        continue;
+      }
       b.applyCentralImpulse(Bt(bullet.direction * velquor::Bullet::kPush * step));
       const glm::vec3 vel = Glm(b.getLinearVelocity());
       const float len = glm::length(vel);

@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <deque>
 #include <fstream>
 #include <functional>
@@ -50,6 +51,7 @@
 #include "scenes/GameScene.hpp"
 #include "vehicle/Joystick.hpp"
 #include "vehicle/JoystickInstance.hpp"
+#include "BenchHelp.hpp"
 
 extern char** environ;
 
@@ -601,7 +603,17 @@ void LossyLink(Run& run, double seconds) {
 
 }  // namespace
 
+// What --help prints.
+constexpr const char* kHelp =
+    "usage: abuse_net path/to/velquor [--lossy-seconds N]\n"
+    "Hostile traffic against the built host (velquor --headless --host 4) on 127.0.0.x: how\n"
+    "long a player takes to join under a connect flood, whether a player survives garbage\n"
+    "floods of rising rate, the host's warning lines per second under malformed messages,\n"
+    "and disconnects behind a lossy, slow link. Environment: ABUSE_LOSSY_SECONDS (default\n"
+    "60). Run it inside the network jail (make abuse).\n";
+
 int main(int argc, char** argv) {
+  if (vqbench::AnswersHelp(argc, argv, kHelp)) return 0;
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s path/to/velquor [--lossy-seconds N]\n", argv[0]);
     return 2;
@@ -613,10 +625,11 @@ int main(int argc, char** argv) {
   lossySeconds = std::clamp(lossySeconds, 1.0, 900.0);
   signal(SIGPIPE, SIG_IGN);
   if (enet_initialize() != 0) return 1;
-  char dir[] = "/tmp/velquor-abuse-XXXXXX";
-  if (!mkdtemp(dir)) return 1;
+  // Kept after the run for its logs, in the system's temporary folder (TMPDIR).
+  std::string dir = (std::filesystem::temp_directory_path() / "velquor-abuse-XXXXXX").string();
+  if (!mkdtemp(dir.data())) return 1;
   Run run{argv[1], static_cast<std::uint16_t>(21000 + getpid() % 20000), dir};
-  std::printf("host under test: %s (logs in %s)\n", argv[1], dir);
+  std::printf("host under test: %s (logs in %s)\n", argv[1], dir.c_str());
   std::fflush(stdout);
   JoinDuringHalfOpenFlood(run, 2);
   JoinDuringHalfOpenFlood(run, 3);

@@ -21,6 +21,7 @@
 #include "platform/net/NetworkIdentity.hpp"
 #include "platform/net/NetworkManager.hpp"
 #include "platform/runtime/Device.hpp"
+#include "BenchHelp.hpp"
 
 namespace {
 
@@ -49,8 +50,8 @@ class BenchDriver : public NetworkBehaviour {
  public:
   std::string_view networkClassName() const override { return "BenchDriver"; }
   SyncVar<glm::vec2> syncInput{*this, 0, "syncInput"};
-  void Body(glm::vec2 v) { syncInput.Set(v); }
-  Command<&BenchDriver::Body> CmdSyncInput{*this, "CmdSyncInput"};
+  void OnCmdSyncInput(glm::vec2 v) { syncInput.Set(v); }
+  VQ_COMMAND(BenchDriver, CmdSyncInput);
 };
 
 constexpr float kFrame = 1.0f / 60.0f;
@@ -231,7 +232,7 @@ void CommandFigures() {
   const double viaNetwork = rate([&] { hostNet.ReceiveOnServer(remote, packet.bytes()); }, kPerPacket);
   const double direct = rate(
       [&] {
-        for (int i = 0; i < kPerPacket; ++i) driver->Body({static_cast<float>(i), 1.0f});
+        for (int i = 0; i < kPerPacket; ++i) driver->OnCmdSyncInput({static_cast<float>(i), 1.0f});
       },
       kPerPacket);
   std::printf("commands: host applies %.0f CmdSyncInput/s from the wire; direct body calls %.0f/s; ratio %.2f\n",
@@ -240,7 +241,16 @@ void CommandFigures() {
 
 }  // namespace
 
-int main() {
+// What --help prints.
+constexpr const char* kHelp =
+    "usage: bench_net\n"
+    "Replicated objects changing every frame, sent to 3 clients: bytes per client per second\n"
+    "on the wire and for the bare behaviour blocks, and their ratio, in memory and over ENet\n"
+    "on loopback (in real time); then commands decoded and applied per second on the host\n"
+    "against calling their bodies directly. Run it inside the network jail.\n";
+
+int main(int argc, char** argv) {
+  if (vqbench::AnswersHelp(argc, argv, kHelp)) return 0;
   Log::SetEchoDefault(true, false);
   ReplicationFigures();
   CommandFigures();

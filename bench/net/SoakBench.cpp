@@ -44,6 +44,7 @@
 #include "platform/store/PreferencesStore.hpp"
 #include "scenes/Discovery.hpp"
 #include "scenes/GameScene.hpp"
+#include "BenchHelp.hpp"
 
 namespace {
 
@@ -131,7 +132,18 @@ int Desyncs(vq::Device& host, vq::Device& client, std::string& names) {
 
 }  // namespace
 
-int main() {
+// What --help prints.
+constexpr const char* kHelp =
+    "usage: soak_net\n"
+    "A host and two clients of the real game over ENet on loopback, the clients behind a\n"
+    "lossy relay (20 % loss, 100 ms delay, reordering, duplicates), then 10 s of a clean\n"
+    "link. Prints the messages each side sent and received, the objects whose copies differ\n"
+    "from the host's once the faults clear, and the resident memory at start and end.\n"
+    "Environment: SOAK_SECONDS (the lossy part, default 60). Run it inside the network jail\n"
+    "(make soak MINUTES=N).\n";
+
+int main(int argc, char** argv) {
+  if (vqbench::AnswersHelp(argc, argv, kHelp)) return 0;
   const char* env = std::getenv("SOAK_SECONDS");
   const double seconds = env ? std::atof(env) : 60.0;
   const std::uint16_t hostPort = 27920, relayPort = 27921;

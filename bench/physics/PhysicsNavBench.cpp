@@ -24,6 +24,7 @@
 #include "platform/runtime/Device.hpp"
 #include "scenes/Arena.hpp"
 #include "scenes/ArenaLayout.hpp"
+#include "BenchHelp.hpp"
 
 namespace {
 
@@ -176,7 +177,16 @@ int Flag(int argc, char** argv, const char* name, int fallback) {
 
 }  // namespace
 
+// What --help prints.
+constexpr const char* kHelp =
+    "usage: bench_physics_nav [ENEMIES] [--vehicles N] [--enemies N] [--bullets N] [--samples N]\n"
+    "The physics and path-finding cost of a busy match in the arena: time per fixed step of\n"
+    "our physics wrapper against raw Bullet, and time per frame of our agents against raw\n"
+    "DetourCrowd, on the same world; prints the medians and the ratios (ours / raw).\n"
+    "Defaults: 4 vehicles, 100 enemies, 300 bullets, 400 samples.\n";
+
 int main(int argc, char** argv) {
+  if (vqbench::AnswersHelp(argc, argv, kHelp)) return 0;
   if (argc == 2 && argv[1][0] != '-') counts.enemies = std::max(1, std::atoi(argv[1]));
   counts.vehicles = std::max(1, Flag(argc, argv, "--vehicles", counts.vehicles));
   counts.enemies = Flag(argc, argv, "--enemies", counts.enemies);

@@ -81,21 +81,17 @@ class RawPhysicsArena {
         world_(&dispatcher_, &broadphase_, &solver_, &configuration_),
         bulletDirs_(layout.bulletDirs) {
     world_.setGravity(btVector3(0, -9.81f, 0));
-    // The arena's static boxes, as BuildArena lays them out.
-    const float outer = arena::kHalfSize + arena::kWallThickness;
-    const float wallOffset = arena::kHalfSize + arena::kWallThickness * 0.5f;
+    // The arena's static boxes, as BuildArena lays them out (the colliders, which
+    // reach past the looks).
     const int all = -1;
-    Add(new btBoxShape(btVector3(outer, arena::kGroundThickness * 0.5f, outer)),
-        {0, -arena::kGroundThickness * 0.5f, 0}, 0, 1, all);
-    const glm::vec3 ns(outer, arena::kWallHeight * 0.5f, arena::kWallThickness * 0.5f);
-    const glm::vec3 ew(arena::kWallThickness * 0.5f, arena::kWallHeight * 0.5f, outer);
-    Add(new btBoxShape(btVector3(ns.x, ns.y, ns.z)), {0, arena::kWallHeight * 0.5f, wallOffset}, 0, 1, all);
-    Add(new btBoxShape(btVector3(ns.x, ns.y, ns.z)), {0, arena::kWallHeight * 0.5f, -wallOffset}, 0, 1, all);
-    Add(new btBoxShape(btVector3(ew.x, ew.y, ew.z)), {wallOffset, arena::kWallHeight * 0.5f, 0}, 0, 1, all);
-    Add(new btBoxShape(btVector3(ew.x, ew.y, ew.z)), {-wallOffset, arena::kWallHeight * 0.5f, 0}, 0, 1, all);
+    auto addBox = [&](const vq::BoxColliderDef& box, const glm::vec3& objectPosition) {
+      Add(new btBoxShape(btVector3(box.size.x * 0.5f, box.size.y * 0.5f, box.size.z * 0.5f)),
+          objectPosition + box.center, 0, 1, all);
+    };
+    addBox(arena::kGroundCollider, {0, -arena::kGroundThickness * 0.5f, 0});
+    for (const auto& w : arena::kWalls) addBox(arena::WallCollider(w), arena::WallLookPosition(w));
     for (const auto& b : arena::kBuildings)
-      Add(new btBoxShape(btVector3(b.size.x * 0.5f, b.size.y * 0.5f, b.size.z * 0.5f)),
-          b.center + glm::vec3(0, b.size.y * 0.5f, 0), 0, 1, all);
+      addBox(arena::BuildingCollider(b), b.center + glm::vec3(0, b.size.y * 0.5f, 0));
     for (const auto& s : arena::kStonePositions) {
       btRigidBody* stone =
           Add(new btSphereShape(arena::kStoneRadius), s + glm::vec3(0, arena::kStoneRadius, 0), 0, 1, all);

@@ -16,6 +16,7 @@
 #include "powerups/PowerUpSpawner.hpp"
 #include "powerups/PowerUpsHandler.hpp"
 #include "support/GameTestbed.hpp"
+#include "BenchHelp.hpp"
 
 namespace {
 
@@ -72,7 +73,15 @@ std::vector<double> HostFrames(vqtest::NetTestbed& bed, int frames) {
 
 }  // namespace
 
-int main() {
+// What --help prints.
+constexpr const char* kHelp =
+    "usage: bench_powerups\n"
+    "A drop's cost through the flat ticket list beside a scan of cumulative weights, and the\n"
+    "host's frame while a kill bomb goes through 100 enemies beside the same match with no\n"
+    "bomb.\n";
+
+int main(int argc, char** argv) {
+  if (vqbench::AnswersHelp(argc, argv, kHelp)) return 0;
   vq::Log::SetEchoDefault(false, false);
   vqtest::NetTestbed bed{vqtest::GameTestbedOptions(kClients)};
   vqtest::SetCapacity(bed, kClients + 1);

@@ -23,12 +23,14 @@
 #include "WindowedRunner.hpp"
 #include "core/PlayerList.hpp"
 #include "lobby/Menu.hpp"
+#include "platform/device/ProcessFolder.hpp"
 #include "platform/net/EnetTransport.hpp"
 #include "platform/net/NetworkManager.hpp"
 #include "platform/render/Renderer.hpp"
 #include "platform/render/Window.hpp"
 #include "scenes/GameScene.hpp"
 #include "support/GameTestbed.hpp"
+#include "BenchHelp.hpp"
 
 namespace {
 
@@ -173,7 +175,15 @@ std::optional<Figures> OverLoopback(int seats, const std::filesystem::path& data
 
 }  // namespace
 
-int main() {
+// What --help prints.
+constexpr const char* kHelp =
+    "usage: bench_split_screen\n"
+    "One window, one seat against four (needs a display; make bench runs it under Xvfb): the\n"
+    "median frame split into simulating every seat and drawing all the views, with the seats\n"
+    "joined in memory and over ENet on 127.0.0.1, and the ratio of four seats' frame to one.\n";
+
+int main(int argc, char** argv) {
+  if (vqbench::AnswersHelp(argc, argv, kHelp)) return 0;
   vq::Log::SetEchoDefault(false, false);
   const std::optional<Figures> one = InMemory(1);
   if (!one) {
@@ -188,8 +198,7 @@ int main() {
   if (fourDark) Print("4 seats, in-memory, no shadow pass", *fourDark);
   if (fourInMemory && fourDark)
     std::printf("the shared shadow pass: %.2f ms of the 4-seat frame's drawing\n", fourInMemory->draw - fourDark->draw);
-  const std::filesystem::path data =
-      std::filesystem::temp_directory_path() / ("velquor-split-bench-" + std::to_string(::getpid()));
+  const std::filesystem::path data = vq::ProcessFolder::Fresh("velquor-bench", "split");
   const std::optional<Figures> fourLoopback = OverLoopback(4, data);
   std::error_code ec;
   std::filesystem::remove_all(data, ec);

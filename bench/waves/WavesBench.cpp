@@ -11,6 +11,7 @@
 #include "enemies/EnemySpawner.hpp"
 #include "platform/net/NetworkManager.hpp"
 #include "support/GameTestbed.hpp"
+#include "BenchHelp.hpp"
 
 namespace {
 
@@ -28,7 +29,15 @@ double Median(std::vector<double> v) {
 
 }  // namespace
 
-int main() {
+// What --help prints.
+constexpr const char* kHelp =
+    "usage: bench_waves\n"
+    "A full wave of 100 enemies chasing four vehicles (a host and three clients in memory):\n"
+    "the median and worst frame of the host and of a client, and the host's bytes sent per\n"
+    "second.\n";
+
+int main(int argc, char** argv) {
+  if (vqbench::AnswersHelp(argc, argv, kHelp)) return 0;
   vq::Log::SetEchoDefault(false, false);
   vqtest::NetTestbed bed{vqtest::GameTestbedOptions(kClients)};
   vqtest::SetCapacity(bed, kClients + 1);

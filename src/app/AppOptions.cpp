@@ -23,16 +23,44 @@ bool ParseNumber(std::string_view text, T& out) {
 }  // namespace
 
 std::string UsageText() {
-  return "usage: velquor [--headless] [--host N | --join ADDRESS[:PORT]] [--port P]\n"
-         "               [--seconds S] [--frames N] [--rounds N] [--drive X,Y | --bot] [--bots K] [--aim X,Y | --aim "
-         "nearest] "
-         "[--fire]\n"
-         "               [--local K]   (K players on this screen, 2 to 4: the window splits)\n"
-         "               [--language CODE] [--screenshot FILE] [--data-dir DIR] [--assets DIR]\n"
-         "               [--cloud-dir DIR] [--cloud-sign-in]\n"
-         "               [--seed S] [--version]\n"
+  // Every flag on a line of its own, as the README's table lists them (a test holds
+  // the two to the same flags).
+  return "usage: velquor [FLAG...]          a window: the menu, or a match with --host, --join or --local\n"
+         "       velquor --headless [FLAG...]  a match without a window\n"
          "       velquor --find [--seconds S] [--discovery-target ADDR]... [--discovery-port P]\n"
-         "       (also with a match: --discovery-target ADDR, --discovery-port P, --probe-address ADDR)\n";
+         "\n"
+         "a match:\n"
+         "  --host N                 host a match for N players (1: single player; 2 to 4: others join)\n"
+         "  --join ADDRESS[:PORT]    join a match (velquor://host:port works too; default port 7777)\n"
+         "  --port P                 the game port to host on or join\n"
+         "  --local K                K players on this screen (2 to 4): the window splits\n"
+         "  --bots K                 a host fills K empty slots (1 to 3) with bots\n"
+         "  --bot                    a bot plays the local vehicle\n"
+         "  --drive X,Y              hold the driving stick at (X, Y)\n"
+         "  --aim X,Y | nearest      hold the aiming stick, or aim at the nearest enemy\n"
+         "  --fire                   keep the fire flag up\n"
+         "  --seed S                 the seed of the game's random draws and of the bots\n"
+         "running:\n"
+         "  --headless               no window: real time, a status line per second\n"
+         "  --seconds S, --frames N  stop after S seconds or N frames\n"
+         "  --rounds N               headless: stop after N rounds\n"
+         "  --frame-time T           headless: the game time of a frame in seconds (default 1/60)\n"
+         "  --screenshot FILE        with --frames N: write the last frame as a PNG (needs a window)\n"
+         "  --click NAME[,NAME...]   click these controls in turn, each once it can be clicked\n"
+         "  --window WxH             the window's size in pixels (default 1280x720)\n"
+         "data:\n"
+         "  --language CODE          play in this language (es: Spanish; default: the system's)\n"
+         "  --data-dir DIR           keep the preferences there\n"
+         "  --assets DIR             read the tables (translations, difficulty) from there\n"
+         "  --cloud-dir DIR          keep the cloud's saved games there\n"
+         "  --cloud-sign-in          sign in to the cloud at start\n"
+         "the LAN:\n"
+         "  --find                   search for games and print one line each; exits 1 when none is found\n"
+         "  --discovery-target ADDR  search at ADDR instead of the broadcast addresses (repeatable)\n"
+         "  --discovery-port P       the discovery port to search or answer on (default 47777)\n"
+         "  --probe-address ADDR     the address the internet probe pings (default 1.1.1.1)\n"
+         "  --version                print the version and end\n"
+         "  --help                   print this and end\n";
 }
 
 AppOptions ParseCommandLine(int argc, char** argv) {
@@ -46,6 +74,12 @@ AppOptions ParseCommandLine(int argc, char** argv) {
         return std::nullopt;
       }
       return std::string_view(argv[++i]);
+    };
+    auto windowSize = [&](std::string_view text) {
+      const auto x = text.find('x');
+      if (x == std::string_view::npos || !ParseNumber(text.substr(0, x), o.windowWidth) ||
+          !ParseNumber(text.substr(x + 1), o.windowHeight))
+        o.errors.push_back("--window takes WIDTHxHEIGHT in pixels, for example 1280x720");
     };
     // One line per flag: the flags read as the table they are.
     // clang-format off
@@ -73,6 +107,8 @@ AppOptions ParseCommandLine(int argc, char** argv) {
     else if (arg == "--fire") o.fire = true;
     else if (arg == "--language") { if (auto v = value(arg)) o.language = std::string(*v); }
     else if (arg == "--screenshot") { if (auto v = value(arg)) o.screenshot = std::string(*v); }
+    else if (arg == "--click") { if (auto v = value(arg)) o.click = std::string(*v); }
+    else if (arg == "--window") { if (auto v = value(arg)) windowSize(*v); }
     else if (arg == "--data-dir") { if (auto v = value(arg)) o.dataDir = std::string(*v); }
     else if (arg == "--cloud-dir") { if (auto v = value(arg)) o.cloudDir = std::string(*v); }
     else if (arg == "--cloud-sign-in") o.cloudSignIn = true;
@@ -102,11 +138,16 @@ AppOptions ParseCommandLine(int argc, char** argv) {
   if (o.local > 1 && o.headless) o.errors.push_back("--local splits a window: not with --headless");
   if (o.local > 1 && o.local + o.bots > o.hostPlayers.value_or(4))
     o.errors.push_back("--local K and --bots must fit the match: at most --host N (or 4) together");
+  if (o.windowWidth < 160 || o.windowWidth > 8192 || o.windowHeight < 120 || o.windowHeight > 8192)
+    o.errors.push_back("--window must be 160x120 to 8192x8192 pixels");
   if (o.port < 1 || o.port > 65535) o.errors.push_back("--port must be 1..65535");
   if (o.discoveryPort && (*o.discoveryPort < 1 || *o.discoveryPort > 65535))
     o.errors.push_back("--discovery-port must be 1..65535");
   if (o.find && (o.hostPlayers || o.joinAddress)) o.errors.push_back("--find excludes --host and --join");
   if (!(o.frameTime > 0.0f && o.frameTime < 1.0f)) o.errors.push_back("--frame-time must be in (0, 1)");
+  // A screenshot is a frame of the window, the one --frames ends on.
+  if (o.screenshot && o.headless) o.errors.push_back("--screenshot needs a window: not with --headless");
+  if (o.screenshot && !o.frames) o.errors.push_back("--screenshot writes the last of --frames N: give --frames");
   return o;
 }
 

@@ -9,6 +9,7 @@
 #include "RoundCycle.hpp"
 #include "platform/cloud/SavedGames.hpp"
 #include "platform/device/Assets.hpp"
+#include "platform/device/ProcessFolder.hpp"
 #include "platform/net/EnetTransport.hpp"
 #include "platform/net/NetworkManager.hpp"
 #include "platform/runtime/Device.hpp"
@@ -21,14 +22,9 @@ namespace {
 
 constexpr float kJoinTimeoutSeconds = 5.0f;
 
-// A fresh folder under the system's temporary folder; empty when none could be made.
-std::filesystem::path MakeTempFolder() {
-  std::error_code ec;
-  std::string pattern = (std::filesystem::temp_directory_path(ec) / "velquor-bot-XXXXXX").string();
-  if (ec) return {};
-  if (char* made = ::mkdtemp(pattern.data())) return made;
-  return {};
-}
+// A fresh folder in this process's temporary folder ($TMPDIR/velquor-bots/<pid>, which
+// the next run sweeps when this one is killed); empty when none could be made.
+std::filesystem::path MakeTempFolder() { return vq::ProcessFolder::Fresh("velquor-bots", "bot"); }
 
 }  // namespace
 

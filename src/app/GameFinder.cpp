@@ -5,7 +5,7 @@
 #include <map>
 #include <thread>
 
-#include "HeadlessRunner.hpp"
+#include "StopFlag.hpp"
 #include "lobby/NetworkDiscovery.hpp"
 #include "platform/net/NetworkTypes.hpp"
 #include "platform/runtime/PeerText.hpp"
@@ -42,8 +42,7 @@ int RunFind(const AppOptions& options) {
   const double seconds = options.seconds.value_or(kDefaultSearchSeconds);
   const auto start = std::chrono::steady_clock::now();
   auto last = start;
-  while (!HeadlessRunner::StopRequested() &&
-         std::chrono::steady_clock::now() - start < std::chrono::duration<double>(seconds)) {
+  while (!StopFlag::Requested() && std::chrono::steady_clock::now() - start < std::chrono::duration<double>(seconds)) {
     std::this_thread::sleep_for(kPollEvery);
     const auto now = std::chrono::steady_clock::now();
     device.Step(std::chrono::duration<float>(now - last).count());
@@ -57,8 +56,12 @@ int RunFind(const AppOptions& options) {
                 vq::EscapeForTerminal(game.serverName).c_str(), game.currentPlayersAmount, game.maxPlayersAmount,
                 vq::EscapeForTerminal(game.version).c_str());
   }
-  if (order.empty()) std::fprintf(stderr, "velquor: no game found in %.1f s\n", seconds);
   std::fflush(stdout);
+  // Nothing found is the search's failure: scripts read the exit status.
+  if (order.empty()) {
+    std::fprintf(stderr, "velquor: no game found in %.1f s\n", seconds);
+    return 1;
+  }
   return 0;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // velquor --find: searches the LAN for S seconds and prints one line per game found,
-// tab-separated: address, name, players (current/capacity), version.
+// tab-separated: address, name, players (current/capacity), version. Exits 1 (with a
+// line saying so) when it found none.
 #include "AppOptions.hpp"
 
 namespace velquor::app {

@@ -1,26 +1,12 @@
 #include "HeadlessRunner.hpp"
 
-#include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 
+#include "StopFlag.hpp"
 #include "platform/runtime/Device.hpp"
 
 namespace velquor::app {
-
-namespace {
-std::atomic<bool> gStop{false};
-extern "C" void OnStopSignal(int) { gStop.store(true); }
-}  // namespace
-
-void HeadlessRunner::RequestStop() { gStop.store(true); }
-bool HeadlessRunner::StopRequested() { return gStop.load(); }
-
-void HeadlessRunner::InstallSignalHandlers() {
-  std::signal(SIGINT, OnStopSignal);
-  std::signal(SIGTERM, OnStopSignal);
-}
 
 void HeadlessRunner::PrintStatus() {
   std::string line = fmt::format("t={:.1f}s frame={} frame_ms={:.2f} objects={}", device_.clock().time(),
@@ -36,7 +22,7 @@ void HeadlessRunner::PrintStatus() {
 int HeadlessRunner::Run(std::optional<double> seconds, std::optional<long> frames) {
   double nextStatus = 1.0;
   long frame = 0;
-  while (!StopRequested()) {
+  while (!StopFlag::Requested()) {
     if (frames && frame >= *frames) break;
     if (seconds && device_.clock().time() + 1e-9 >= *seconds) break;
     const auto stepStart = std::chrono::steady_clock::now();

@@ -1,7 +1,7 @@
 #pragma once
 // Steps a device at a fixed frame time without a window and prints one status line
-// per second of game time (with the median time of its frames, `frame_ms=`). Stops after --seconds/--frames or on
-// SIGINT/SIGTERM.
+// per second of game time (with the median time of its frames, `frame_ms=`). Stops
+// after --seconds/--frames or when the run's StopFlag is set (SIGINT/SIGTERM).
 #include <functional>
 #include <optional>
 #include <string>
@@ -28,11 +28,6 @@ class HeadlessRunner {
 
   // Returns the process exit code.
   int Run(std::optional<double> seconds, std::optional<long> frames);
-
-  // Set by the signal handler; also usable to stop from a hook.
-  static void RequestStop();
-  static bool StopRequested();
-  static void InstallSignalHandlers();
 
  private:
   void PrintStatus();

@@ -5,9 +5,13 @@
 #include <cstdio>
 #include <thread>
 
-#include "HeadlessRunner.hpp"
+#include "SplitLayout.hpp"
+#include "StopFlag.hpp"
+#include "core/GameState.hpp"
+#include "core/PlayerList.hpp"
 #include "platform/audio/DeviceAudio.hpp"
 #include "progression/LanguageManager.hpp"
+#include "platform/device/ApplicationQuit.hpp"
 #include "platform/device/GraphicsDevice.hpp"
 #include "platform/device/Vibration.hpp"
 #include "platform/input/Input.hpp"
@@ -21,6 +25,10 @@
 #include "platform/runtime/QualitySettings.hpp"
 #include "platform/ui/PointerRouter.hpp"
 #include "platform/ui/Screen.hpp"
+#include "vehicle/Health.hpp"
+#include "vehicle/Player.hpp"
+#include "vehicle/PlayerName.hpp"
+#include "vehicle/PlayerStats.hpp"
 
 namespace velquor::app {
 
@@ -34,7 +42,27 @@ constexpr glm::vec4 kViewBorderColour{0.05f, 0.05f, 0.06f, 1.0f};
 constexpr glm::vec4 kSeatCaptionColour{1.0f, 1.0f, 1.0f, 0.85f};
 constexpr int kSeatCaptionPixels = 16;
 constexpr glm::vec2 kSeatCaptionMargin{10.0f, 8.0f};  // at the bottom middle, between the sticks
+constexpr glm::vec2 kSeatCaptionPadding{8.0f, 3.0f};
+constexpr glm::vec4 kSeatCaptionBackColour{0.0f, 0.0f, 0.0f, 0.45f};
+// The match panel in the quarter a three-seat split leaves free.
+constexpr glm::vec4 kPanelColour{0.12f, 0.13f, 0.17f, 1.0f};
+constexpr glm::vec4 kPanelTextColour{1.0f, 1.0f, 1.0f, 1.0f};
+constexpr glm::vec4 kPanelNumberColour{1.0f, 0.8f, 0.2f, 1.0f};
+constexpr glm::vec4 kPanelDownColour{1.0f, 185.0f / 255.0f, 0.0f, 1.0f};  // the revive marker's orange
+constexpr float kPanelFontShare = 0.07f;                                  // of the quarter's height
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// A controller whose stick, trigger or button is worked is what its seat plays with.
+void NoteController(vq::Device& device, const vq::GamepadState& pad) {
+  const bool worked = glm::length(pad.leftStick) > GamepadSticks::kDeadZone ||
+                      glm::length(pad.rightStick) > GamepadSticks::kDeadZone ||
+                      pad.rightTrigger > GamepadSticks::kTriggerThreshold || pad.a || pad.b || pad.start ||
+                      pad.dpadUp || pad.dpadDown || pad.dpadLeft || pad.dpadRight;
+  if (pad.connected && worked) vq::Input::Of(device).NoteUsed(vq::InputDevice::Gamepad);
+}
+vq::InputDevice PointerKind(std::int64_t pointer) {
+  return pointer < 0 ? vq::InputDevice::Mouse : vq::InputDevice::Touch;
+}
 
 std::string SeatCaption(const SeatInputs::Source& source) {
   const std::string pad =
@@ -59,9 +87,11 @@ WindowedRunner::~WindowedRunner() {
   window_.reset();
 }
 
-bool WindowedRunner::Open(std::string& error, bool hidden) {
+bool WindowedRunner::Open(std::string& error, bool hidden, glm::ivec2 size) {
   vq::WindowConfig config;
   config.hidden = hidden;
+  config.width = size.x;
+  config.height = size.y;
   window_ = vq::Window::Create(config, error);
   if (!window_) return false;
   renderer_ = std::make_unique<vq::Renderer>();
@@ -94,6 +124,9 @@ void WindowedRunner::AddSeat(vq::Device& device) {
   seats_.push_back(Seat{&device});
   vq::Device::Scope scope(device);
   vq::GraphicsDevice::Of(device).SetIdentifier(vq::CurrentGraphicsDeviceIdentifier());
+  // The keyboard is the first seat's: another is played with a controller (or by touch
+  // in its view), and tells how until it is.
+  vq::Input::Of(device).NoteUsed(vq::InputDevice::Gamepad);
   vq::DeviceAudio::Of(device_).engine().AddFeed(vq::DeviceAudio::Of(device).engine(), "Music");
   InstallMotor(seats_.back(), seats() - 1);
   Relayout();
@@ -120,6 +153,7 @@ void WindowedRunner::Relayout() {
     views_.push_back(vq::SceneDrawer::View{seat.device, rects[static_cast<std::size_t>(i)]});
     vq::Device::Scope scope(*seat.device);
     vq::Screen::Of(*seat.device).SetSize(glm::vec2(rects[static_cast<std::size_t>(i)].size));
+    vq::Screen::Of(*seat.device).SetSplitView(seats() > 1);
   }
 }
 
@@ -135,6 +169,7 @@ void WindowedRunner::ApplyController(int controller, const vq::GamepadState& pad
   }
   if (!driven) return;
   Seat& seat = SeatOf(*driven);
+  NoteController(*seat.device, pad);
   seat.gamepad.Apply(*seat.device, pad);
   seat.gamepadKeys.Apply(*seat.device, pad);
   seat.heldBy = controller;
@@ -154,13 +189,22 @@ void WindowedRunner::Dispatch(const vq::WindowEvent& e) {
   switch (e.type) {
     case vq::WindowEventType::PointerDown:
       if (auto to = inputs_.PointerDown(e.pointerId, e.position))
-        onSeat(to->seat, [&](vq::Device& d) { vq::PointerRouter::Of(d).PointerDown(e.pointerId, to->local); });
+        onSeat(to->seat, [&](vq::Device& d) {
+          vq::Input& input = vq::Input::Of(d);
+          input.NoteUsed(PointerKind(e.pointerId));
+          if (e.pointerId < 0) input.SetMousePosition(to->local);
+          vq::PointerRouter::Of(d).PointerDown(e.pointerId, to->local);
+        });
       break;
     case vq::WindowEventType::PointerMove:
       if (auto to = inputs_.PointerMove(e.pointerId, e.position))
         onSeat(to->seat, [&](vq::Device& d) {
+          // The cursor is the mouse's alone: a finger moving is no mouse.
+          if (e.pointerId < 0) {
+            vq::Input::Of(d).SetMousePosition(to->local);
+            vq::Input::Of(d).NoteUsed(vq::InputDevice::Mouse);
+          }
           vq::PointerRouter::Of(d).PointerMove(e.pointerId, to->local);
-          vq::Input::Of(d).SetMousePosition(to->local);
         });
       break;
     case vq::WindowEventType::PointerUp:
@@ -182,7 +226,9 @@ void WindowedRunner::Dispatch(const vq::WindowEvent& e) {
           if (key == vq::Key::Enter || key == vq::Key::Escape || key == vq::Key::Tab) field->DeactivateInputField();
           return;
         }
-        if (!e.repeat) vq::Input::Of(d).SetKey(vq::KeyFromScancode(e.scancode), true);
+        vq::Input& input = vq::Input::Of(d);
+        input.NoteUsed(vq::InputDevice::Keyboard);
+        if (!e.repeat) input.SetKey(vq::KeyFromScancode(e.scancode), true);
       });
       break;
     case vq::WindowEventType::TextInput:
@@ -230,6 +276,7 @@ void WindowedRunner::PumpEvents() {
     // out hands the sticks back to touch and the keyboard.
     Seat& seat = SeatOf(0);
     const vq::GamepadState& pad = localPad_.Update(pads);
+    NoteController(*seat.device, pad);
     seat.gamepad.Apply(*seat.device, pad);
     seat.gamepadKeys.Apply(*seat.device, pad);
     seat.heldBy = localPad_.id();
@@ -292,9 +339,55 @@ void WindowedRunner::Draw() {
                      [this](std::size_t view, vq::Canvas2D& canvas) {
                        captionRun_[0].text = seats_[view].label;
                        const glm::vec2 size = glm::vec2(views_[view].rect.size);
+                       // On a dark strip, so it reads over a bright wall too.
+                       const glm::vec2 text = renderer_->MeasureText(captionRun_, kSeatCaptionPixels);
+                       const glm::vec2 strip = text + 2.0f * kSeatCaptionPadding;
+                       canvas.DrawRect({0.5f * (size.x - strip.x), kSeatCaptionMargin.y - kSeatCaptionPadding.y}, strip,
+                                       kSeatCaptionBackColour);
                        canvas.DrawText(captionRun_, kSeatCaptionMargin, size - 2.0f * kSeatCaptionMargin,
                                        kSeatCaptionPixels, vq::TextAlign::Centre, vq::TextVerticalAlign::Bottom);
                      });
+  if (seats() == 3) DrawMatchPanel();
+}
+
+void WindowedRunner::DrawMatchPanel() {
+  const vq::ViewRect rect = SplitLayout(window_->DrawableSize(), kMaxSeats).back();
+  vq::Device::Scope scope(device_);  // the first seat hosts: its copy of the match decides
+  std::size_t used = 0;
+  auto add = [&](const std::string& text, const glm::vec4& colour) {
+    if (used == panelRuns_.size()) panelRuns_.emplace_back();
+    panelRuns_[used].text = text;
+    panelRuns_[used].colour = colour;
+    ++used;
+  };
+  if (const GameState* state = GameState::Instance().get()) {
+    add(LanguageManager::Translate("menu_round") + " ", kPanelTextColour);
+    add(std::to_string(state->waves.value()) + "\n", kPanelNumberColour);
+    add(LanguageManager::Translate("hud_enemies") + ":", kPanelTextColour);
+    add(std::to_string(state->enemies.value()) + "\n\n", kPanelNumberColour);
+  }
+  if (const PlayerList* roster = PlayerList::Instance().get()) {
+    add(LanguageManager::Translate("menu_kills") + "\n", kPanelTextColour);
+    for (const vq::Ref<Player>& entry : roster->players) {
+      const Player* player = entry.get();
+      if (!player) continue;
+      const PlayerName* name = player->gameObject().GetComponent<PlayerName>();
+      const PlayerStats* stats = player->gameObject().GetComponent<PlayerStats>();
+      const Health* health = player->health.get();
+      const bool down = health && health->isDead.value();
+      add((name ? name->DisplayName() : std::string(PlayerName::kDefaultName)) + "  ",
+          down ? kPanelDownColour : kPanelTextColour);
+      add(std::to_string(stats ? stats->kills.value() : 0), kPanelNumberColour);
+      add(down ? "  " + LanguageManager::Translate("game_revive") + "\n" : std::string("\n"), kPanelDownColour);
+    }
+  }
+  vq::Canvas2D& canvas = renderer_->Canvas();
+  const glm::vec2 size(rect.size);
+  canvas.DrawRect({0.0f, 0.0f}, size, kPanelColour);
+  const int pixels = std::max(8, static_cast<int>(kPanelFontShare * size.y));
+  canvas.DrawText(std::span<const vq::TextRun>(panelRuns_.data(), used), {0.0f, 0.0f}, size, pixels,
+                  vq::TextAlign::Centre, vq::TextVerticalAlign::Middle);
+  renderer_->RenderView(vq::CameraProjection{}, rect);
 }
 
 vq::Image WindowedRunner::Capture() const { return vq::Screenshot::Capture(window_->DrawableSize()); }
@@ -307,7 +400,8 @@ int WindowedRunner::Run(std::optional<double> seconds, std::optional<long> frame
   auto last = Clock::now();
   auto statusStart = last;
   int statusFrames = 0;
-  while (!window_->QuitRequested() && !HeadlessRunner::StopRequested()) {
+  // The window closed, a signal, or the game's own quit button.
+  while (!window_->QuitRequested() && !StopFlag::Requested() && !vq::ApplicationQuit::Of(device_).requested()) {
     if (frames && frame >= *frames) break;
     if (seconds && device_.clock().unscaledTime() >= *seconds) break;
     PumpEvents();

@@ -58,9 +58,9 @@ class WindowedRunner {
   void ApplyController(int controller, const vq::GamepadState& pad);
   void OnFrame(std::function<void()> fn) { frameHooks_.push_back(std::move(fn)); }
 
-  // Opens the window and the renderer. False (with `error`) when no display can be
-  // opened or the renderer cannot start.
-  bool Open(std::string& error, bool hidden = false);
+  // Opens the window (`size` pixels) and the renderer. False (with `error`) when no
+  // display can be opened or the renderer cannot start.
+  bool Open(std::string& error, bool hidden = false, glm::ivec2 size = {1280, 720});
   // Runs until the window closes, SIGINT/SIGTERM, or the limits. With `frames` the
   // game steps 1/60 s per frame (so a screenshot does not depend on the machine's
   // speed) and, with `screenshot` set, the last frame is written there as a PNG.
@@ -90,6 +90,9 @@ class WindowedRunner {
     std::string label;                            // how the seat is played, shown in its view
   };
   void Relayout();
+  // With three seats the fourth quarter of the window shows the match: the wave, the
+  // enemies left and every player with their kills (a downed one marked).
+  void DrawMatchPanel();
   int TypingSeat();
   void InstallMotor(Seat& seat, int index);
   Seat& SeatOf(int index) { return seats_[static_cast<std::size_t>(index)]; }
@@ -99,6 +102,7 @@ class WindowedRunner {
   SeatInputs inputs_;
   std::vector<vq::SceneDrawer::View> views_;
   std::vector<vq::TextRun> captionRun_;  // reused for every seat's caption
+  std::vector<vq::TextRun> panelRuns_;   // the match panel's lines, reused
   std::unique_ptr<vq::Window> window_;
   std::unique_ptr<vq::Renderer> renderer_;
   std::unique_ptr<vq::SceneDrawer> drawer_;

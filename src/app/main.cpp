@@ -6,7 +6,7 @@
 #include "AppOptions.hpp"
 #include "GameFinder.hpp"
 #include "GameSession.hpp"
-#include "HeadlessRunner.hpp"
+#include "StopFlag.hpp"
 #include "platform/device/ApplicationInfo.hpp"
 
 int main(int argc, char** argv) {
@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     std::fputs(UsageText().c_str(), stderr);
     return 2;
   }
-  HeadlessRunner::InstallSignalHandlers();
+  StopFlag::InstallSignalHandlers();
   if (options.find) return RunFind(options);
   return RunGame(options);
 }

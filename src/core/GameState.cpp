@@ -4,6 +4,7 @@
 
 #include "core/EnemyCounts.hpp"
 #include "core/LoadManager.hpp"
+#include "core/Pause.hpp"
 #include "core/PlayerList.hpp"
 #include "core/PowerUpDrops.hpp"
 #include "core/TeammateIndicator.hpp"
@@ -46,8 +47,13 @@ vq::Routine GameState::Loaded() {
   }
   co_await vq::WaitSeconds{kLoadedDelay};
   loaded_ = true;
-  // The scene loader's cover lifts.
-  if (LoadManager* loader = LoadManager::Instance().get()) loader->isLoaded = true;
+  // The scene loader's cover lifts, and pausing is allowed once it is gone (the end
+  // of its fade allows it). A match with no cover up (started by flags, with no
+  // loader or none fading) has nothing to wait for.
+  LoadManager* loader = LoadManager::Instance().get();
+  if (loader) loader->isLoaded = true;
+  if (!loader || !loader->BlocksInput())
+    if (Pause* pause = Pause::Instance().get()) pause->canPause = true;
 }
 
 void GameState::Update() {

@@ -26,6 +26,10 @@ void LoadManager::ShowLogo(bool shown) {
 void LoadManager::SetBlocksInput(bool blocks) {
   if (vq::CanvasGroup* cover = canvasGroup.get()) cover->blocksRaycasts = blocks;
 }
+bool LoadManager::BlocksInput() const {
+  const vq::CanvasGroup* cover = canvasGroup.get();
+  return cover && cover->blocksRaycasts;
+}
 void LoadManager::SetAlpha(float alpha) {
   if (vq::CanvasGroup* cover = canvasGroup.get()) cover->alpha = std::clamp(alpha, 0.0f, 1.0f);
 }

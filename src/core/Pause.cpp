@@ -24,4 +24,9 @@ void Pause::ResumeGame() {
   device().clock().SetTimeScale(1.0f);
 }
 
+bool Pause::IsPaused() const {
+  const vq::GameObject* menu = pauseMenu.get();
+  return menu && menu->activeSelf();
+}
+
 }  // namespace velquor

@@ -9,10 +9,12 @@
 #include "lobby/DisconnectException.hpp"
 #include "lobby/NetworkDiscovery.hpp"
 #include "lobby/ServersList.hpp"
+#include "platform/device/ApplicationQuit.hpp"
 #include "platform/device/GraphicsDevice.hpp"
 #include "platform/math/MathHelpers.hpp"
 #include "platform/net/NetworkManager.hpp"
 #include "platform/runtime/Device.hpp"
+#include "progression/CloudSave.hpp"
 #include "progression/LanguageManager.hpp"
 #include "progression/Preferences.hpp"
 
@@ -158,6 +160,13 @@ void Menu::GoBack() {
   // The join warnings and the server list's windows sit over everything else.
   if (DisconnectException* popups = DisconnectException::Instance().get(); popups && popups->CloseWarning()) return;
   if (ServersList* list = ServersList::Instance().get(); list && list->CloseWindow()) return;
+  // The cloud panel's own dialogs close before the panel does.
+  if (const CloudSave* cloud = CloudSave::Instance().get(); cloud && IsShown(cloudSave))
+    for (const vq::Ref<vq::GameObject>* dialog : {&cloud->restoreComplete, &cloud->restoreWarning})
+      if (IsShown(*dialog)) {
+        SetShown(*dialog, false);
+        return;
+      }
   for (const vq::Ref<vq::GameObject>* panel : {&noInternetWarning, &cloudSave, &settings})
     if (IsShown(*panel)) {
       SetShown(*panel, false);
@@ -168,6 +177,11 @@ void Menu::GoBack() {
     return;
   }
   Back();
+}
+
+void Menu::Quit() {
+  if (transitionInProgress_ || InterfaceShown()) return;
+  vq::ApplicationQuit::Of(device()).Request();
 }
 
 // ---------------------------------------------------------------- wipes

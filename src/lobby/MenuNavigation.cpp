@@ -37,8 +37,13 @@ void MenuNavigation::Select(vq::Selectable* control) {
 
 std::vector<vq::Selectable*> MenuNavigation::Controls() const {
   std::vector<vq::Selectable*> controls;
-  for (vq::Selectable* control : device().FindComponents<vq::Selectable>())
-    if (Reachable(*control)) controls.push_back(control);
+  CollectControls(controls);
+  return controls;
+}
+
+void MenuNavigation::CollectControls(std::vector<vq::Selectable*>& controls) const {
+  device().FindComponents(controls);
+  std::erase_if(controls, [this](vq::Selectable* control) { return !Reachable(*control); });
   auto top = [](vq::Selectable* c) { return (*c->gameObject().GetComponent<vq::RectNode>()->ScreenCorners())[2].y; };
   auto left = [](vq::Selectable* c) { return (*c->gameObject().GetComponent<vq::RectNode>()->ScreenCorners())[0].x; };
   std::stable_sort(controls.begin(), controls.end(), [&](vq::Selectable* a, vq::Selectable* b) {
@@ -46,7 +51,6 @@ std::vector<vq::Selectable*> MenuNavigation::Controls() const {
     if (std::abs(top(a) - top(b)) > 4.0f) return top(a) > top(b);
     return left(a) < left(b);
   });
-  return controls;
 }
 
 void MenuNavigation::Move(int step) {
@@ -86,6 +90,20 @@ void MenuNavigation::Update() {
       Press();
   }
   if (input.GetKeyDown(vq::Key::Escape)) onBack.Invoke();
+  if (input.GetKeyDown(vq::Key::Enter) || input.GetKeyDown(vq::Key::Escape)) lookFor_ = kLookFrames;
+  KeepSelection();
+}
+
+void MenuNavigation::KeepSelection() {
+  if (lookFor_ <= 0) return;
+  --lookFor_;
+  if (vq::Selectable* current = selected_.get(); current && Reachable(*current)) return;
+  // A menu whose screen is hidden has nothing to offer.
+  if (const vq::GameObject* under = root.get(); under && !under->activeInHierarchy()) return;
+  CollectControls(controls_);
+  if (controls_.empty()) return;
+  Select(controls_.front());
+  lookFor_ = 0;
 }
 
 void MenuNavigation::LateUpdate() { PlaceHighlight(); }
@@ -95,6 +113,9 @@ void MenuNavigation::PlaceHighlight() {
   if (!frame) return;
   vq::Selectable* control = selected_.get();
   const bool shown = control && Reachable(*control);
+  // Covered or gone: the next frames look for the first control to take its place.
+  if (wasShown_ && !shown) lookFor_ = kLookFrames;
+  wasShown_ = shown;
   frame->gameObject().SetActive(shown);
   if (!shown) return;
   vq::Canvas* canvas = frame->canvas();

@@ -8,13 +8,17 @@
 #include "platform/net/NetworkTypes.hpp"
 #include "platform/runtime/Device.hpp"
 #include "vehicle/Player.hpp"
+#include "vehicle/PlayerName.hpp"
 
 namespace velquor {
 
 namespace {
-// The host's name in its answers: the name above its vehicle once players carry
-// names; until then every host is "Player".
-std::string HostPlayerName() { return "Player"; }
+// The host's name in its answers: the name above its own vehicle, as names are kept.
+std::string HostPlayerName() {
+  const Player* own = Player::Instance().get();
+  const PlayerName* name = own ? own->gameObject().GetComponent<PlayerName>() : nullptr;
+  return PlayerName::BoundName(name ? name->DisplayName() : std::string());
+}
 }  // namespace
 
 vq::Ref<NetworkDiscovery>& NetworkDiscovery::Instance() { return vq::ClassInstance<NetworkDiscovery>(); }
@@ -91,6 +95,8 @@ std::optional<DiscoveryResponse> NetworkDiscovery::ProcessRequest(const Discover
 
 void NetworkDiscovery::ProcessResponse(DiscoveryResponse response, const vq::UdpEndpoint& endpoint) {
   response.EndPoint = endpoint;
+  // The name is the answering host's to choose: kept as names are, whole and bounded.
+  response.serverName = PlayerName::BoundName(response.serverName);
   // Connect to the address the answer came from, whatever the host calls itself.
   auto address = vq::ParseNetAddress(response.uri);
   if (!address) return;

@@ -1,5 +1,7 @@
 #include "lobby/ServersList.hpp"
 
+#include <algorithm>
+
 #include "ShownObjects.hpp"
 
 #include "lobby/NetworkDiscovery.hpp"
@@ -79,15 +81,18 @@ void ServersList::LateUpdate() { LayOutRows(); }
 void ServersList::LayOutRows() {
   vq::GameObject* list = content.get();
   if (!list) return;
+  // Each row takes `rowHeight`, or its own height when it is taller (a hint of two lines).
   float y = 0.0f;
   for (vq::Transform* child : list->transform().children()) {
     if (!child->gameObject().activeSelf()) continue;
+    float height = rowHeight;
     if (vq::RectNode* row = child->gameObject().GetComponent<vq::RectNode>()) {
       row->SetAnchors({0.5f, 1.0f}, {0.5f, 1.0f});
       row->pivot = {0.5f, 1.0f};
       row->anchoredPosition = {0.0f, -y};
+      height = std::max(rowHeight, row->sizeDelta.y);
     }
-    y += rowHeight;
+    y += height;
   }
 }
 
@@ -114,7 +119,8 @@ void ServersList::OnServerFound(const std::string& uri, const std::string& name,
   ServerConnectButton* entry = MakeEntry(SiblingIndexOf(localGamesSection) + 1);
   if (!entry) return;
   entry->uri = uri;
-  if (vq::Text* label = entry->serverName.get()) label->text = name;
+  // The host's own text: shown as it is, never read as markup.
+  if (vq::Text* label = entry->serverName.get()) label->SetLiteralText(name);
   entry->currentPlayersAmount = currentPlayersAmount;
   entry->maxPlayersAmount = maxPlayersAmount;
   entry->version = version;

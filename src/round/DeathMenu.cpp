@@ -66,10 +66,14 @@ bool DeathMenu::IsAllDead() const {
 vq::Routine DeathMenu::Lifetime() {
   // 1. The host ends the round 1.5 s after the last vehicle went down; the clients
   //    follow its flag.
+  //    A device that leaves before then (the pause menu's leave) ends no round and
+  //    is paid nothing.
   while (!isAllDead.value()) {
+    if (disconnect.value()) co_return;
     PlayerList* roster = PlayerList::Instance().get();
     if (isServer() && roster && !roster->players.empty() && IsAllDead()) {
       co_await vq::WaitSeconds{kRoundEndDelay};
+      if (disconnect.value()) co_return;
       isAllDead.Set(true);
       co_await vq::NextFrame{};
       break;

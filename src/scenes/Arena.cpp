@@ -46,27 +46,14 @@ ArenaObjects BuildArena(vq::Device& device, const ArenaLookMaker& makeLook) {
 
   vq::GameObject& ground = Piece(device, root, "Ground", kLayerGround, {0.0f, -kGroundThickness * 0.5f, 0.0f});
   ground.AddComponent<vq::BoxCollider>(kGroundCollider);
-  Look(device, ground, "Look", ArenaPiece::Ground, 0, kGroundCollider.size, makeLook, true);
+  Look(device, ground, "Look", ArenaPiece::Ground, 0, kGroundLookSize, makeLook, true);
   out.ground = ground;
 
   // The outer wall: four slabs overlapping at the corners, so the arena is closed.
-  const float outer = kHalfSize + kWallThickness;
-  const float wallY = kWallHeight * 0.5f;
-  const float wallOffset = kHalfSize + kWallThickness * 0.5f;
-  const struct {
-    const char* name;
-    glm::vec3 position;
-    glm::vec3 size;
-  } walls[] = {
-      {"WallNorth", {0.0f, wallY, wallOffset}, {outer * 2.0f, kWallHeight, kWallThickness}},
-      {"WallSouth", {0.0f, wallY, -wallOffset}, {outer * 2.0f, kWallHeight, kWallThickness}},
-      {"WallEast", {wallOffset, wallY, 0.0f}, {kWallThickness, kWallHeight, outer * 2.0f}},
-      {"WallWest", {-wallOffset, wallY, 0.0f}, {kWallThickness, kWallHeight, outer * 2.0f}},
-  };
-  for (const auto& w : walls) {
-    vq::GameObject& wall = Piece(device, root, w.name, kLayerWall, w.position);
-    wall.AddComponent<vq::BoxCollider>(w.size);
-    Look(device, wall, "Look", ArenaPiece::Wall, 0, w.size, makeLook, true);
+  for (const WallSpec& spec : kWalls) {
+    vq::GameObject& wall = Piece(device, root, spec.name, kLayerWall, WallLookPosition(spec));
+    wall.AddComponent<vq::BoxCollider>(WallCollider(spec));
+    Look(device, wall, "Look", ArenaPiece::Wall, 0, WallLookSize(spec), makeLook, true);
     out.walls.emplace_back(wall);
   }
 
@@ -77,7 +64,7 @@ ArenaObjects BuildArena(vq::Device& device, const ArenaLookMaker& makeLook) {
                                      spec.center + glm::vec3(0.0f, spec.size.y * 0.5f, 0.0f));
     building.SetTag(kBuildingTag);
     building.transform().SetRotation(glm::angleAxis(glm::radians(spec.yawDegrees), glm::vec3(0, 1, 0)));
-    building.AddComponent<vq::BoxCollider>(spec.size);
+    building.AddComponent<vq::BoxCollider>(BuildingCollider(spec));
     Look(device, building, kBuildingNormalLook, ArenaPiece::Building, 0, spec.size, makeLook, true);
     Look(device, building, kBuildingSeeThroughLook, ArenaPiece::Building, 1, spec.size, makeLook, false);
     out.buildings.emplace_back(building);

@@ -15,6 +15,11 @@ namespace velquor {
 
 namespace {
 
+// The floor's diagonal, squared, against the farthest a bullet flies in its lifetime.
+constexpr float kFloorWidth = 2.0f * arena::kHalfSize;
+constexpr float kReach = gun::kBulletLifetime * Bullet::kMaxSpeed;
+static_assert(kReach * kReach >= 2.0f * kFloorWidth * kFloorWidth, "a bullet's lifetime must let it cross the arena");
+
 void BuildBullet(vq::GameObject& root, const gun::BulletLook& look) {
   root.SetLayer(arena::kLayerBullet);
   auto& body = root.AddComponent<vq::Rigidbody>();
@@ -40,6 +45,8 @@ void BuildBullet(vq::GameObject& root, const gun::BulletLook& look) {
   bullet.sphereCollider = collider;
   bullet.meshRenderer = renderable;
   bullet.shootSound = sound;
+  bullet.lifespan = gun::kBulletLifetime;
+  bullet.arenaBox = arena::kArenaBox;
   AddBulletHitParts(root, look.templateName);
 }
 

@@ -13,6 +13,10 @@
 #include "platform/ui/RectNode.hpp"
 #include "platform/ui/Text.hpp"
 #include "platform/ui/UiImage.hpp"
+#include "progression/GetTranslate.hpp"
+#include "vehicle/ControlsLine.hpp"
+#include "vehicle/DeskControls.hpp"
+#include "vehicle/FirstMatchHint.hpp"
 #include "vehicle/FloatingJoystick.hpp"
 #include "vehicle/JoystickInstance.hpp"
 
@@ -34,6 +38,15 @@ vq::Canvas& MakeCanvas(vq::Device& device, const std::string& name, int order) {
 
 vq::Text& MakeText(vq::Device& device, const std::string& name, vq::GameObject& parent, const hud::TextRow& row) {
   return widgets::Label(device, name, parent, row.anchor, row.position, row.size, row.fontSize, row.alignment);
+}
+
+// A word in the device's language that says what the counter beside it counts.
+void MakeWord(vq::Device& device, const std::string& name, vq::GameObject& parent, const hud::TextRow& row,
+              const char* textId) {
+  vq::Text& word = MakeText(device, name, parent, row);
+  auto& translate = word.gameObject().AddComponent<GetTranslate>();
+  translate.iD = textId;
+  translate.text = word;
 }
 
 vq::UiImage& MakeBar(vq::Device& device, const std::string& name, vq::GameObject& parent, const hud::BarRow& row) {
@@ -75,20 +88,40 @@ FloatingJoystick& MakeStick(vq::Device& device, vq::Canvas& canvas, bool rightHa
   return stick;
 }
 
+// The first match's line on how to play, shown by FirstMatchHint until the first wave
+// is over.
+void BuildFirstMatchHint(vq::Device& device, vq::GameObject& root) {
+  vq::GameObject& holder = device.CreateObject("FirstMatchHint", &root);
+  vq::GameObject& hint = device.CreateObject("Hint", &holder);
+  widgets::Image(device, "Panel", hint, hud::kBottomCentre, hud::kHintPosition, hud::kHintPanelSize,
+                 hud::kHintPanelColour);
+  vq::Text& text = MakeText(device, "Label", hint, hud::kHintLabel);
+  auto& line = text.gameObject().AddComponent<ControlsLine>();
+  line.label = text;
+  holder.AddComponent<FirstMatchHint>().hint = hint;
+}
+
 }  // namespace
 
 void BuildGameHud(vq::Device& device) {
   vq::Canvas& canvas = MakeCanvas(device, "HUD", hud::kHudSortingOrder);
   vq::GameObject& root = canvas.gameObject();
   UIReferences& refs = root.AddComponent<UIReferences>();
+  widgets::Image(device, "BarsPlate", root, hud::kTopLeft, hud::kBarsPlatePosition, hud::kBarsPlateSize,
+                 hud::kPlateColour);
+  widgets::Image(device, "CountersPlate", root, hud::kTopRight, hud::kCountersPlatePosition, hud::kCountersPlateSize,
+                 hud::kPlateColour);
   refs.healthBar = MakeBar(device, "HealthBar", root, hud::kHealthBar);
   refs.healthText = MakeText(device, "HealthText", root, hud::kHealthText);
   refs.BulletBar = MakeBar(device, "BulletBar", root, hud::kBulletBar);
   refs.BulletText = MakeText(device, "BulletText", root, hud::kBulletText);
+  MakeWord(device, "WaveWord", root, hud::kWaveWord, hud::kWaveWordId);
   refs.waveText = MakeText(device, "WaveText", root, hud::kWaveText);
+  MakeWord(device, "EnemiesWord", root, hud::kEnemiesWord, hud::kEnemiesWordId);
   refs.enemiesText = MakeText(device, "EnemiesText", root, hud::kEnemiesText);
   vq::RectNode& banner =
-      widgets::Node(device, "WaveBanner", root, hud::kCentre, hud::kWaveBannerPosition, hud::kWaveBannerSize);
+      widgets::Node(device, "WaveBanner", root, hud::kBottomCentre, hud::kWaveBannerPosition, hud::kWaveBannerSize);
+  banner.pivot = hud::kCentre;  // it grows and shrinks about its middle
   vq::Animator& bannerAnimator = banner.gameObject().AddComponent<vq::Animator>();
   bannerAnimator.AddState("Hidden", vq::Animator::Clip{hud::kWaveBannerHiddenSeconds, false,
                                                        [](vq::GameObject& o, float) { PoseWaveBanner(o, 0.0f); }});
@@ -99,11 +132,15 @@ void BuildGameHud(vq::Device& device) {
   refs.wave = bannerAnimator;
   BuildWaveBannerLook(device, banner.gameObject());
   refs.reviveIndicators = device.CreateObject("ReviveIndicators", &root);
+  BuildFirstMatchHint(device, root);
 
   vq::Canvas& sticksCanvas = MakeCanvas(device, "Sticks", hud::kSticksSortingOrder);
-  JoystickInstance& sticks = device.CreateObject("JoystickInstance").AddComponent<JoystickInstance>();
+  vq::GameObject& holder = device.CreateObject("JoystickInstance");
+  JoystickInstance& sticks = holder.AddComponent<JoystickInstance>();
   sticks.leftJoystick = vq::Ref<Joystick>(&MakeStick(device, sticksCanvas, false));
   sticks.rightJoystick = vq::Ref<Joystick>(&MakeStick(device, sticksCanvas, true));
+  // The keyboard and the mouse beside the sticks.
+  holder.AddComponent<DeskControls>().groundHeight = hud::kDeskAimGroundHeight;
 }
 
 vq::Text& BuildWaitingBannerLook(vq::Device& device, vq::GameObject& banner) {

@@ -23,6 +23,7 @@ inline constexpr glm::vec2 kTopLeft{0.0f, 1.0f};
 inline constexpr glm::vec2 kTopRight{1.0f, 1.0f};
 inline constexpr glm::vec2 kTopCentre{0.5f, 1.0f};
 inline constexpr glm::vec2 kCentre{0.5f, 0.5f};
+inline constexpr glm::vec2 kBottomCentre{0.5f, 0.0f};
 inline constexpr glm::vec2 kBottomLeft{0.0f, 0.0f};
 inline constexpr glm::vec2 kBottomRight{1.0f, 0.0f};
 
@@ -37,6 +38,15 @@ inline constexpr glm::vec4 kBarBackColour{0.0f, 0.0f, 0.0f, 0.45f};
 inline constexpr BarRow kHealthBar{{24.0f, -24.0f}, {0.85f, 0.2f, 0.2f, 1.0f}};
 inline constexpr BarRow kBulletBar{{24.0f, -56.0f}, {0.95f, 0.8f, 0.2f, 1.0f}};
 
+// ---------------------------------------------------------------- plates
+// Dark plates behind the two corner groups, so the white labels read over a bright
+// wall or the sky: the bars at the top left, the counters at the top right.
+inline constexpr glm::vec2 kBarsPlatePosition{12.0f, -12.0f};  // from the top-left corner
+inline constexpr glm::vec2 kBarsPlateSize{440.0f, 78.0f};
+inline constexpr glm::vec2 kCountersPlatePosition{-12.0f, -12.0f};  // from the top-right corner
+inline constexpr glm::vec2 kCountersPlateSize{300.0f, 78.0f};
+inline constexpr glm::vec4 kPlateColour{0.0f, 0.0f, 0.0f, 0.3f};
+
 // ---------------------------------------------------------------- heads-up labels
 struct TextRow {
   glm::vec2 anchor;  // also the pivot
@@ -48,13 +58,23 @@ struct TextRow {
 // The bar labels sit just right of their bar, centred on it vertically.
 inline constexpr TextRow kHealthText{kTopLeft, {292.0f, -20.0f}, {120.0f, 30.0f}, 22, vq::Text::Alignment::MiddleLeft};
 inline constexpr TextRow kBulletText{kTopLeft, {292.0f, -52.0f}, {160.0f, 30.0f}, 22, vq::Text::Alignment::MiddleLeft};
-inline constexpr TextRow kWaveText{kTopRight, {-24.0f, -20.0f}, {200.0f, 34.0f}, 26, vq::Text::Alignment::MiddleRight};
-inline constexpr TextRow kEnemiesText{
-    kTopRight, {-24.0f, -56.0f}, {200.0f, 30.0f}, 22, vq::Text::Alignment::MiddleRight};
+// The wave and the enemies left, in the top-right corner: each counter (":3") starts
+// where its word ends, so they read "Round:3" and "Enemies:12".
+inline constexpr float kCounterLeft = -110.0f;  // from the right edge
+inline constexpr TextRow kWaveText{kTopRight, {-24.0f, -20.0f}, {86.0f, 34.0f}, 26, vq::Text::Alignment::MiddleLeft};
+inline constexpr TextRow kWaveWord{
+    kTopRight, {kCounterLeft, -20.0f}, {220.0f, 34.0f}, 26, vq::Text::Alignment::MiddleRight};
+inline constexpr TextRow kEnemiesText{kTopRight, {-24.0f, -56.0f}, {86.0f, 30.0f}, 22, vq::Text::Alignment::MiddleLeft};
+inline constexpr TextRow kEnemiesWord{
+    kTopRight, {kCounterLeft, -56.0f}, {220.0f, 30.0f}, 22, vq::Text::Alignment::MiddleRight};
+inline constexpr const char* kWaveWordId = "menu_round";
+inline constexpr const char* kEnemiesWordId = "hud_enemies";
 
 // ---------------------------------------------------------------- wave banner
-// Pops up above the centre when a wave begins: grows in, holds, shrinks away.
-inline constexpr glm::vec2 kWaveBannerPosition{0.0f, 120.0f};  // from the centre
+// Pops up when a wave begins ("Round 3"): grows in, holds, shrinks away. Its middle,
+// from the bottom centre: between the sticks, below the vehicle the camera follows
+// and the names above it (vehicles further north show theirs up under the counters).
+inline constexpr glm::vec2 kWaveBannerPosition{0.0f, 150.0f};
 inline constexpr glm::vec2 kWaveBannerSize{420.0f, 70.0f};
 inline constexpr float kWaveBannerHiddenSeconds = 0.1f;
 inline constexpr float kWaveBannerShowSeconds = 2.0f;
@@ -69,6 +89,17 @@ inline constexpr glm::vec4 kWaitingPanelColour{0.0f, 0.0f, 0.0f, 0.55f};
 inline constexpr TextRow kWaitingLabel{
     kTopCentre, kWaitingBannerPosition, {500.0f, 60.0f}, 28, vq::Text::Alignment::MiddleCenter};
 
+// ---------------------------------------------------------------- the first match's hint
+// How to drive, aim and fire with the controls in use, one control a line, over a dark
+// panel at the bottom middle: above a split screen's caption (16 pixels at the view's
+// bottom, so above 26 pixels in a quarter view, where a unit is half a pixel) and clear
+// of the sticks' resting places in a half-width view; until the first wave is over.
+inline constexpr glm::vec2 kHintPosition{0.0f, 52.0f};  // from the bottom centre
+inline constexpr glm::vec2 kHintPanelSize{360.0f, 62.0f};
+inline constexpr glm::vec4 kHintPanelColour{0.0f, 0.0f, 0.0f, 0.55f};
+inline constexpr TextRow kHintLabel{
+    kBottomCentre, kHintPosition, {350.0f, 62.0f}, 15, vq::Text::Alignment::MiddleCenter};
+
 // ---------------------------------------------------------------- sticks
 // Each stick's touch area is one half of the screen, full height.
 inline constexpr glm::vec2 kStickAreaSize{kReferenceResolution.x / 2.0f, kReferenceResolution.y};
@@ -82,5 +113,7 @@ inline constexpr glm::vec4 kStickAreaColour{1.0f, 1.0f, 1.0f, 0.0f};  // invisib
 inline constexpr glm::vec4 kStickBaseColour{1.0f, 1.0f, 1.0f, 0.35f};
 inline constexpr glm::vec4 kStickKnobColour{1.0f, 1.0f, 1.0f, 0.8f};
 inline constexpr const char* kStickSprite = "circle";
+// At a desk the mouse aims at the arena's ground under the cursor.
+inline constexpr float kDeskAimGroundHeight = 0.0f;
 
 }  // namespace velquor::hud

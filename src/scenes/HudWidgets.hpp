@@ -16,7 +16,8 @@ struct HudWidgetsLayout {
 
 // The panel and label of the wave banner, under its (animated) node; it starts hidden.
 void BuildWaveBannerLook(vq::Device& device, vq::GameObject& banner);
-// The banner at a size (0 hides it), as its animation poses it.
+// The banner at a size (0 hides it), as its animation poses it; shown, it reads the
+// translation of "menu_round" and the match's wave number.
 void PoseWaveBanner(vq::GameObject& banner, float scale);
 
 }  // namespace velquor

@@ -40,8 +40,6 @@ std::function<void()> Hide(vq::GameObject& object) {
   };
 }
 
-glm::vec2 Row(int row) { return {0.0f, menu::kPanelButtonTop - menu::kPanelButtonStep * static_cast<float>(row)}; }
-
 // A window over a shade, hidden until opened; returns the shade (what is shown) and
 // hands the box to fill through `box`.
 vq::GameObject& MakeWindow(vq::Device& device, const std::string& name, vq::GameObject& root, glm::vec2 size,
@@ -67,8 +65,21 @@ vq::GameObject& MakePopup(vq::Device& device, const std::string& name, vq::GameO
   return popup;
 }
 
-vq::InputField& MakeField(vq::Device& device, const char* name, vq::GameObject& box, int row) {
-  return widgets::MakeTextField(device, name, box, kCentre, Row(row), kFieldSize, kBodyFontSize, kFieldCharacterLimit);
+// A text field with its label above it.
+vq::InputField& MakeField(vq::Device& device, const char* name, vq::GameObject& box, float y, const char* labelId) {
+  vq::Text& label = MakeLabel(device, "Label", box, kCentre, {0.0f, y + kFieldLabelDrop}, kFieldLabelSize,
+                              kFieldLabelFontSize, vq::Text::Alignment::MiddleLeft, labelId);
+  label.colour = kHeaderColour;
+  return widgets::MakeTextField(device, name, box, kCentre, {0.0f, y}, kFieldSize, kBodyFontSize, kFieldCharacterLimit);
+}
+
+// A window's name and address fields; the address field shows an example while empty.
+void MakeServerFields(vq::Device& device, vq::GameObject& box, vq::Ref<vq::InputField>& name,
+                      vq::Ref<vq::InputField>& address) {
+  name = MakeField(device, "Name", box, kNameFieldY, "menu_servername");
+  vq::InputField& field = MakeField(device, "Address", box, kAddressFieldY, "menu_address");
+  if (vq::Text* example = field.placeholder.get()) example->text = kAddressPlaceholder;
+  address = field;
 }
 
 vq::GameObject& MakeHeader(vq::Device& device, const char* name, vq::GameObject& list, const char* textId) {
@@ -92,8 +103,10 @@ void BuildEntry(vq::GameObject& root) {
   });
   entry.serverName = MakeLabel(device, "Name", root, {0.0f, 0.5f}, {12.0f, 0.0f}, kEntryNameSize, kEntryFontSize,
                                vq::Text::Alignment::MiddleLeft, "");
-  // A game's name comes from the network and a saved one from the player: never markup.
+  // A game's name comes from the network and a saved one from the player: never
+  // markup, and a long one is cut to its row.
   entry.serverName->richText = false;
+  entry.serverName->overflow = vq::Text::Overflow::Ellipsis;
   entry.playersAmount = MakeLabel(device, "Players", root, {1.0f, 0.5f}, {-12.0f, 0.0f}, kEntryPlayersSize,
                                   kEntryFontSize, vq::Text::Alignment::MiddleRight, "");
   const widgets::ButtonStyle editStyle{kEditIconSize, 18, menu::kBackButton.colour, menu::kTextColour};
@@ -109,6 +122,7 @@ void BuildWarnings(vq::Device& device, vq::GameObject& root) {
   warnings.gameVersionText = MakeLabel(device, "Message", *box, kCentre, {0.0f, 10.0f}, kVersionTextSize, kBodyFontSize,
                                        vq::Text::Alignment::MiddleCenter, "");
   warnings.gameVersionText->richText = false;  // the host's version text is the network's
+  warnings.gameVersionText->overflow = vq::Text::Overflow::Wrap;
   MakeButton(device, "Close", *box, kBottomCentre, menu::kPanelBackPosition, menu::kBackButton, "menu_close",
              Hide(version), "Close");
   warnings.gameVersionWarning = version;
@@ -153,6 +167,7 @@ void BuildJoinScreen(vq::Device& device, vq::GameObject& root, vq::GameObject& j
   vq::Text& hint = MakeLabel(device, "NoGamesHint", content, kTopCentre, {0.0f, 0.0f}, kHintSize, kHintFontSize,
                              vq::Text::Alignment::MiddleCenter, "menu_nogames");
   hint.colour = kHintColour;
+  hint.overflow = vq::Text::Overflow::Wrap;
   hint.gameObject().SetActive(false);
   hint.transform().SetSiblingIndex(searching.transform().GetSiblingIndex() + 1);
   list.noGamesHint = hint.gameObject();
@@ -162,10 +177,9 @@ void BuildJoinScreen(vq::Device& device, vq::GameObject& root, vq::GameObject& j
   // Adding.
   vq::GameObject* box = nullptr;
   vq::GameObject& add = MakeWindow(device, "AddServerWindow", root, kWindowSize, "menu_addserver", box);
-  list.serverName = MakeField(device, "Name", *box, 0);
-  list.ip = MakeField(device, "Address", *box, 1);
-  list.addServerButton = MakeButton(device, "Confirm", *box, kCentre, Row(2), menu::kButton, "menu_save",
-                                    Action(ref, &ServersList::AddServer));
+  MakeServerFields(device, *box, list.serverName, list.ip);
+  list.addServerButton = MakeButton(device, "Confirm", *box, kCentre, {0.0f, kWindowButtonY}, menu::kButton,
+                                    "menu_save", Action(ref, &ServersList::AddServer));
   MakeButton(device, "Close", *box, kBottomCentre, menu::kPanelBackPosition, menu::kBackButton, "menu_close", Hide(add),
              "Close");
   list.addServer = add;
@@ -173,12 +187,11 @@ void BuildJoinScreen(vq::Device& device, vq::GameObject& root, vq::GameObject& j
 
   // Editing and deleting.
   vq::GameObject& edit = MakeWindow(device, "ServerEdit", root, kWindowSize, "menu_editserver", box);
-  list.serverEditName = MakeField(device, "Name", *box, 0);
-  list.serverEditIp = MakeField(device, "Address", *box, 1);
+  MakeServerFields(device, *box, list.serverEditName, list.serverEditIp);
   const widgets::ButtonStyle small{{200.0f, 58.0f}, 24, menu::kButton.colour, menu::kTextColour};
-  list.applyButton = MakeButton(device, "Apply", *box, kCentre, Row(2) - glm::vec2(110.0f, 0.0f), small, "menu_apply",
+  list.applyButton = MakeButton(device, "Apply", *box, kCentre, {-110.0f, kWindowButtonY}, small, "menu_apply",
                                 Action(ref, &ServersList::EditApply));
-  MakeButton(device, "Delete", *box, kCentre, Row(2) + glm::vec2(110.0f, 0.0f), small, "menu_delete",
+  MakeButton(device, "Delete", *box, kCentre, {110.0f, kWindowButtonY}, small, "menu_delete",
              Action(ref, &ServersList::DeleteServerWarning));
   MakeButton(device, "Close", *box, kBottomCentre, menu::kPanelBackPosition, menu::kBackButton, "menu_close",
              Hide(edit), "Close");
@@ -196,9 +209,9 @@ void BuildJoinScreen(vq::Device& device, vq::GameObject& root, vq::GameObject& j
   BuildWarnings(device, root);
 }
 
-void BuildHostAddress(vq::Device& device, vq::GameObject& create) {
-  vq::Text& text = MakeLabel(device, "HostAddress", create, kCentre, Row(2) - glm::vec2(0.0f, kHostAddressDrop),
-                             kHostAddressSize, kHostAddressFontSize, vq::Text::Alignment::MiddleCenter, "");
+void BuildHostAddress(vq::Device& device, vq::GameObject& create, glm::vec2 position) {
+  vq::Text& text = MakeLabel(device, "HostAddress", create, kCentre, position, kHostAddressSize, kHostAddressFontSize,
+                             vq::Text::Alignment::MiddleCenter, "");
   create.AddComponent<HostAddressLabel>().text = text;
 }
 

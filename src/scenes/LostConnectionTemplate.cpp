@@ -18,18 +18,19 @@ void BuildLostConnection(vq::Device& device) {
   canvas.scaleMode = vq::Canvas::ScaleMode::ScaleWithScreenSize;
   canvas.referenceResolution = hud::kReferenceResolution;
   canvas.sortingOrder = heartbeat::kCanvasOrder;
-  // Hidden until the host goes quiet: only its alpha is driven.
-  vq::UiImage& icon = widgets::Image(device, "WifiError", object, {0.5f, 1.0f}, heartbeat::kIconPosition,
-                                     heartbeat::kIconSize, {1.0f, 1.0f, 1.0f, 0.0f}, heartbeat::kIconSprite);
-  auto& heartbeatBehaviour = object.AddComponent<LostConnection>();
-  heartbeatBehaviour.wifiError = icon;
-  heartbeatBehaviour.syncInterval = heartbeat::kSyncInterval;
-
   vq::GameObject& notice = device.CreateObject(heartbeat::kReconnectingName);
   auto& noticeCanvas = notice.AddComponent<vq::Canvas>();
   noticeCanvas.scaleMode = vq::Canvas::ScaleMode::ScaleWithScreenSize;
   noticeCanvas.referenceResolution = hud::kReferenceResolution;
   noticeCanvas.sortingOrder = heartbeat::kCanvasOrder;
+  // Hidden until the host goes quiet: only its alpha is driven, by the heartbeat and,
+  // while the device reconnects, by the notice.
+  vq::UiImage& icon = widgets::Image(device, "WifiError", notice, {0.5f, 1.0f}, heartbeat::kIconPosition,
+                                     heartbeat::kIconSize, {1.0f, 1.0f, 1.0f, 0.0f}, heartbeat::kIconSprite);
+  auto& heartbeatBehaviour = object.AddComponent<LostConnection>();
+  heartbeatBehaviour.wifiError = icon;
+  heartbeatBehaviour.syncInterval = heartbeat::kSyncInterval;
+
   vq::Text& label =
       widgets::Label(device, "ReconnectingLabel", notice, {0.5f, 1.0f}, heartbeat::kReconnectingPosition,
                      heartbeat::kReconnectingSize, heartbeat::kReconnectingFontSize, vq::Text::Alignment::MiddleCenter);
@@ -37,7 +38,9 @@ void BuildLostConnection(vq::Device& device) {
   translate.iD = heartbeat::kReconnectingTextId;
   translate.text = label;
   label.gameObject().SetActive(false);
-  notice.AddComponent<ReconnectingNotice>().banner = vq::Ref<vq::GameObject>(&label.gameObject());
+  auto& reconnecting = notice.AddComponent<ReconnectingNotice>();
+  reconnecting.banner = vq::Ref<vq::GameObject>(&label.gameObject());
+  reconnecting.icon = icon;
 }
 
 }  // namespace velquor

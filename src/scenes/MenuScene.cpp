@@ -7,13 +7,17 @@
 #include "MenuWidgets.hpp"
 #include "ProgressionScreens.hpp"
 #include "RunObjects.hpp"
-#include "core/BotFill.hpp"
-#include "core/SameScreen.hpp"
+#include "scenes/BotFill.hpp"
+#include "scenes/SameScreen.hpp"
 #include "core/ConnectionChecker.hpp"
 #include "lobby/Menu.hpp"
+#include "WidgetParts.hpp"
+#include "platform/physics/Collider.hpp"
 #include "progression/CloudSave.hpp"
+#include "progression/MoneyLabel.hpp"
 #include "progression/ProgressionStartUp.hpp"
 #include "lobby/MenuNavigation.hpp"
+#include "platform/device/ApplicationInfo.hpp"
 #include "platform/math/MathHelpers.hpp"
 #include "platform/runtime/Animator.hpp"
 #include "platform/runtime/Camera.hpp"
@@ -27,6 +31,7 @@
 #include "platform/ui/Toggle.hpp"
 #include "platform/ui/UiImage.hpp"
 #include "scenes/Discovery.hpp"
+#include "scenes/ProgressionScreensLayout.hpp"
 
 namespace velquor {
 
@@ -50,30 +55,29 @@ vq::Camera& MakeCamera(vq::Device& device, const std::string& name, glm::vec3 po
 }
 
 void Box(vq::Device& device, const std::string& name, vq::GameObject* parent, glm::vec3 position, glm::vec3 size,
-         const char* material, glm::vec4 colour) {
+         const char* material, glm::vec4 colour, bool castsShadow) {
   vq::GameObject& o = device.CreateObject(name, parent);
   o.transform().SetLocalPosition(position);
-  o.AddComponent<vq::Renderable>(vq::Shape::Box, size, material, colour);
+  o.AddComponent<vq::Renderable>(vq::Shape::Box, size, material, colour).castShadows = castsShadow;
 }
 
-// A toy vehicle: body, cabin and four wheels, standing on the ground at `at`.
+// The vehicle standing in the menu, on the ground at `at`: the match's look, larger,
+// its parts painted by the garage in the selected skin.
 vq::GameObject& BuildShowVehicle(vq::Device& device, const std::string& name, glm::vec3 at) {
   vq::GameObject& root = device.CreateObject(name);
   root.transform().SetPosition(at);
   root.transform().SetRotation(vq::YawRotation(kShowVehicleYawDegrees));
-  Box(device, "Body", &root, {0.0f, 0.55f, 0.0f}, {1.6f, 0.5f, 2.4f}, "vehicle_body", kVehicleColour);
-  Box(device, "Cabin", &root, {0.0f, 1.05f, -0.2f}, {1.1f, 0.5f, 1.1f}, "vehicle_body", kVehicleColour);
-  for (float x : {-0.85f, 0.85f})
-    for (float z : {-0.8f, 0.8f})
-      Box(device, "Wheel", &root, {x, 0.3f, z}, {0.3f, 0.6f, 0.6f}, "wheel", glm::vec4(0.12f, 0.12f, 0.14f, 1.0f));
+  root.transform().SetLocalScale(glm::vec3(kShowVehicleScale));
+  BuildSkinnedLook(root);
   return root;
 }
 
 vq::GameObject& BuildLogo(vq::Device& device) {
   vq::GameObject& logo = device.CreateObject("Logo");
   logo.transform().SetPosition(kLogoPosition);
-  Box(device, "Plate", &logo, {0.0f, 0.0f, 0.0f}, {3.2f, 1.0f, 0.2f}, "logo", kLogoColour);
-  Box(device, "Stripe", &logo, {0.0f, -0.25f, -0.12f}, {2.6f, 0.12f, 0.05f}, "logo", kLogoBarColour);
+  // It hangs in the sky: no shadow on the ground far below.
+  Box(device, "Plate", &logo, {0.0f, 0.0f, 0.0f}, {3.2f, 1.0f, 0.2f}, "logo", kLogoColour, false);
+  Box(device, "Stripe", &logo, {0.0f, -0.25f, -0.12f}, {2.6f, 0.12f, 0.05f}, "logo", kLogoBarColour, false);
   // The game's name on the plate, facing the camera with it.
   vq::GameObject& title = device.CreateObject("Title", &logo);
   title.transform().SetLocalPosition({0.0f, 0.12f, -0.11f});
@@ -90,9 +94,13 @@ void BuildSet(vq::Device& device, Menu& m) {
   vq::GameObject& ground = device.CreateObject("Ground");
   ground.transform().SetPosition({0.0f, -0.5f, 0.0f});
   ground.AddComponent<vq::Renderable>(vq::Shape::Box, glm::vec3(120.0f, 1.0f, 120.0f), "ground", kGroundColour);
+  // The garage spaces its carousel by the ground the camera sees.
+  ground.AddComponent<vq::BoxCollider>(glm::vec3(120.0f, 1.0f, 120.0f));
   m.menuVehicle = BuildShowVehicle(device, "MenuVehicle", {2.5f, 0.0f, 0.0f});
-  Box(device, "Pedestal", nullptr, kGaragePedestal + glm::vec3(0.0f, -0.3f, 0.0f), {4.0f, 0.6f, 4.0f}, "pedestal",
-      kPedestalColour);
+  vq::GameObject& pedestal = device.CreateObject("Pedestal");
+  pedestal.transform().SetPosition(kGaragePedestal - glm::vec3(0.0f, kPedestalHeight / 2.0f, 0.0f));
+  pedestal.AddComponent<vq::Renderable>(vq::Shape::Cylinder, glm::vec3(kPedestalSize, kPedestalHeight, kPedestalSize),
+                                        "pedestal", kPedestalColour);
   m.camera1 = MakeCamera(device, "Camera1", kCameraStart, kCameraPitchDegrees);
   vq::Camera& garage = MakeCamera(device, "Camera2", kGarageCamera, kGarageCameraPitchDegrees);
   garage.SetEnabled(false);
@@ -117,15 +125,7 @@ glm::vec2 PanelRow(int row) { return {0.0f, kPanelButtonTop - kPanelButtonStep *
 // A labelled on/off switch of the create screen, bound to a choice kept for the run.
 void MakeSwitch(vq::Device& device, vq::GameObject& parent, const char* name, glm::vec2 position, const char* labelKey,
                 bool& choice) {
-  vq::RectNode& node = MakePinned(device, name, parent, kCentre, position, kFillBotsSize);
-  AddImage(node, kFillBotsColour, true);
-  MakeLabel(device, "Label", node.gameObject(), kCentre, {0.0f, 0.0f}, kFillBotsSize, kBodyFontSize,
-            vq::Text::Alignment::MiddleCenter, labelKey);
-  vq::RectNode& mark = MakePinned(device, "Checkmark", node.gameObject(), {1.0f, 0.5f},
-                                  {-kFillBotsCheckSize.x / 2.0f - 8.0f, 0.0f}, kFillBotsCheckSize);
-  vq::UiImage& check = AddImage(mark, kFillBotsCheckColour, false);
-  auto& toggle = node.gameObject().AddComponent<vq::Toggle>();
-  toggle.graphic = vq::Ref<vq::Graphic>(&check);
+  vq::Toggle& toggle = widgets::MakeSwitch(device, name, parent, kCentre, position, kCreateSwitch, labelKey);
   toggle.SetIsOnWithoutNotify(choice);
   toggle.onValueChanged.AddListener([&choice](bool on) { choice = on; });
 }
@@ -153,6 +153,13 @@ void BuildMainScreen(vq::Device& device, vq::GameObject& root, Menu& m, const vq
     if (Menu* menu = ref.get()) menu->OnNameChange();
   });
   m.playerName = name;
+  // The wallet in the top-right corner, as in the garage.
+  const glm::vec2 corner{1.0f, 1.0f};
+  widgets::Coin(device, main.gameObject(), corner, screens::kWalletCoinPosition, screens::kCoinSize,
+                screens::kCoinColour, screens::kCoinMarkColour, screens::kCoinFontSize);
+  vq::Text& money = MakeLabel(device, "Money", main.gameObject(), corner, screens::kMoneyPosition, screens::kMoneySize,
+                              screens::kFontSize, vq::Text::Alignment::MiddleRight, "");
+  main.gameObject().AddComponent<MoneyLabel>().text = money;
 
   struct Entry {
     const char* name;
@@ -172,6 +179,10 @@ void BuildMainScreen(vq::Device& device, vq::GameObject& root, Menu& m, const vq
                Action(ref, e.action));
     y -= kColumnStep;
   }
+  // A desktop program is quit from its menu (a phone's system closes it).
+  if (vq::ApplicationInfo::IsDesktop())
+    MakeButton(device, "Quit", main.gameObject(), kRightMiddle, {kColumnX, y}, kQuitButton, "menu_quit",
+               Action(ref, &Menu::Quit));
 }
 
 void BuildPlayInterface(vq::Device& device, vq::GameObject& root, Menu& m, const vq::Ref<Menu>& ref) {
@@ -228,26 +239,22 @@ void BuildPlayInterface(vq::Device& device, vq::GameObject& root, Menu& m, const
   m.multiplayerOptions = options;
 
   vq::GameObject& create = screen("Create", "menu_create", false);
-  m.playerAmountText = MakeLabel(device, "PlayerAmount", create, kCentre, PanelRow(0), kCountLabelSize, kBodyFontSize,
-                                 vq::Text::Alignment::MiddleCenter, "");
+  m.playerAmountText = MakeLabel(device, "PlayerAmount", create, kCentre, {0.0f, kCountRowY}, kCountLabelSize,
+                                 kBodyFontSize, vq::Text::Alignment::MiddleCenter, "");
   auto step = [ref](int by) {
     return [ref, by] {
       if (Menu* menu = ref.get()) menu->PlayerAmount(by);
     };
   };
-  MakeButton(device, "Fewer", create, kCentre, PanelRow(0) - glm::vec2(kCountStepX, 0.0f), kStepButton, "", step(-1),
-             "-");
-  MakeButton(device, "More", create, kCentre, PanelRow(0) + glm::vec2(kCountStepX, 0.0f), kStepButton, "", step(1),
-             "+");
-  MakeButton(device, "CreateGame", create, kCentre, PanelRow(1), kBigButton, "menu_create",
+  MakeButton(device, "Fewer", create, kCentre, {-kCountStepX, kCountRowY}, kStepButton, "", step(-1), "-");
+  MakeButton(device, "More", create, kCentre, {kCountStepX, kCountRowY}, kStepButton, "", step(1), "+");
+  MakeButton(device, "CreateGame", create, kCentre, {0.0f, kCreateButtonY}, kBigButton, "menu_create",
              Action(ref, &Menu::CreateGame));
-  BuildHostAddress(device, create);
   // Bots take the slots nobody joins, or every player of the match plays on this
   // screen; the program starts either once the host is up.
-  MakeSwitch(device, create, "FillWithBots", PanelRow(2) - glm::vec2(kSwitchStepX, 0.0f), "menu_fill_bots",
-             FillWithBots());
-  MakeSwitch(device, create, "SameScreen", PanelRow(2) + glm::vec2(kSwitchStepX, 0.0f), "menu_same_screen",
-             PlayOnSameScreen());
+  MakeSwitch(device, create, "FillWithBots", {-kSwitchStepX, kSwitchRowY}, "menu_fill_bots", FillWithBots());
+  MakeSwitch(device, create, "SameScreen", {kSwitchStepX, kSwitchRowY}, "menu_same_screen", PlayOnSameScreen());
+  BuildHostAddress(device, create, {0.0f, kHostAddressY});
   m.create = create;
 
   vq::GameObject& join = screen("Join", "menu_join", false);
@@ -255,13 +262,14 @@ void BuildPlayInterface(vq::Device& device, vq::GameObject& root, Menu& m, const
 }
 
 void BuildPanels(vq::Device& device, vq::GameObject& root, Menu& m) {
-  vq::GameObject& settings = MakePanel(device, "Settings", root, kSidePanelSize, "menu_settings");
-  BuildSettingsPanel(device, settings);
+  vq::GameObject& settings = MakePanel(device, "Settings", root, screens::kSettingsPanelSize, "menu_settings");
   AddClose(device, settings, ParentOf(settings));
+  BuildSettingsPanel(device, settings);
   m.settings = ParentOf(settings);
-  vq::GameObject& cloud = MakePanel(device, "CloudSave", root, kSidePanelSize, "menu_cloud");
-  BuildCloudPanel(device, cloud).nameField = m.playerName;
+  // Its Close first, so the restore dialogs lie over it too.
+  vq::GameObject& cloud = MakePanel(device, "CloudSave", root, screens::kCloudPanelSize, "menu_cloud");
   AddClose(device, cloud, ParentOf(cloud));
+  BuildCloudPanel(device, cloud).nameField = m.playerName;
   m.cloudSave = ParentOf(cloud);
   vq::GameObject& warning = MakePanel(device, "NoInternetWarning", root, kPopupSize, "popup_nointernet");
   AddClose(device, warning, ParentOf(warning));
@@ -277,7 +285,7 @@ void BuildUpgradeAndCustomize(vq::Device& device, vq::GameObject& root, Menu& m,
   MakeButton(device, "Back", screen.gameObject(), kBottomLeft, kGarageBackPosition, kBackButton, "menu_back",
              Action(ref, &Menu::ShowMainMenu));
   if (vq::Camera* garageCamera = m.camera2.get())
-    BuildGarage(device, screen.gameObject(), *garageCamera, m.menuVehicle.get());
+    BuildGarage(device, screen.gameObject(), *garageCamera, m.menuVehicle.get(), kGaragePedestal);
   screen.gameObject().SetActive(false);
   m.upgradeAndCustomize = screen.gameObject();
 }

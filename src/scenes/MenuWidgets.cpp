@@ -5,6 +5,7 @@
 #include "platform/ui/Canvas.hpp"
 #include "platform/ui/InputField.hpp"
 #include "platform/ui/RectNode.hpp"
+#include "platform/ui/Toggle.hpp"
 #include "platform/ui/UiImage.hpp"
 #include "progression/GetTranslate.hpp"
 
@@ -79,6 +80,22 @@ vq::Button& MakeButton(vq::Device& device, const std::string& name, vq::GameObje
                               style.fontSize, vq::Text::Alignment::MiddleCenter, textId, literal);
   label.colour = style.textColour;
   return button;
+}
+
+vq::Toggle& MakeSwitch(vq::Device& device, const std::string& name, vq::GameObject& parent, glm::vec2 anchor,
+                       glm::vec2 position, const SwitchStyle& style, const std::string& textId) {
+  vq::RectNode& row = MakePinned(device, name, parent, anchor, position, style.size);
+  AddImage(row, style.rowColour, true);
+  const glm::vec2 labelSize{style.size.x - style.boxSize.x - 3.0f * style.inset, style.size.y};
+  MakeLabel(device, "Label", row.gameObject(), {0.0f, 0.5f}, {style.inset, 0.0f}, labelSize, style.fontSize,
+            vq::Text::Alignment::MiddleLeft, textId);
+  vq::RectNode& box = MakePinned(device, "Box", row.gameObject(), {1.0f, 0.5f}, {-style.inset, 0.0f}, style.boxSize);
+  AddImage(box, style.boxColour, false);
+  vq::RectNode& mark = MakePinned(device, "Checkmark", box.gameObject(), {0.5f, 0.5f}, {0.0f, 0.0f}, style.markSize);
+  vq::UiImage& check = AddImage(mark, style.markColour, false);
+  auto& toggle = row.gameObject().AddComponent<vq::Toggle>();
+  toggle.graphic = vq::Ref<vq::Graphic>(&check);
+  return toggle;
 }
 
 vq::InputField& MakeTextField(vq::Device& device, const std::string& name, vq::GameObject& parent, glm::vec2 anchor,

@@ -18,6 +18,7 @@ class Device;
 class GameObject;
 class InputField;
 class RectNode;
+class Toggle;
 class UiImage;
 }  // namespace vq
 
@@ -38,6 +39,19 @@ struct ButtonStyle {
   glm::vec4 textColour;
 };
 
+// A labelled on/off switch: a row with its label at the left and a box at the right,
+// the box filled with its mark while the switch is on.
+struct SwitchStyle {
+  glm::vec2 size;
+  int fontSize;
+  glm::vec4 rowColour;
+  glm::vec4 boxColour;
+  glm::vec4 markColour;
+  glm::vec2 boxSize;
+  glm::vec2 markSize;
+  float inset;  // the label's and the box's distance from the row's ends
+};
+
 vq::Canvas& MakeScreenCanvas(vq::Device& device, const std::string& name, int sortingOrder);
 // A node covering its parent.
 vq::RectNode& MakeStretched(vq::Device& device, const std::string& name, vq::GameObject& parent);
@@ -52,6 +66,8 @@ vq::Text& MakeLabel(vq::Device& device, const std::string& name, vq::GameObject&
 vq::Button& MakeButton(vq::Device& device, const std::string& name, vq::GameObject& parent, glm::vec2 anchor,
                        glm::vec2 position, const ButtonStyle& style, const std::string& textId,
                        std::function<void()> onClick, const std::string& literal = "");
+vq::Toggle& MakeSwitch(vq::Device& device, const std::string& name, vq::GameObject& parent, glm::vec2 anchor,
+                       glm::vec2 position, const SwitchStyle& style, const std::string& textId);
 vq::InputField& MakeTextField(vq::Device& device, const std::string& name, vq::GameObject& parent, glm::vec2 anchor,
                               glm::vec2 position, glm::vec2 size, int fontSize, int characterLimit);
 

@@ -5,6 +5,7 @@
 #include "WidgetParts.hpp"
 #include "platform/runtime/Device.hpp"
 #include "platform/runtime/Renderable.hpp"
+#include "progression/GetTranslate.hpp"
 #include "scenes/PresentationLayout.hpp"
 #include "vehicle/PlayerIndicator.hpp"
 #include "vehicle/PlayerName.hpp"
@@ -40,12 +41,14 @@ void BuildPlayerPresentation(vq::GameObject& vehicle, float syncInterval) {
   vq::Text& label = widgets::Label(device, "NameText", canvasObject, centre, {0.0f, 0.0f}, layout::kNameSize,
                                    layout::kNameFontSize, vq::Text::Alignment::MiddleCenter);
   label.colour = layout::kNameColour;
-  label.richText = false;  // a name is shown as typed
+  label.richText = false;  // a name is shown as typed, up to the label's widest
+  label.overflow = vq::Text::Overflow::Ellipsis;
 
   auto& name = vehicle.AddComponent<PlayerName>();
   name.canvas = canvasObject;
   name.nameText = label;
   name.textBackground = panel;
+  name.maxNameWidth = layout::kNameMaxWidth;
   name.syncInterval = syncInterval;
 
   auto& skin = vehicle.AddComponent<PlayerSkin>();
@@ -76,7 +79,9 @@ std::vector<vq::Ref<TeammateIndicator>> BuildTeammateIndicators(vq::Device& devi
     vq::Text& caption =
         widgets::Label(device, "ReviveText", holder.gameObject(), centre, layout::kReviveTextPosition,
                        layout::kReviveTextSize, layout::kReviveFontSize, vq::Text::Alignment::MiddleCenter);
-    caption.text = layout::kReviveCaption;
+    auto& translate = caption.gameObject().AddComponent<GetTranslate>();
+    translate.iD = layout::kReviveCaptionId;
+    translate.text = caption;
     caption.colour = glm::vec4(1.0f, 1.0f, 1.0f, 0.0f);
 
     auto& indicator = o.AddComponent<PlayerIndicator>();

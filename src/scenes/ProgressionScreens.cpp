@@ -1,9 +1,11 @@
 #include "ProgressionScreens.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
 
+#include "MenuWidgets.hpp"
 #include "WidgetParts.hpp"
 #include "platform/audio/SoundSource.hpp"
 #include "platform/runtime/Animator.hpp"
@@ -76,41 +78,76 @@ vq::SoundSource& Sound(vq::Device& device, vq::GameObject& parent, const char* n
   return sound;
 }
 
-vq::GameObject& Panel(vq::Device& device, const char* name, vq::GameObject& parent, glm::vec2 size) {
-  return widgets::Image(device, name, parent, kCentre, {0.0f, 0.0f}, size, layout::kPanelColour).gameObject();
+// A node covering its parent.
+vq::GameObject& Stretched(vq::Device& device, const char* name, vq::GameObject& parent) {
+  vq::RectNode& node = device.CreateObject(name, &parent).AddComponent<vq::RectNode>();
+  node.SetAnchors({0.0f, 0.0f}, {1.0f, 1.0f});
+  node.sizeDelta = {0.0f, 0.0f};
+  return node.gameObject();
+}
+
+// A dialog of the cloud panel: it dims the whole panel (and takes its clicks) and shows
+// a box with a message in its middle; hidden until the panel opens it.
+vq::GameObject& Dialog(vq::Device& device, const char* name, vq::GameObject& panel, const char* textId,
+                       vq::GameObject*& box) {
+  vq::GameObject& shade = Stretched(device, name, panel);
+  widgets::AddImage(*shade.GetComponent<vq::RectNode>(), layout::kDialogShadeColour, true);
+  vq::UiImage& back =
+      widgets::Image(device, "Box", shade, kCentre, {0.0f, 0.0f}, layout::kDialogSize, layout::kDialogColour);
+  back.raycastTarget = true;
+  vq::Text& text = widgets::Label(device, "Message", back.gameObject(), kCentre, layout::kDialogTextPosition,
+                                  layout::kDialogTextSize, layout::kSmallFontSize, vq::Text::Alignment::MiddleCenter);
+  text.overflow = vq::Text::Overflow::Wrap;
+  Translated(text, textId);
+  shade.SetActive(false);
+  box = &back.gameObject();
+  return shade;
 }
 
 void BuildSkinHolder(vq::GameObject& root) {
   auto& holder = root.AddComponent<SkinHolder>();
-  holder.body = Part(root, "Body", vq::Shape::Box, {1.0f, 0.45f, 1.5f}, {0.0f, 0.6f, 0.0f});
-  holder.axle = Part(root, "Axle", vq::Shape::Box, {1.4f, 0.12f, 0.12f}, {0.0f, 0.35f, 0.0f});
-  holder.guns = Part(root, "Turret", vq::Shape::Box, {0.6f, 0.3f, 0.6f}, {0.0f, 1.0f, 0.0f});
+  const SkinnedParts parts = BuildSkinnedLook(root);
+  holder.body = parts.body;
+  holder.axle = parts.axle;
+  holder.guns = parts.guns;
+  holder.wheels = parts.wheels;
+}
+}  // namespace
+
+SkinnedParts BuildSkinnedLook(vq::GameObject& root) {
+  SkinnedParts parts;
+  parts.body = Part(root, "Body", vq::Shape::Box, {1.0f, 0.45f, 1.5f}, {0.0f, 0.6f, 0.0f});
+  parts.axle = Part(root, "Axle", vq::Shape::Box, {1.4f, 0.12f, 0.12f}, {0.0f, 0.35f, 0.0f});
+  parts.guns = Part(root, "Turret", vq::Shape::Box, {0.6f, 0.3f, 0.6f}, {0.0f, 1.0f, 0.0f});
+  // The barrel keeps its gunmetal in every skin, as a match's does.
+  vq::Renderable& barrel = Part(root, "Barrel", vq::Shape::Box, {0.16f, 0.16f, 0.7f}, {0.0f, 1.02f, 0.55f});
+  barrel.material = "guns";
+  barrel.colour = {0.2f, 0.2f, 0.22f, 1.0f};
   for (float side : {-1.0f, 1.0f}) {
     vq::Renderable& wheel = Part(root, side < 0.0f ? "LeftWheel" : "RightWheel", vq::Shape::Cylinder,
                                  {0.7f, 0.25f, 0.7f}, {0.72f * side, 0.35f, 0.0f});
     wheel.transform().SetLocalRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 0, 1)));
-    holder.wheels.emplace_back(&wheel);
+    parts.wheels.emplace_back(&wheel);
   }
+  return parts;
 }
-}  // namespace
 
 void RegisterSkinHolderTemplate(vq::Device& device) {
   if (!device.templates().Contains(kSkinHolderTemplate))
     device.templates().Register(kSkinHolderTemplate, BuildSkinHolder);
 }
 
-PlayerSelect& BuildGarage(vq::Device& device, vq::GameObject& parent, vq::Camera& camera, vq::GameObject* menuVehicle) {
+PlayerSelect& BuildGarage(vq::Device& device, vq::GameObject& parent, vq::Camera& camera, vq::GameObject* menuVehicle,
+                          glm::vec3 pedestalTop) {
   RegisterSkinHolderTemplate(device);
-  // The carousel's slots under one parent, in a row in front of the camera.
+  // The carousel's slots under one parent on the pedestal, turned to face the camera:
+  // the layout then moves them apart by what the camera sees.
   vq::GameObject& carousel = device.CreateObject("Carousel");
-  carousel.transform().SetPosition(camera.transform().position() + layout::kCarouselCentre);
-  auto slot = [&](const char* name, float steps) {
-    vq::GameObject& o = device.CreateObject(name, &carousel);
-    o.transform().SetLocalPosition({steps * layout::kSlotSpacing, 0.0f, 0.0f});
-    return vq::Ref<vq::GameObject>(o);
-  };
+  carousel.transform().SetPosition(pedestalTop);
+  carousel.transform().SetRotation(glm::angleAxis(glm::radians(180.0f), glm::vec3(0, 1, 0)));
+  auto slot = [&](const char* name) { return vq::Ref<vq::GameObject>(device.CreateObject(name, &carousel)); };
 
-  vq::GameObject& screen = widgets::Node(device, "Garage", parent, kCentre, {0.0f, 0.0f}, {0.0f, 0.0f}).gameObject();
+  vq::GameObject& screen = Stretched(device, "Garage", parent);
   vq::Button& leftArrow =
       MakeButton(device, "Previous", screen, kCentre, layout::kLeftArrowPosition, layout::kArrowSize);
   LabelOf(leftArrow).text = "<";
@@ -120,30 +157,60 @@ PlayerSelect& BuildGarage(vq::Device& device, vq::GameObject& parent, vq::Camera
                                                layout::kSkinNameSize, layout::kPanelColour);
   vq::Text& skinName = Caption(device, nameBackground.gameObject(), layout::kSkinNameSize, layout::kFontSize);
   vq::Button& select = MakeButton(device, "Select", screen, kCentre, layout::kActionPosition, layout::kActionSize);
-  vq::Button& buy = MakeButton(device, "Buy", screen, kCentre, layout::kActionPosition, layout::kActionSize);
+  // Buy: the price (the label the garage fills, so the first), a coin, and the word.
+  vq::UiImage& buyImage = widgets::Image(device, "Buy", screen, kCentre, layout::kActionPosition, layout::kActionSize,
+                                         layout::kButtonColour);
+  buyImage.raycastTarget = true;
+  vq::Button& buy = buyImage.gameObject().AddComponent<vq::Button>();
+  vq::Text& price = widgets::Label(device, "Price", buy.gameObject(), {0.5f, 0.5f}, {0.0f, 0.0f}, layout::kPriceSize,
+                                   layout::kFontSize, vq::Text::Alignment::MiddleLeft);
+  price.rect()->pivot = {0.0f, 0.5f};
+  price.rect()->anchoredPosition = {layout::kPriceLeft, 0.0f};
+  price.colour = layout::kTextColour;
+  widgets::Coin(device, buy.gameObject(), kCentre, {layout::kBuyCoinX, 0.0f}, layout::kCoinSize, layout::kCoinColour,
+                layout::kCoinMarkColour, layout::kCoinFontSize);
+  vq::Text& buyWord = widgets::Label(device, "Word", buy.gameObject(), {0.5f, 0.5f}, {0.0f, 0.0f}, layout::kBuyWordSize,
+                                     layout::kFontSize, vq::Text::Alignment::MiddleRight);
+  buyWord.rect()->pivot = {1.0f, 0.5f};
+  buyWord.rect()->anchoredPosition = {layout::kBuyWordRight, 0.0f};
+  buyWord.colour = layout::kTextColour;
+  Translated(buyWord, "menu_buy");
 
+  // The wallet in the top-right corner: the amount, then its coin.
   const glm::vec2 corner{1.0f, 1.0f};
-  vq::Text& money = widgets::Label(device, "Money", screen, corner, layout::kMoneyPosition, layout::kMoneySize,
+  vq::GameObject& wallet = Stretched(device, "Wallet", screen);
+  widgets::Coin(device, wallet, corner, layout::kWalletCoinPosition, layout::kCoinSize, layout::kCoinColour,
+                layout::kCoinMarkColour, layout::kCoinFontSize);
+  vq::Text& money = widgets::Label(device, "Money", wallet, corner, layout::kMoneyPosition, layout::kMoneySize,
                                    layout::kFontSize, vq::Text::Alignment::MiddleRight);
   money.colour = layout::kTextColour;
-  // The refusal: the wallet shakes sideways for a moment.
-  auto& shake = money.gameObject().AddComponent<vq::Animator>();
+  // The refusal: the wallet shakes sideways for a moment, and a line under the button
+  // says there is not enough money, then fades.
+  vq::Text& denied = widgets::Label(device, "Denied", screen, kCentre, layout::kDeniedPosition, layout::kDeniedSize,
+                                    layout::kSmallFontSize, vq::Text::Alignment::MiddleCenter);
+  denied.colour = glm::vec4(glm::vec3(layout::kDeniedColour), 0.0f);
+  Translated(denied, "garage_notenough");
+  auto& shake = wallet.AddComponent<vq::Animator>();
   shake.AddState("Idle", {});
-  shake.AddState("Shake", vq::Animator::Clip{layout::kShakeSeconds, false, [](vq::GameObject& o, float t) {
+  const vq::Ref<vq::Text> deniedRef(&denied);
+  shake.AddState("Shake", vq::Animator::Clip{layout::kDeniedSeconds, false, [deniedRef](vq::GameObject& o, float t) {
+                                               const float seconds = t * layout::kDeniedSeconds;
+                                               const float shakeT = std::min(1.0f, seconds / layout::kShakeSeconds);
                                                if (auto* rect = o.GetComponent<vq::RectNode>())
-                                                 rect->anchoredPosition.x =
-                                                     layout::kMoneyPosition.x +
-                                                     layout::kShakeDistance * (1.0f - t) * std::sin(t * 40.0f);
+                                                 rect->anchoredPosition.x = layout::kShakeDistance * (1.0f - shakeT) *
+                                                                            std::sin(shakeT * 40.0f);
+                                               if (vq::Text* line = deniedRef.get())
+                                                 line->colour.a = std::clamp((1.0f - t) * 4.0f, 0.0f, 1.0f);
                                              }});
   shake.AddTriggerTransition("", "Shake", "Shake");
 
-  auto& garage = screen.AddComponent<PlayerSelect>();
+  auto& garage = carousel.AddComponent<PlayerSelect>();
   garage.mainCamera = camera;
-  garage.center = slot("Center", 0.0f);
-  garage.left = slot("Left", -1.0f);
-  garage.right = slot("Right", 1.0f);
-  garage.invisibleLeft = slot("InvisibleLeft", -2.0f);
-  garage.invisibleRight = slot("InvisibleRight", 2.0f);
+  garage.center = slot("Center");
+  garage.left = slot("Left");
+  garage.right = slot("Right");
+  garage.invisibleLeft = slot("InvisibleLeft");
+  garage.invisibleRight = slot("InvisibleRight");
   garage.skinHolder = kSkinHolderTemplate;
   garage.skinName = skinName;
   garage.skinNameBackground = nameBackground.gameObject().GetComponent<vq::RectNode>();
@@ -179,37 +246,46 @@ PlayerSelect& BuildGarage(vq::Device& device, vq::GameObject& parent, vq::Camera
   return garage;
 }
 
-CloudSave& BuildCloudPanel(vq::Device& device, vq::GameObject& parent) {
-  vq::GameObject& panel = Panel(device, "CloudPanel", parent, layout::kCloudPanelSize);
+CloudSave& BuildCloudPanel(vq::Device& device, vq::GameObject& panel) {
   vq::Button& connect = MakeButton(device, "Connect", panel, kCentre, layout::kConnectPosition, layout::kConnectSize,
                                    layout::kDisconnectedColour);
+  vq::Text& connectLabel = LabelOf(connect);
+  connectLabel.rect()->anchoredPosition = layout::kConnectLabelPosition;
+  connectLabel.rect()->sizeDelta = layout::kConnectLabelSize;
   vq::UiImage& icon = widgets::Image(device, "Icon", connect.gameObject(), kCentre, layout::kIconPosition,
                                      layout::kIconSize, layout::kDisconnectedIconColour, "circle");
   vq::Text& info = widgets::Label(device, "Info", panel, kCentre, {0.0f, 0.0f}, layout::kCloudInfoSize,
                                   layout::kSmallFontSize, vq::Text::Alignment::MiddleCenter);
-  info.text = layout::kInfoText;
+  info.overflow = vq::Text::Overflow::Wrap;
+  Translated(info, "cloud_signininfo");
   vq::Text& cloudInfo = widgets::Label(device, "CloudInfo", panel, kCentre, {0.0f, 0.0f}, layout::kCloudInfoSize,
                                        layout::kSmallFontSize, vq::Text::Alignment::MiddleLeft);
   cloudInfo.richText = false;  // a player's name is shown as typed
+  cloudInfo.overflow = vq::Text::Overflow::Ellipsis;
   cloudInfo.gameObject().SetActive(false);
-  vq::Button& restore = MakeButton(device, "Restore", panel, kCentre, layout::kRestorePosition, layout::kConnectSize);
+  vq::Button& restore = MakeButton(device, "Restore", panel, kCentre, layout::kRestorePosition, layout::kRestoreSize);
   Translated(LabelOf(restore), "menu_restore");
   restore.interactable = false;
 
-  vq::GameObject& warning = Panel(device, "RestoreWarning", panel, layout::kDialogSize);
-  Caption(device, warning, layout::kDialogSize, layout::kSmallFontSize).text = layout::kRestoreWarningText;
-  vq::Button& confirm = MakeButton(device, "Confirm", warning, {0.5f, 0.0f}, {0.0f, 20.0f}, layout::kActionSize);
+  vq::GameObject* box = nullptr;
+  vq::GameObject& warning = Dialog(device, "RestoreWarning", panel, "cloud_restorewarning", box);
+  vq::Button& confirm = MakeButton(device, "Confirm", *box, {0.5f, 0.0f},
+                                   {-layout::kDialogButtonX, layout::kDialogButtonY}, layout::kDialogButtonSize);
+  confirm.gameObject().GetComponent<vq::RectNode>()->pivot = {0.5f, 0.0f};
   Translated(LabelOf(confirm), "menu_restore");
-  warning.SetActive(false);
-  vq::GameObject& complete = Panel(device, "RestoreComplete", panel, layout::kDialogSize);
-  Caption(device, complete, layout::kDialogSize, layout::kSmallFontSize).text = layout::kRestoreCompleteText;
-  vq::Button& close = complete.AddComponent<vq::Button>();  // a tap anywhere closes it
-  complete.GetComponent<vq::UiImage>()->raycastTarget = true;
-  complete.SetActive(false);
+  vq::Button& keep = MakeButton(device, "Cancel", *box, {0.5f, 0.0f}, {layout::kDialogButtonX, layout::kDialogButtonY},
+                                layout::kDialogButtonSize, layout::kDisconnectedColour);
+  keep.gameObject().GetComponent<vq::RectNode>()->pivot = {0.5f, 0.0f};
+  Translated(LabelOf(keep), "menu_back");
+  vq::GameObject& complete = Dialog(device, "RestoreComplete", panel, "cloud_restored", box);
+  vq::Button& close = MakeButton(device, "Close", *box, {0.5f, 0.0f}, {0.0f, layout::kDialogButtonY},
+                                 layout::kDialogButtonSize, layout::kDisconnectedColour);
+  close.gameObject().GetComponent<vq::RectNode>()->pivot = {0.5f, 0.0f};
+  Translated(LabelOf(close), "menu_close");
 
   auto& cloud = panel.AddComponent<CloudSave>();
   cloud.connect = connect.gameObject().GetComponent<vq::UiImage>();
-  cloud.connectText = LabelOf(connect);
+  cloud.connectText = connectLabel;
   cloud.icon = icon;
   cloud.restore = restore;
   cloud.info = info.gameObject();
@@ -230,15 +306,14 @@ CloudSave& BuildCloudPanel(vq::Device& device, vq::GameObject& parent) {
   confirm.onClick.AddListener([ref] {
     if (CloudSave* c = ref.get()) c->Restore();
   });
-  const vq::Ref<vq::GameObject> completeRef(complete);
-  close.onClick.AddListener([completeRef] {
-    if (vq::GameObject* o = completeRef.get()) o->SetActive(false);
-  });
+  for (auto [button, dialog] : {std::pair{&keep, &warning}, std::pair{&close, &complete}})
+    button->onClick.AddListener([dialogRef = vq::Ref<vq::GameObject>(dialog)] {
+      if (vq::GameObject* o = dialogRef.get()) o->SetActive(false);
+    });
   return cloud;
 }
 
-Settings& BuildSettingsPanel(vq::Device& device, vq::GameObject& parent) {
-  vq::GameObject& panel = Panel(device, "SettingsPanel", parent, layout::kSettingsPanelSize);
+Settings& BuildSettingsPanel(vq::Device& device, vq::GameObject& panel) {
   auto& settings = panel.AddComponent<Settings>();
   const std::array<std::pair<vq::Ref<vq::Toggle>*, const char*>, 6> rows{{
       {&settings.music, "settings_music"},
@@ -248,19 +323,13 @@ Settings& BuildSettingsPanel(vq::Device& device, vq::GameObject& parent) {
       {&settings.screenShake, "settings_screenshake"},
       {&settings.hideJoystick, "settings_hidejoystick"},
   }};
+  const widgets::SwitchStyle style{layout::kToggleSize,      layout::kSmallFontSize, layout::kToggleRowColour,
+                                   layout::kSwitchBoxColour, layout::kButtonColour,  layout::kSwitchBoxSize,
+                                   layout::kSwitchMarkSize,  layout::kSwitchBoxInset};
   const vq::Ref<Settings> ref(settings);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const glm::vec2 at{0.0f, layout::kToggleTop + layout::kToggleStep * static_cast<float>(i)};
-    vq::UiImage& row = widgets::Image(device, rows[i].second, panel, kCentre, at, layout::kToggleSize,
-                                      glm::vec4(1.0f, 1.0f, 1.0f, 0.08f));
-    row.raycastTarget = true;
-    vq::Text& label = Caption(device, row.gameObject(), layout::kToggleSize, layout::kSmallFontSize);
-    label.alignment = vq::Text::Alignment::MiddleLeft;
-    Translated(label, rows[i].second);
-    vq::UiImage& check = widgets::Image(device, "Checkmark", row.gameObject(), {1.0f, 0.5f}, {-16.0f, 0.0f},
-                                        {32.0f, 32.0f}, layout::kButtonColour, "circle");
-    auto& toggle = row.gameObject().AddComponent<vq::Toggle>();
-    toggle.graphic = check;
+    vq::Toggle& toggle = widgets::MakeSwitch(device, rows[i].second, panel, kCentre, at, style, rows[i].second);
     toggle.onValueChanged.AddListener([ref](bool) {
       if (Settings* s = ref.get()) s->ApplyChanges();
     });

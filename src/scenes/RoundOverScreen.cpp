@@ -26,11 +26,15 @@ Row MakeRow(vq::Device& device, vq::GameObject& line, const char* const ids[4]) 
   Row row{};
   float x = 0.0f;
   for (int c = 0; c < 4; ++c) {
-    const float width = c == 0 ? L::kNameWidth : L::kCountWidth;
-    row.cells[c] =
-        &MakeLabel(device, c == 0 ? "Player" : "Count", line, menu::kBottomLeft, {x, 0.0f}, {width, L::kRowSize.y},
-                   L::kRowFontSize, c == 0 ? vq::Text::Alignment::MiddleLeft : vq::Text::Alignment::MiddleCenter,
-                   ids ? ids[c] : "");
+    const bool name = c == 0;
+    const float width = name ? L::kNameWidth : L::kCountWidth;
+    // The header's words are smaller than the rows' names and numbers.
+    const int fontSize = ids ? L::kHeaderFontSize : L::kRowFontSize;
+    const float inset = name ? L::kNameInset : 0.0f;
+    row.cells[c] = &MakeLabel(
+        device, name ? "Player" : "Count", line, menu::kBottomLeft, {x + inset, 0.0f}, {width - inset, L::kRowSize.y},
+        fontSize, name ? vq::Text::Alignment::MiddleLeft : vq::Text::Alignment::MiddleCenter, ids ? ids[c] : "");
+    if (name) row.cells[c]->overflow = vq::Text::Overflow::Ellipsis;
     x += width;
   }
   return row;

@@ -18,6 +18,7 @@
 #include "powerups/PowerUpsHandler.hpp"
 #include "scenes/ArenaLayout.hpp"
 #include "vehicle/Health.hpp"
+#include "vehicle/KeepInArena.hpp"
 #include "vehicle/Player.hpp"
 #include "vehicle/PlayerStats.hpp"
 #include "vehicle/Revive.hpp"
@@ -88,6 +89,15 @@ void BuildVehicle(vq::GameObject& root) {
   player.maxVelocity = T::kMaxVelocity;
   player.forwardSpeed = T::kForwardSpeed;
   player.syncInterval = T::kStickSyncInterval;
+
+  auto& keeper = root.AddComponent<KeepInArena>();
+  keeper.rb = body;
+  keeper.floor = arena::kVehicleFloor;
+  keeper.solidMask = arena::kSolidMask;
+  keeper.blockMask = T::kPutBackBlockMask;
+  keeper.middle = T::kCollider.center;
+  keeper.clearance = T::kPutBackClearance;
+  keeper.restHeight = T::kStartHeight;
 
   auto& sync = root.AddComponent<SyncTransform>();
   sync.clientAuthority = true;

@@ -14,7 +14,7 @@ namespace velquor {
 
 struct WaveHudLayout {
   static constexpr float kIndicatorSize = 84.0f;
-  static constexpr float kIndicatorTop = -110.0f;  // below the wave and enemy counters
+  static constexpr float kIndicatorTop = -140.0f;  // below the wave and enemy counters and their plate
   static constexpr float kIndicatorInset = -70.0f;
   static constexpr float kPulseSeconds = 0.8f;
   static constexpr float kBlinkSeconds = 0.3f;

@@ -34,4 +34,14 @@ vq::Text& Label(vq::Device& device, const std::string& name, vq::GameObject& par
   return text;
 }
 
+vq::UiImage& Coin(vq::Device& device, vq::GameObject& parent, glm::vec2 anchor, glm::vec2 position, glm::vec2 size,
+                  glm::vec4 colour, glm::vec4 markColour, int fontSize) {
+  vq::UiImage& coin = Image(device, "Coin", parent, anchor, position, size, colour, "circle");
+  vq::Text& mark = Label(device, "Mark", coin.gameObject(), {0.5f, 0.5f}, {0.0f, 0.0f}, size, fontSize,
+                         vq::Text::Alignment::MiddleCenter);
+  mark.text = "$";
+  mark.colour = markColour;
+  return coin;
+}
+
 }  // namespace velquor::widgets

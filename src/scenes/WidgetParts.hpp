@@ -25,5 +25,8 @@ vq::UiImage& Image(vq::Device& device, const std::string& name, vq::GameObject& 
                    glm::vec2 position, glm::vec2 size, glm::vec4 colour, const std::string& sprite = "");
 vq::Text& Label(vq::Device& device, const std::string& name, vq::GameObject& parent, glm::vec2 anchor,
                 glm::vec2 position, glm::vec2 size, int fontSize, vq::Text::Alignment alignment);
+// A coin, the sign beside every amount of money: a disc with a "$" on it.
+vq::UiImage& Coin(vq::Device& device, vq::GameObject& parent, glm::vec2 anchor, glm::vec2 position, glm::vec2 size,
+                  glm::vec4 colour, glm::vec4 markColour, int fontSize);
 
 }  // namespace velquor::widgets

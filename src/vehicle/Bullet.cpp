@@ -9,10 +9,28 @@ namespace velquor {
 
 void Bullet::FixedUpdate() {
   if (ended_) return;
+  const float step = device().clock().fixedDeltaTime();
+  // A bullet that touches nothing (it left the arena, or flies where nothing is) still
+  // ends, so bullets in flight stay bounded.
+  flightTime_ += step;
+  if (flightTime_ > lifespan || !arenaBox.Contains(transform().position())) {
+    ended_ = true;
+    StartRoutine(Destroy(false));
+    return;
+  }
   vq::Rigidbody* body = rb.get();
   if (!body) return;
-  body->AddForce(direction * kPush * device().clock().fixedDeltaTime(), vq::ForceMode::Impulse);
+  body->AddForce(direction * kPush * step, vq::ForceMode::Impulse);
   body->SetVelocity(vq::ClampLength(body->velocity(), kMaxSpeed));
+}
+
+int Bullet::InFlight(const vq::Device& device) {
+  int flying = 0;
+  device.VisitComponents<Bullet>([&](const Bullet& bullet) {
+    if (!bullet.ended()) ++flying;
+    return true;
+  });
+  return flying;
 }
 
 const char* Bullet::EffectName(BulletEffect effect) {
@@ -36,13 +54,13 @@ void Bullet::OnCollisionEnter(const vq::Collision& collision) {
   if (isLocalPlayer && collision.CompareTag("Enemy"))
     if (Shoot* gun = Shoot::Instance().get())
       gun->CmdMakeDamage(&collision.gameObject(), damage, vq::NetString(EffectName(bulletEffect)));
-  StartRoutine(Destroy());
+  StartRoutine(Destroy(true));
 }
 
-vq::Routine Bullet::Destroy() {
+vq::Routine Bullet::Destroy(bool hit) {
   if (specialBullet) {
     if (vq::ParticleSystem* particles = trailParticle.get()) particles->Stop();
-    if (vq::SoundSource* impact = hitSound.get()) impact->Play();
+    if (vq::SoundSource* impact = hitSound.get(); impact && hit) impact->Play();
   } else if (vq::Renderable* streak = trail.get()) {
     streak->SetEnabled(false);
   }
@@ -52,7 +70,7 @@ vq::Routine Bullet::Destroy() {
     body->SetCollisionDetectionMode(vq::CollisionDetectionMode::Discrete);
     body->SetKinematic(true);
   }
-  if (vq::ParticleSystem* spark = hitSpark.get()) spark->Play();
+  if (vq::ParticleSystem* spark = hitSpark.get(); spark && hit) spark->Play();
   auto playing = [](const auto& ref) { return ref.get() && ref.get()->isPlaying(); };
   while (playing(shootSound) || playing(hitSpark)) co_await vq::NextFrame{};
   while (playing(hitSound)) co_await vq::NextFrame{};

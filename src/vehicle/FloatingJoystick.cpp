@@ -1,5 +1,7 @@
 #include "vehicle/FloatingJoystick.hpp"
 
+#include "platform/runtime/Device.hpp"
+#include "platform/ui/Screen.hpp"
 #include "progression/SettingsFlags.hpp"
 #include "vehicle/JoystickInstance.hpp"
 
@@ -13,6 +15,10 @@ void SetFireFlag(bool pressed) {
 
 void FloatingJoystick::Start() {
   if (SettingsFlags::Current().HideJoystick) ShowBackground(false);
+}
+
+void FloatingJoystick::Update() {
+  if (!held() && vq::Screen::Of(device()).splitView()) ShowBackground(false);
 }
 
 void FloatingJoystick::OnPointerDown(const vq::PointerEventData& eventData) {

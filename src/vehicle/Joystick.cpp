@@ -1,6 +1,7 @@
 #include "vehicle/Joystick.hpp"
 
 #include "platform/runtime/GameObject.hpp"
+#include "vehicle/DeskControls.hpp"
 
 namespace velquor {
 
@@ -31,6 +32,8 @@ void Joystick::DragFrom(glm::vec2 centre, glm::vec2 pointer) {
 }
 
 bool Joystick::TakeTouch(const vq::PointerEventData& eventData) {
+  // At a desk the mouse fires instead of grabbing a stick.
+  if (DeskControls* desk = DeskControls::Instance().get(); desk && desk->TakePress(eventData)) return false;
   if (heldBy_ && *heldBy_ != eventData.pointerId) return false;
   heldBy_ = eventData.pointerId;
   return true;
@@ -41,6 +44,7 @@ bool Joystick::IsHeldBy(const vq::PointerEventData& eventData) const {
 }
 
 bool Joystick::ReleaseTouch(const vq::PointerEventData& eventData) {
+  if (DeskControls* desk = DeskControls::Instance().get(); desk && desk->Release(eventData)) return false;
   if (!IsHeldBy(eventData)) return false;
   heldBy_.reset();
   return true;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "StickClamp.hpp"
+#include "core/PlayerInputHold.hpp"
 #include "core/PlayerList.hpp"
 #include "platform/input/Input.hpp"
 #include "platform/math/MathHelpers.hpp"
@@ -77,6 +78,7 @@ void Player::PlayerInput() {
     const vq::Input& keys = vq::Input::Of(device());
     if (keys.GetButton("Horizontal") || keys.GetButton("Vertical"))
       input = glm::vec2(keys.GetAxis("Horizontal"), keys.GetAxis("Vertical"));
+    if (PlayerInputHeldBack()) input = glm::vec2(0.0f);
     CmdSyncInput(input);
   } else {
     input = syncInput.value();

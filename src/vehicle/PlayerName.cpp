@@ -1,5 +1,7 @@
 #include "vehicle/PlayerName.hpp"
 
+#include <algorithm>
+
 #include "platform/math/MathHelpers.hpp"
 #include "platform/net/NetworkIdentity.hpp"
 #include "platform/runtime/Device.hpp"
@@ -38,9 +40,11 @@ void PlayerName::Update() {
   if (label) {
     const std::string& name = shownName();
     if (label->text != name) label->text = name;
-    if (vq::RectNode* rect = label->rect())
-      rect->sizeDelta.x =
+    if (vq::RectNode* rect = label->rect()) {
+      const float fits =
           static_cast<float>(vq::CountCharacters(name)) * static_cast<float>(label->fontSize) * kGlyphWidth;
+      rect->sizeDelta.x = maxNameWidth > 0.0f ? std::min(fits, maxNameWidth) : fits;
+    }
   }
   if (vq::UiImage* panel = textBackground.get())
     if (vq::RectNode* panelRect = panel->rect())

@@ -8,11 +8,13 @@
 #include "StickClamp.hpp"
 #include "core/EnemyTarget.hpp"
 #include "core/LostConnection.hpp"
+#include "core/PlayerInputHold.hpp"
 #include "core/PlayerList.hpp"
 #include "core/UIReferences.hpp"
 #include "platform/math/MathHelpers.hpp"
 #include "platform/runtime/Device.hpp"
 #include "vehicle/Bullet.hpp"
+#include "vehicle/DeskControls.hpp"
 #include "vehicle/Health.hpp"
 #include "vehicle/Joystick.hpp"
 #include "vehicle/LocalVehicleMemory.hpp"
@@ -44,16 +46,22 @@ void Shoot::PlayerInput() {
   if (!isLocalPlayer()) return;
   const Joystick* stick = rightJoystick.get();
   input = stick ? stick->Direction() : glm::vec2(0.0f);
+  // At a desk the aim keys or the mouse, when they aimed last, take the stick's place.
+  if (const DeskControls* desk = DeskControls::Instance().get())
+    if (const std::optional<glm::vec2> aim = desk->Aim()) input = *aim;
+  if (PlayerInputHeldBack()) input = glm::vec2(0.0f);
   CmdSyncInput(input);
 }
 
 void Shoot::Aim() {
   if (isLocalPlayer()) {
-    // The trigger reads the fire flag, not the aim: touching the stick fires at once
-    // along the turret's current heading.
+    // The trigger reads the fire flag (or a desk's fire key and button), not the aim:
+    // touching the stick fires at once along the turret's current heading.
     const JoystickInstance* sticks = JoystickInstance::Instance().get();
+    const DeskControls* desk = DeskControls::Instance().get();
+    const bool pressed = (sticks && sticks->isShootingPress) || (desk && desk->FireHeld());
     const Health* h = health.get();
-    const bool trigger = sticks && sticks->isShootingPress && currentBullets > 0 && !(h && h->isDead.value());
+    const bool trigger = pressed && !PlayerInputHeldBack() && currentBullets > 0 && !(h && h->isDead.value());
     shoot.Set(trigger);
     CmdSyncShoot(trigger);
   } else {

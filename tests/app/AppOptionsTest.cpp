@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,13 +39,11 @@ TEST(AppOptions, ReadsTheFlagsOfAMatch) {
   EXPECT_EQ(join.frames, 120);
   EXPECT_EQ(join.language, "es");
   EXPECT_EQ(join.rounds, 2);
-  EXPECT_NE(UsageText().find("[--rounds N]"), std::string::npos);
   const AppOptions filled = Parse({"--headless", "--host", "4", "--bot", "--bots", "3"});
   EXPECT_TRUE(filled.errors.empty());
   EXPECT_TRUE(filled.bot);
   EXPECT_EQ(filled.bots, 3);
   EXPECT_EQ(Parse({}).bots, 0) << "no bots unless asked for";
-  EXPECT_NE(UsageText().find("[--bots K]"), std::string::npos);
 }
 
 TEST(AppOptions, RefusesBadFlagsWithAReason) {
@@ -72,6 +75,8 @@ TEST(AppOptions, RefusesBadFlagsWithAReason) {
       {{"--rounds", "0"}, "--rounds takes 1 or more rounds"},
       {{"--rounds", "one"}, "--rounds: not a number: one"},
       {{"--fly"}, "unknown flag: --fly"},
+      {{"--headless", "--frames", "60", "--screenshot", "a.png"}, "--screenshot needs a window: not with --headless"},
+      {{"--screenshot", "a.png"}, "--screenshot writes the last of --frames N: give --frames"},
   };
   for (const Case& c : cases) {
     const AppOptions o = Parse(c.args);
@@ -80,6 +85,66 @@ TEST(AppOptions, RefusesBadFlagsWithAReason) {
     for (const auto& e : o.errors) found = found || e == c.reason;
     EXPECT_TRUE(found) << "expected \"" << c.reason << "\", got \"" << o.errors.front() << "\"";
   }
+}
+
+// The flags in the first column of the README's table of flags, and in the first
+// column of --help: the same, and every one of them known to the parser.
+std::set<std::string> FlagsIn(const std::string& cell) {
+  static const std::regex flag("--[a-z][a-z-]*");
+  std::set<std::string> flags;
+  for (auto it = std::sregex_iterator(cell.begin(), cell.end(), flag); it != std::sregex_iterator(); ++it)
+    flags.insert(it->str());
+  return flags;
+}
+
+TEST(AppOptions, TheReadmeAndHelpListTheSameFlagsAndTheParserKnowsThemAll) {
+  std::ifstream readme(VELQUOR_SOURCE_DIR "/README.md");
+  ASSERT_TRUE(readme) << "README.md";
+  std::set<std::string> documented;
+  bool inTable = false;
+  for (std::string line; std::getline(readme, line);) {
+    if (line.starts_with("| flag |")) inTable = true;
+    if (!inTable) continue;
+    if (!line.starts_with("|")) break;
+    const std::size_t end = line.find('|', 1);
+    documented.merge(FlagsIn(line.substr(1, end == std::string::npos ? std::string::npos : end - 1)));
+  }
+  std::set<std::string> helped;
+  std::istringstream help(UsageText());
+  for (std::string line; std::getline(help, line);) {
+    // A flag's line: two spaces, the flags, then two spaces or more before the words.
+    if (!line.starts_with("  --")) continue;
+    helped.merge(FlagsIn(line.substr(0, line.find("  ", 2))));
+  }
+  EXPECT_FALSE(documented.empty());
+  EXPECT_EQ(documented, helped) << "the README's flags and --help's differ";
+  for (const std::string& flag : helped) {
+    const AppOptions o = Parse({flag});
+    for (const std::string& e : o.errors) EXPECT_NE(e, "unknown flag: " + flag);
+  }
+}
+
+TEST(AppOptions, TheReadmeListsEveryTargetOfTheMakefile) {
+  std::ifstream makefile(VELQUOR_SOURCE_DIR "/Makefile");
+  std::ifstream readmeFile(VELQUOR_SOURCE_DIR "/README.md");
+  ASSERT_TRUE(makefile && readmeFile);
+  const std::string readme{std::istreambuf_iterator<char>(readmeFile), std::istreambuf_iterator<char>()};
+  // The targets: the .PHONY list, continued over lines ending in a backslash.
+  std::string phony;
+  bool inList = false;
+  for (std::string line; std::getline(makefile, line);) {
+    if (line.starts_with(".PHONY:")) inList = true;
+    if (!inList) continue;
+    const bool continues = line.ends_with("\\");
+    if (continues) line.pop_back();
+    phony += " " + line.substr(line.starts_with(".PHONY:") ? 7 : 0);
+    if (!continues) break;
+  }
+  std::istringstream targets(phony);
+  int count = 0;
+  for (std::string target; targets >> target; ++count)
+    EXPECT_NE(readme.find("`make " + target), std::string::npos) << "the README does not list make " << target;
+  EXPECT_GT(count, 10);
 }
 
 }  // namespace

@@ -172,20 +172,17 @@ TEST_F(WindowedPadMatch, PluggedInMidMatchItTakesOverPulledOutTheKeysAndTouchDri
   EXPECT_EQ(Drive(), glm::vec2(-1.0f, 0.0f));
   Key(SDL_SCANCODE_A, false);
   Frames(2);
-  // The mouse on the driving stick (left half of the screen) drives too.
+  // A finger on the driving stick (left half of the screen) drives too. (The mouse
+  // aims and fires now that the keyboard has driven.)
   const glm::ivec2 size = runner->window().DrawableSize();
   SDL_Event e{};
-  e.type = SDL_MOUSEBUTTONDOWN;
-  e.button.button = SDL_BUTTON_LEFT;
-  e.button.state = SDL_PRESSED;
-  e.button.x = size.x / 3;
-  e.button.y = size.y / 2;
+  e.type = SDL_FINGERDOWN;
+  e.tfinger.fingerId = 1;
+  e.tfinger.x = 1.0f / 3.0f;
+  e.tfinger.y = 0.5f;
   SDL_PushEvent(&e);
-  e = SDL_Event{};
-  e.type = SDL_MOUSEMOTION;
-  e.motion.state = SDL_BUTTON_LMASK;
-  e.motion.x = size.x / 3;
-  e.motion.y = size.y / 2 - 80;  // up on the screen
+  e.type = SDL_FINGERMOTION;
+  e.tfinger.y = 0.5f - 80.0f / static_cast<float>(size.y);  // up on the screen
   SDL_PushEvent(&e);
   Frames(2);
   EXPECT_GT(Drive().y, 0.5f);

@@ -3,7 +3,7 @@
 # game for two, `velquor --find` (searching 127.0.0.1 only) lists it with its address,
 # name, players and version, a second device joins at that address and both see the
 # match start; a third is refused as the game is full and says so; a single-player
-# host is never found.
+# host is never found, and a search that finds nothing says so and ends with status 1.
 # Usage: find_join.sh path/to/velquor
 set -u
 VELQUOR=$1
@@ -39,7 +39,11 @@ grep -q "La partida está llena." "$WORK/third.log" || fail "the refusal was not
 # 3. A single-player host is never found.
 timeout 30 "$VELQUOR" --headless --host 1 --port $((PORT + 2)) $LOCAL --discovery-port $((DISCOVERY + 1)) --seconds 8 >"$WORK/single.log" 2>&1 &
 wait_for "$WORK/single.log" "single-player match" 10 || fail "the single-player host did not start"
-timeout 20 "$VELQUOR" --find --seconds 2 $LOCAL --discovery-port $((DISCOVERY + 1)) >"$WORK/find-single.log" 2>/dev/null || fail "--find failed"
+timeout 20 "$VELQUOR" --find --seconds 2 $LOCAL --discovery-port $((DISCOVERY + 1)) >"$WORK/find-single.log" 2>"$WORK/find-single-errors.log"
+STATUS=$?
 [ ! -s "$WORK/find-single.log" ] || fail "a single-player game was found"
+# Finding nothing is a failed search: status 1, and a line that says so.
+[ $STATUS -eq 1 ] || fail "--find that found nothing ended with status $STATUS, not 1"
+grep -q "no game found" "$WORK/find-single-errors.log" || fail "--find did not say it found nothing"
 wait $HOST || fail "the host did not end cleanly"
 echo "OK"

@@ -24,7 +24,7 @@ kill -CONT $CLIENT
 # The way back can take less than a status line's second, so the drop is read from its log line.
 wait_for "$WORK/client.log" "trying to get back in" 20 || fail "the thawed client did not notice the drop"
 wait_for "$WORK/client.log" "rejoin=rejoined" 20 || fail "the client did not get its vehicle back"
-grep -q "rejoined: vehicle" "$WORK/host.log" || fail "the host did not hand the vehicle back"
+grep -q "rejoined: player object" "$WORK/host.log" || fail "the host did not hand the vehicle back"
 wait_for "$WORK/host.log" "parked=0 .*vehicles=2 driving=1" 10 || fail "the vehicle did not answer to its device again"
 grep -q "vehicles=3" "$WORK/host.log" && fail "the host built a second vehicle for the returning client"
 kill -TERM $CLIENT

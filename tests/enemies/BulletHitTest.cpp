@@ -1,8 +1,11 @@
 // Bullets that hit: only the shooter's own bullets report, the host turns a report
 // into damage and effects, and an ended bullet lingers until its sounds are over.
+// Bullets that hit nothing still end: out of the arena's box or past their lifespan.
 #include <gtest/gtest.h>
 
 #include "EnemyTestbed.hpp"
+#include "scenes/ArenaLayout.hpp"
+#include "scenes/GunLayout.hpp"
 #include "platform/math/MathHelpers.hpp"
 #include "platform/net/NetworkIdentity.hpp"
 #include "vehicle/Bullet.hpp"
@@ -163,6 +166,70 @@ TEST(BulletHits, ABulletThatHitsAWallBeforeItsShotSoundEndsLingersInvisibly) {
   r.m.bed.StepFrames(2);
   EXPECT_TRUE(bullet) << "still there while its sound plays";
   EXPECT_TRUE(r.m.bed.StepUntil([&] { return !bullet; }, 60)) << "gone once its sound and spark are over";
+}
+
+// A bullet that touches nothing ends all the same, once it leaves the arena's box or
+// has flown its lifespan: quietly (no hit spark, no impact sound) and without a report,
+// even when an enemy lies just ahead. One that flies the floor's length ends on the
+// far wall, by a hit: the lifespan cuts no flight inside the arena short.
+TEST(BulletHits, ABulletThatHitsNothingEndsQuietlyOutOfTheArenaOrPastItsLifespan) {
+  BulletRange r;
+  ASSERT_TRUE(r.m.started);
+  vq::Device& host = r.m.host();
+  EnemyAI* enemy = r.m.SpawnEnemy("Normal", {10, 0, 20}, 100.0f, 0.0f);
+  ASSERT_NE(enemy, nullptr);
+  vq::Ref<EnemyAI> alive(enemy);
+  ASSERT_TRUE(r.m.bed.StepUntil([&] { return alive->initialized; }, 200));
+  const glm::vec3 nearEnemy = enemy->transform().position() + glm::vec3(0.0f, 1.0f, -1.5f);
+  const float wall = arena::kHalfSize;
+
+  // While its firing sound plays an ended bullet lingers, so its end can be seen.
+  struct Case {
+    const char* what;
+    glm::vec3 from;
+    glm::vec3 direction;
+    float lifespan;  // 0: the template's
+  };
+  const Case cases[] = {
+      {"fired beyond the west wall, flying away", {-wall - 6.0f, 1.0f, 0.0f}, {-1, 0, 0}, 0.0f},
+      {"its lifespan over just short of an enemy", nearEnemy, {0, 0, 1}, 0.02f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    vq::Ref<Bullet> bullet(r.Fire(host, "Bullet_Poison", c.from, true));
+    ASSERT_TRUE(bullet);
+    bullet->direction = c.direction;
+    if (c.lifespan > 0.0f) bullet->lifespan = c.lifespan;
+    ASSERT_TRUE(r.m.bed.StepUntil([&] { return bullet->ended(); }, 3));
+    ASSERT_TRUE(bullet->shootSound->isPlaying());
+    EXPECT_FALSE(bullet->hitSpark->isPlaying());
+    EXPECT_FALSE(bullet->hitSound->isPlaying());
+    EXPECT_FALSE(bullet->trailParticle->isPlaying());
+    EXPECT_FALSE(bullet->meshRenderer->enabled());
+    r.m.bed.StepFrames(10);
+    EXPECT_EQ(enemy->health.value(), 100.0f) << "nothing reported";
+    EXPECT_FALSE(enemy->isPoison.value());
+    EXPECT_TRUE(r.m.bed.StepUntil([&] { return !bullet; }, 60)) << "gone once its firing sound is over";
+  }
+
+  // Straight up from the middle of the floor: it leaves the box above the roofs, long
+  // after its sound, and goes at once.
+  vq::Ref<Bullet> up(r.Fire(host, "Bullet", {0.0f, 1.0f, 0.0f}, true));
+  ASSERT_TRUE(up);
+  up->direction = {0, 1, 0};
+  const float topOfTheBox = arena::kArenaBox.max.y;
+  r.m.bed.StepFrames(static_cast<int>((topOfTheBox - 2.0f) / Bullet::kMaxSpeed * 60.0f));
+  EXPECT_TRUE(up) << "still flying inside the box";
+  EXPECT_TRUE(r.m.bed.StepUntil([&] { return !up; }, 60));
+
+  // The floor's length along x = 0, clear of buildings and stones: almost 60 units.
+  vq::Ref<Bullet> across(r.Fire(host, "Bullet", {0.0f, gun::kTurretHeight, -wall + 0.5f}, true));
+  ASSERT_TRUE(across);
+  EXPECT_EQ(across->lifespan, gun::kBulletLifetime);
+  ASSERT_TRUE(r.m.bed.StepUntil([&] { return across->ended(); }, static_cast<int>(gun::kBulletLifetime * 60.0f) + 10));
+  EXPECT_TRUE(across->hitSpark->isPlaying()) << "it hit the far wall";
+  EXPECT_GT(across->transform().position().z, wall - 1.0f);
+  EXPECT_LT(across->flightTime(), across->lifespan);
 }
 
 }  // namespace

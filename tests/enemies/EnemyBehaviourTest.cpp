@@ -80,7 +80,9 @@ struct OneEnemy {
 TEST(EnemyChase, TheBodyMeetsVehiclesWithinTenUnitsExactly) {
   OneEnemy f;
   ASSERT_TRUE(f.m.started);
-  EnemyAI* enemy = f.Spawn({5, 0, 10}, 100.0f, 0.0f);
+  // Ten units east of the enemy is open floor (a vehicle put inside a building would
+  // be put back out of it).
+  EnemyAI* enemy = f.Spawn({5, 0, 4}, 100.0f, 0.0f);
   ASSERT_NE(enemy, nullptr);
   Player* vehicle = f.m.Own<Player>(f.m.host());
   ASSERT_NE(vehicle, nullptr);

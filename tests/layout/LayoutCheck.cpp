@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "platform/render/FontLibrary.hpp"
+#include "platform/render/TextFit.hpp"
 #include "platform/runtime/Camera.hpp"
 #include "platform/runtime/Device.hpp"
 #include "platform/runtime/GameObject.hpp"
@@ -179,6 +180,7 @@ std::vector<std::string> LayoutCheck::Check(vq::Device& device, const std::strin
   std::vector<Seen> seen;
   std::vector<vq::TextRun> runs;
   std::vector<float> lineWidths;
+  vq::TextFitter fitter;
   for (const vq::UiDrawItem& item : items) {
     Seen s;
     s.item = &item;
@@ -197,7 +199,8 @@ std::vector<std::string> LayoutCheck::Check(vq::Device& device, const std::strin
       const int pixels = std::max(1, static_cast<int>(item.text->fontSize * item.pixelsPerUnit + 0.5f));
       vq::Font* font = fonts_.Get(pixels);
       if (!font) continue;
-      font->MeasureLines(runs, lineWidths);
+      // Wrapped and cut lines as the renderer fits them to the rectangle.
+      font->MeasureLines(fitter.Fit(*font, runs, item.size.x, item.text->overflow), lineWidths);
       if (lineWidths.empty()) continue;
       const float lineHeight = static_cast<float>(font->LineHeight());
       const float block = lineHeight * static_cast<float>(lineWidths.size() - 1) + static_cast<float>(font->Height());

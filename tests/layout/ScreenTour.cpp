@@ -7,12 +7,14 @@
 #include "lobby/ServersList.hpp"
 #include "platform/cloud/SavedGames.hpp"
 #include "platform/device/SystemLanguage.hpp"
+#include "platform/input/Input.hpp"
 #include "platform/runtime/Device.hpp"
 #include "platform/store/PreferencesStore.hpp"
 #include "platform/ui/Toggle.hpp"
 #include "progression/CloudSave.hpp"
 #include "progression/PlayerSelect.hpp"
 #include "round/DeathMenu.hpp"
+#include "round/LeaveMatch.hpp"
 #include "support/GameTestbed.hpp"
 #include "support/TempFolder.hpp"
 #include "vehicle/Health.hpp"
@@ -249,9 +251,29 @@ void TourMatch(const std::string& language, const LookAt& look) {
   look("match.wavebanner", host, step, true);
   step(150);
   look("match.hud", host, step, true);
+  // An instant-kill pickup: its indicator under the counters.
+  On(host, [&] {
+    velquor::GameState::Instance()->killTime.Set(0.0f);
+    velquor::GameState::Instance()->instantKill.Set(true);
+  });
+  step(30);
+  look("match.instantkill", host, step, true);
+  On(host, [&] { velquor::GameState::Instance()->instantKill.Set(false); });
+  // The first match's hint, as touch and a controller play.
+  for (const auto& [name, used] : {std::pair{"match.hint.touch", vq::InputDevice::Touch},
+                                   std::pair{"match.hint.controller", vq::InputDevice::Gamepad}}) {
+    vq::Input::Of(host).NoteUsed(used);
+    step(2);
+    look(name, host, step, true);
+  }
+  vq::Input::Of(host).NoteUsed(vq::InputDevice::None);
 
   On(host, [&] { velquor::Pause::Instance()->PauseGame(); });
   look("match.pause", host, step, true);
+  // The host of a match for four asks before a leave that ends it for everyone.
+  On(host, [&] { host.FindComponent<velquor::LeaveMatch>()->Leave(); });
+  look("match.leaveconfirm", host, step, true);
+  On(host, [&] { host.FindComponent<velquor::LeaveMatch>()->Stay(); });
   On(host, [&] { velquor::Pause::Instance()->ResumeGame(); });
 
   Down(bed.client(0));

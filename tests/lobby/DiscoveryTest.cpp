@@ -12,6 +12,7 @@
 #include "platform/device/ApplicationInfo.hpp"
 #include "platform/net/DiscoveryEndpoint.hpp"
 #include "platform/net/UdpSocket.hpp"
+#include "platform/store/PreferencesStore.hpp"
 #include "scenes/Discovery.hpp"
 #include "support/GameTestbed.hpp"
 
@@ -60,6 +61,9 @@ TEST(Discovery, AnswersFollowTheRosterAndNameTheAddressTheyCameFrom) {
   constexpr std::uint16_t kPort = 47821;
   vqtest::NetTestbed bed{vqtest::GameTestbedOptions(2)};
   vqtest::SetCapacity(bed, 3);
+  // The host is known by the name above its own vehicle.
+  bed.host().Get<vq::PreferencesStore>().SetString("PlayerName", "Zoë the Bold");
+  bed.client(0).Get<vq::PreferencesStore>().SetString("PlayerName", "Ana");
   ASSERT_TRUE(bed.StartHost());
   ASSERT_TRUE(bed.StartClient(0));
   ASSERT_TRUE(bed.StepUntil([&] { return bed.Vehicles(bed.host()).size() == 2; }));
@@ -70,7 +74,7 @@ TEST(Discovery, AnswersFollowTheRosterAndNameTheAddressTheyCameFrom) {
   EXPECT_EQ(last().currentPlayersAmount, 2);
   EXPECT_EQ(last().maxPlayersAmount, 3);
   EXPECT_EQ(last().version, vq::ApplicationInfo::Version());
-  EXPECT_EQ(last().serverName, "Player");
+  EXPECT_EQ(last().serverName, "Zoë the Bold");
   // The host calls itself "localhost"; the list gets the sender's address.
   EXPECT_EQ(last().uri, "velquor://127.0.0.1:7777");
   EXPECT_EQ(last().EndPoint.address, kLoopback);
@@ -78,6 +82,34 @@ TEST(Discovery, AnswersFollowTheRosterAndNameTheAddressTheyCameFrom) {
   ASSERT_TRUE(bed.StartClient(1));
   ASSERT_TRUE(StepUntil(bed, searcher, [&] { return last().currentPlayersAmount == 3; }));
   EXPECT_EQ(last().maxPlayersAmount, 3);
+}
+
+TEST(Discovery, AnAnswersNameIsKeptWholeAndBoundedAsNamesAre) {
+  Searcher searcher(47824);
+  vq::Device::Scope scope(searcher.device);
+  NetworkDiscovery& discovery = *NetworkDiscovery::Instance();
+  struct Case {
+    std::string sent;
+    std::string listed;
+  };
+  const Case cases[] = {
+      {"Ana", "Ana"},
+      {"", "Player"},
+      {"Ana\xff", "Ana\uFFFD"},
+      {std::string(60, 'x'), std::string(24, 'x')},
+      {"<color=red>Host</color>", "<color=red>Host</color>"},  // shown as written: the list takes it literally
+  };
+  for (const Case& c : cases) {
+    DiscoveryResponse answer;
+    answer.uri = "velquor://localhost:7777";
+    answer.serverName = c.sent;
+    answer.currentPlayersAmount = 1;
+    answer.maxPlayersAmount = 2;
+    answer.version = "1.0";
+    discovery.ProcessResponse(answer, vq::UdpEndpoint{kLoopback, 47777});
+    ASSERT_FALSE(searcher.answers.empty());
+    EXPECT_EQ(searcher.answers.back().serverName, c.listed) << c.sent;
+  }
 }
 
 TEST(Discovery, ASinglePlayerHostNeverAnswers) {

@@ -6,6 +6,7 @@
 #include "platform/device/GraphicsDevice.hpp"
 #include "platform/input/Input.hpp"
 #include "platform/ui/Button.hpp"
+#include "platform/ui/CanvasGroup.hpp"
 #include "platform/ui/PointerRouter.hpp"
 #include "scenes/MenuScene.hpp"
 #include "support/GameTestbed.hpp"
@@ -166,6 +167,29 @@ TEST(GamePause, TheButtonOrEscapeOpensThePauseMenuAndEscapeClosesIt) {
   vq::PointerRouter::Of(device).PointerDown(0, middle);
   vq::PointerRouter::Of(device).PointerUp(0, middle);
   EXPECT_TRUE(pause.pauseMenu->activeSelf());
+}
+
+TEST(GamePause, AMatchWithNoCoverUpAllowsPausingOnceItIsReady) {
+  // Started by flags there is no loader; after a headless round the loader the menu
+  // made is there, but no cover is fading.
+  for (const bool withLoader : {false, true}) {
+    SCOPED_TRACE(withLoader ? "a loader with its cover down" : "no loader");
+    vqtest::NetTestbed bed{vqtest::GameTestbedOptions(0)};
+    vq::Device& device = bed.host();
+    vq::Device::Scope scope(device);
+    if (withLoader) {
+      vq::GameObject& o = device.CreateObject("Loader");
+      auto& cover = o.AddComponent<vq::CanvasGroup>();
+      cover.alpha = 0.0f;
+      cover.blocksRaycasts = false;
+      o.AddComponent<LoadManager>().canvasGroup = cover;
+    }
+    ASSERT_TRUE(bed.StartAll());
+    ASSERT_TRUE(bed.StepUntil([&] { return Pause::Instance() && Pause::Instance()->canPause; }, 120));
+    vq::Input::Of(device).SetKey(vq::Key::Escape, true);
+    bed.StepFrames(1);
+    EXPECT_TRUE(Pause::Instance()->IsPaused());
+  }
 }
 
 // The real scenes, as the program starts them.

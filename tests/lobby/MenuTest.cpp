@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <map>
 
-#include "core/BotFill.hpp"
-#include "core/SameScreen.hpp"
+#include "scenes/BotFill.hpp"
+#include "scenes/SameScreen.hpp"
 #include "core/ConnectionChecker.hpp"
 #include "core/LoadManager.hpp"
 #include "lobby/Menu.hpp"
 #include "lobby/MenuNavigation.hpp"
 #include "core/Pause.hpp"
+#include "progression/CloudSave.hpp"
+#include "platform/device/ApplicationQuit.hpp"
 #include "platform/device/GraphicsDevice.hpp"
 #include "platform/device/SystemLanguage.hpp"
 #include "platform/input/Input.hpp"
@@ -133,8 +137,8 @@ TEST_F(MenuScene, TouchAndKeysWorkThePlayInterface) {
   Key(vq::Key::Escape);
   bed.StepFrames(30);
   EXPECT_EQ(m.index(), 0);
-  // Tab walks the main screen in reading order: the name, then Play; Enter presses.
-  Key(vq::Key::Tab);
+  // Back on the main screen from the keys, its first control is ready: the name. Tab
+  // walks on in reading order to Play; Enter presses.
   EXPECT_EQ(navigation->selected(), static_cast<vq::Selectable*>(m.playerName.get()));
   Key(vq::Key::Tab);
   ASSERT_NE(navigation->selected(), nullptr);
@@ -142,9 +146,63 @@ TEST_F(MenuScene, TouchAndKeysWorkThePlayInterface) {
   Key(vq::Key::Enter);
   EXPECT_EQ(m.index(), 1);
   bed.StepFrames(30);
-  Key(vq::Key::DownArrow);  // the play interface's first control
+  // The play interface covers Play: its first control takes the selection, and the
+  // first Down goes on to the second.
   ASSERT_NE(navigation->selected(), nullptr);
-  EXPECT_TRUE(navigation->selected()->transform().IsChildOf(m.modeSelect->transform()));
+  EXPECT_EQ(navigation->selected()->gameObject().name(), "Singleplayer");
+  Key(vq::Key::DownArrow);
+  ASSERT_NE(navigation->selected(), nullptr);
+  EXPECT_EQ(navigation->selected()->gameObject().name(), "Multiplayer");
+}
+
+TEST_F(MenuScene, APanelOpenedFromTheKeysHasItsFirstControlReadyAndEscapeClosesItsDialogsFirst) {
+  OpenAndSettle();
+  Menu& m = menu();
+  ConnectionChecker::Instance()->HasInternet = true;
+  MenuNavigation* navigation = device.FindComponent<MenuNavigation>();
+  ASSERT_NE(navigation, nullptr);
+  for (const char* button : {"Settings", "CloudSave"}) {
+    SCOPED_TRACE(button);
+    vq::Selectable* opener = nullptr;
+    for (vq::Button* b : m.main->GetComponentsInChildren<vq::Button>())
+      if (b->gameObject().name() == button) opener = b;
+    ASSERT_NE(opener, nullptr);
+    navigation->Select(opener);
+    Key(vq::Key::Enter);
+    bed.StepFrames(2);
+    // The panel's first control, and the first Tab goes on to its second.
+    const std::vector<vq::Selectable*> controls = navigation->Controls();
+    ASSERT_GE(controls.size(), 2u);
+    EXPECT_EQ(navigation->selected(), controls[0]);
+    Key(vq::Key::Tab);
+    EXPECT_EQ(navigation->selected(), controls[1]);
+    Key(vq::Key::Escape);
+    EXPECT_FALSE(Shown(m.settings) || Shown(m.cloudSave));
+  }
+  // The cloud panel's restore question closes before the panel.
+  m.CloudSaveButton();
+  CloudSave::Instance()->restoreWarning->SetActive(true);
+  Key(vq::Key::Escape);
+  EXPECT_FALSE(CloudSave::Instance()->restoreWarning->activeSelf());
+  EXPECT_TRUE(Shown(m.cloudSave));
+  Key(vq::Key::Escape);
+  EXPECT_FALSE(Shown(m.cloudSave));
+}
+
+TEST_F(MenuScene, TheQuitButtonAsksTheProgramToEnd) {
+  OpenAndSettle();
+  vq::Button* quit = nullptr;
+  for (vq::Button* b : menu().main->GetComponentsInChildren<vq::Button>())
+    if (b->gameObject().name() == "Quit") quit = b;
+  ASSERT_NE(quit, nullptr) << "a desktop menu has its quit button";
+  EXPECT_FALSE(vq::ApplicationQuit::Of(device).requested());
+  // The keys reach it: it is the last control of the main screen.
+  MenuNavigation* navigation = device.FindComponent<MenuNavigation>();
+  Key(vq::Key::Tab);
+  Key(vq::Key::LeftArrow);  // back round to the last
+  EXPECT_EQ(navigation->selected(), quit);
+  Key(vq::Key::Enter);
+  EXPECT_TRUE(vq::ApplicationQuit::Of(device).requested());
 }
 
 TEST_F(MenuScene, PanelsAndTheGarageWipeWaitTheirTurn) {
@@ -348,16 +406,21 @@ TEST_F(MenuScene, AHostThatNeverReachesTheGameReturnsToAFreshMenuEightSecondsAft
   bed.Net(device).settings.onlineScene = "NoSuchScene";  // the host starts but stays in the menu
   OpenAndSettle();
   Menu* first = &menu();
+  // Objects are told apart by id: the fresh menu may well be allocated where the old
+  // one was.
+  const std::uint64_t firstObject = first->gameObject().id();
   first->Play();
   bed.StepFrames(30);
   const double start = Seconds();
   const float fade = first->canvasSmoothTime;
   first->StartSingleplayer();
-  ASSERT_TRUE(bed.StepUntil([&] { return Seconds() - start > fade; }));
+  // The menu has faded and the session has started (0.5 s after the cover began).
+  ASSERT_TRUE(bed.StepUntil([&] { return Seconds() - start > std::max(fade, Menu::kSessionStartDelay); }));
   EXPECT_EQ(first->mainCanvas->alpha, 0.0f);
   EXPECT_TRUE(bed.Net(device).isHost());
   // The menu's fade-out, then the guard's eight seconds.
-  ASSERT_TRUE(bed.StepUntil([&] { return Menu::Instance().get() != first; }, 1200));
+  ASSERT_TRUE(
+      bed.StepUntil([&] { return Menu::Instance() && Menu::Instance()->gameObject().id() != firstObject; }, 1200));
   EXPECT_NEAR(Seconds() - start, fade + Menu::kStartGuardSeconds, 0.1);
   bed.StepFrames(1);  // the fresh menu's first frame
   EXPECT_FALSE(bed.Net(device).serverActive() || bed.Net(device).clientActive());

@@ -143,6 +143,10 @@ TEST_F(ServerList, TheSameGameAnsweringTenTimesIsOneEntryWithTheLatestCounts) {
   list.Refresh();
   EXPECT_TRUE(list.localGameConnectButtons.empty());
   EXPECT_TRUE(list.searchingTextParent->activeSelf());
+  // A host's name is its own text: shown as written, never read as markup.
+  list.OnServerFound("velquor://127.0.0.19:7777", "<color=red>Host</color>", 1, 2, "1.0");
+  const ServerConnectButton& marked = *list.localGameConnectButtons.begin()->second;
+  EXPECT_EQ(marked.serverName->ShownText(), "<color=red>Host</color>");
 }
 
 TEST_F(ServerList, TheSearchingLabelCyclesThroughZeroToThreeDotsAndTheHintComesAfterFiveSeconds) {

@@ -1,5 +1,7 @@
 // The garage: owned and priced skins on a fresh install, buying against the wallet,
 // the carousel's ends, a stored skin that no longer exists, and the select button.
+#include <algorithm>
+#include <limits>
 #include <set>
 #include <string>
 
@@ -76,23 +78,38 @@ class GarageTest : public vqtest::ProgressionFixture {
 };
 
 TEST(SkinListTest, HasEightSkinsTwoFreeWithUniqueNamesAndPricesTheRoundsPayFor) {
+  // What a round pays (measured on the difficulty table: bench bot rounds): a newcomer
+  // who stands and fires at the nearest enemy about 12, a lone bot about 88.
+  constexpr int kNewcomerRound = 12;
+  constexpr int kPractisedRound = 88;
+  constexpr int kEvening = 12;  // rounds
   const auto skins = SkinInfos();
   ASSERT_GE(skins.size(), 8u);
   std::set<std::string_view> names;
   int free = 0;
+  int cheapest = std::numeric_limits<int>::max();
+  int dearest = 0;
+  int previous = 0;
   for (const SkinInfo& skin : skins) {
     EXPECT_TRUE(names.insert(skin.name).second) << "two skins are named " << skin.name;
     EXPECT_FALSE(skin.name.empty());
     if (skin.isFree) {
       ++free;
       EXPECT_EQ(skin.price, 0) << skin.name;
-    } else {
-      // A round of 100 kills pays 43: no skin should take more than a dozen such rounds.
-      EXPECT_GT(skin.price, 0) << skin.name;
-      EXPECT_LE(skin.price, 12 * 43) << skin.name;
+      continue;
     }
+    EXPECT_GT(skin.price, previous) << skin.name << ": the carousel goes from cheap to dear";
+    previous = skin.price;
+    cheapest = std::min(cheapest, skin.price);
+    dearest = std::max(dearest, skin.price);
   }
   EXPECT_EQ(free, 2);
+  // A newcomer's first three or four rounds buy the cheapest; the dearest takes a
+  // practised player between one and four evenings.
+  EXPECT_GE(cheapest, 3 * kNewcomerRound - kNewcomerRound / 2);
+  EXPECT_LE(cheapest, 4 * kNewcomerRound);
+  EXPECT_GE(dearest, kEvening * kPractisedRound);
+  EXPECT_LE(dearest, 4 * kEvening * kPractisedRound);
   EXPECT_TRUE(skins[0].isFree) << "the first skin is what a fresh install shows selected";
 }
 

@@ -13,6 +13,7 @@
 #include "platform/ui/Text.hpp"
 #include "progression/GetTranslate.hpp"
 #include "progression/LanguageManager.hpp"
+#include "support/TempFolder.hpp"
 
 namespace velquor {
 namespace {
@@ -118,8 +119,7 @@ TEST_F(LanguageManagerTest, ReadsCrLfAndBlankLinesLikeLf) {
 }
 
 TEST_F(LanguageManagerTest, ATableSavedWithAByteOrderMarkReadsAsWithout) {
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("velquor-bom-" + std::to_string(::getpid()));
+  const std::filesystem::path folder = vqtest::TestRunFolder() / ("velquor-bom-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
   std::ofstream(folder / "table.csv", std::ios::binary) << "\xEF\xBB\xBF" << kTable;
   vq::Assets::Of(dev).SetRoot(folder);

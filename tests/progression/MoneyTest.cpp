@@ -6,6 +6,7 @@
 
 #include "platform/runtime/Device.hpp"
 #include "platform/store/PreferencesStore.hpp"
+#include "support/TempFolder.hpp"
 #include "progression/Money.hpp"
 #include "round/RoundReward.hpp"
 
@@ -17,8 +18,8 @@ namespace fs = std::filesystem;
 // A device with a store in a fresh folder and a scene "Shop" that holds a wallet
 // starting at 25.
 struct WalletDevice : ::testing::Test {
-  fs::path folder = fs::temp_directory_path() / ("velquor-wallet-" + std::to_string(::getpid()) + "-" +
-                                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  fs::path folder = vqtest::TestRunFolder() / ("velquor-wallet-" + std::to_string(::getpid()) + "-" +
+                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
   vq::Device device;
   vq::Device::Scope scope{device};
 

@@ -67,7 +67,8 @@ PlayerSelect& MakeGarage(vq::Device& dev) {
 
 // The child: buys every paid skin through the garage, then gives them all back with
 // the money in one change, and again, until it is killed. Writes one byte to `ready`
-// once the loop runs.
+// once the loop runs and one after each purchase, so the parent can kill it after a
+// chosen number of purchases however slow the disk is today.
 [[noreturn]] void BuyForever(const std::filesystem::path& folder, int ready) {
   vq::Device dev{"phone"};
   dev.log().SetEcho(false);
@@ -88,6 +89,8 @@ PlayerSelect& MakeGarage(vq::Device& dev) {
       if (i > 0) garage.Move(1);
       dev.Step(1.0f / 60.0f);
       garage.Buy();
+      const char bought = 2;
+      if (write(ready, &bought, 1) != 1) _exit(4);
     }
     {
       const vq::PreferencesStore::Transaction giveBack(store);
@@ -135,11 +138,15 @@ Figures KillRepeatedly(int kills, const std::filesystem::path& folder) {
       BuyForever(folder, pipeEnds[1]);
     }
     close(pipeEnds[1]);
+    // The loop's start, then a random number of purchases (of the skins' count), then
+    // a random moment of the next one.
     char byte = 0;
-    const bool running = read(pipeEnds[0], &byte, 1) == 1;
-    close(pipeEnds[0]);
+    bool running = read(pipeEnds[0], &byte, 1) == 1;
+    for (auto purchases = random() % SkinInfos().size(); running && purchases > 0; --purchases)
+      running = read(pipeEnds[0], &byte, 1) == 1;
     if (running) std::this_thread::sleep_for(std::chrono::microseconds(random() % 4000));
     kill(child, SIGKILL);
+    close(pipeEnds[0]);
     int status = 0;
     waitpid(child, &status, 0);
     ++f.kills;

@@ -30,7 +30,7 @@ TEST(GameHud, TheWaveBannerShowsOnlyWhileItsAnimationPlays) {
     if (const vq::Text* t = part->gameObject().GetComponent<vq::Text>()) label = t;
   ASSERT_NE(label, nullptr);
   EXPECT_TRUE(label->isActiveAndEnabled());
-  EXPECT_EQ(label->text, "Round");
+  EXPECT_EQ(label->text, "Round 0") << "the word and the wave's number (none before the first)";
   bed.StepFrames(90);
   EXPECT_EQ(node->ScreenSize(), glm::vec2(0.0f)) << "hidden again after it";
   EXPECT_FALSE(label->isActiveAndEnabled()) << "not even a pixel of its label is drawn";

@@ -8,6 +8,7 @@
 #include "platform/device/SystemLanguage.hpp"
 #include "platform/runtime/Camera.hpp"
 #include "platform/runtime/Device.hpp"
+#include "platform/runtime/Renderable.hpp"
 #include "platform/store/PreferencesStore.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Canvas.hpp"
@@ -54,7 +55,7 @@ class ProgressionScreensTest : public ::testing::Test {
 
 TEST_F(ProgressionScreensTest, TheGaragesButtonsMoveTheCarouselBuyAndSelect) {
   dev.Get<vq::PreferencesStore>().SetInt("Money", 500);
-  PlayerSelect& garage = BuildGarage(dev, *canvas, *camera, nullptr);
+  PlayerSelect& garage = BuildGarage(dev, *canvas, *camera, nullptr, glm::vec3(0.0f));
   Built();
   EXPECT_EQ(garage.skinHolders.size(), SkinInfos().size());
   EXPECT_TRUE(garage.skinHolders[0]->body) << "the models come from the carousel's template";
@@ -68,6 +69,32 @@ TEST_F(ProgressionScreensTest, TheGaragesButtonsMoveTheCarouselBuyAndSelect) {
   EXPECT_TRUE(garage.centred()->isBought);
   ButtonNamed("Select").Press();
   EXPECT_EQ(PlayerSelect::TargetIndex(), 2);
+}
+
+TEST_F(ProgressionScreensTest, TheMenuVehicleWearsTheStoredSkinTurretIncludedBeforeTheGarageIsOpened) {
+  dev.Get<vq::PreferencesStore>().SetString("SelectedSkin", "Desert");
+  vq::GameObject& vehicle = dev.CreateObject("MenuVehicle");
+  BuildSkinnedLook(vehicle);
+  // The garage's screen is hidden, as the menu keeps it until the garage is opened.
+  vq::GameObject& screen = dev.CreateObject("UpgradeAndCustomize", canvas);
+  BuildGarage(dev, screen, *camera, &vehicle, glm::vec3(0.0f));
+  screen.SetActive(false);
+  Built();
+  const SkinInfo& desert = SkinInfos()[3];
+  ASSERT_EQ(desert.name, "Desert");
+  auto colourOf = [&](const char* part) {
+    vq::Renderable* found = nullptr;
+    vehicle.VisitHierarchy(true, [&](vq::GameObject& o) {
+      if (o.name() == part) found = o.GetComponent<vq::Renderable>();
+      return found == nullptr;
+    });
+    return found ? found->colour : glm::vec4(-1.0f);
+  };
+  EXPECT_EQ(colourOf("Body"), desert.body.colour);
+  EXPECT_EQ(colourOf("Turret"), desert.guns.colour);
+  EXPECT_EQ(colourOf("Axle"), desert.axle.colour);
+  EXPECT_EQ(colourOf("LeftWheel"), desert.wheel.colour);
+  EXPECT_EQ(colourOf("RightWheel"), desert.wheel.colour);
 }
 
 TEST_F(ProgressionScreensTest, TheCloudPanelsButtonSignsInAndOut) {

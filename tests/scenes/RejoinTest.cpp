@@ -6,6 +6,7 @@
 
 #include "core/PlayerDisconnect.hpp"
 #include "enemies/EnemyAI.hpp"
+#include "platform/ui/UiImage.hpp"
 #include "round/DeathMenu.hpp"
 #include "scenes/GunLayout.hpp"
 #include "support/GameTestbed.hpp"
@@ -114,6 +115,15 @@ TEST(Rejoin, BackWithinTheGraceTimeInTheSameVehicleElseAsANewPlayer) {
     EXPECT_TRUE(parked->away());
     EXPECT_FALSE(On<Shoot>(host, id)->shoot.value());
     fixture.StepSeconds(1.0);
+    {
+      // The phone says so: "Reconnecting..." and the wifi-error icon, though the
+      // heartbeat that drives the icon otherwise is held inactive meanwhile.
+      vq::Device::Scope scope(phone);
+      const vq::UiImage* icon = phone.FindObject("WifiError")->GetComponent<vq::UiImage>();
+      EXPECT_TRUE(icon->isActiveAndEnabled());
+      EXPECT_GT(icon->colour.a, 0.5f);
+      EXPECT_TRUE(phone.FindObject("ReconnectingLabel")->activeInHierarchy());
+    }
     EXPECT_NE(On<Player>(bed.client(1), id), nullptr);
     EXPECT_FALSE(On<Shoot>(bed.client(1), id)->shoot.value());
 

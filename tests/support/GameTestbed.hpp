@@ -9,6 +9,7 @@
 #include "NetTestbed.hpp"
 #include "lobby/Menu.hpp"
 #include "platform/device/Assets.hpp"
+#include "platform/device/ProcessFolder.hpp"
 #include "platform/store/PreferencesStore.hpp"
 #include "scenes/Discovery.hpp"
 #include "scenes/GameScene.hpp"
@@ -16,20 +17,9 @@
 namespace vqtest {
 
 // Each test device keeps its preferences in a fresh folder of its own, never in the
-// user's data folder; the folders go when the test program ends.
-inline std::filesystem::path FreshPreferencesFolder() {
-  struct Root {
-    std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("velquor-testbed-" + std::to_string(::getpid()));
-    int made = 0;
-    ~Root() {
-      std::error_code ec;
-      std::filesystem::remove_all(path, ec);
-    }
-  };
-  static Root root;
-  return root.path / std::to_string(++root.made);
-}
+// user's data folder: $TMPDIR/velquor-tests/<pid>/device-N, which goes when the program
+// ends (or, when it is killed, with the next run's first folder).
+inline std::filesystem::path FreshPreferencesFolder() { return vq::ProcessFolder::Fresh("velquor-tests", "device"); }
 
 inline NetTestbedOptions GameTestbedOptions(int clients) {
   NetTestbedOptions o;

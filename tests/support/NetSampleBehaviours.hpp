@@ -49,9 +49,9 @@ class TestShoot : public vq::NetworkBehaviour {
   vq::SyncVar<int> weaponIndex{*this, 1, "weaponIndex"};
   vq::SyncVar<glm::vec2> syncInput{*this, 2, "syncInput"};
 
-  vq::Command<&TestShoot::OnCmdSyncShoot> CmdSyncShoot{*this, "CmdSyncShoot"};
-  vq::Command<&TestShoot::OnCmdSyncInput> CmdSyncInput{*this, "CmdSyncInput"};
-  vq::Command<&TestShoot::OnCmdMakeDamage> CmdMakeDamage{*this, "CmdMakeDamage"};
+  VQ_COMMAND(TestShoot, CmdSyncShoot);
+  VQ_COMMAND(TestShoot, CmdSyncInput);
+  VQ_COMMAND(TestShoot, CmdMakeDamage);
 
   struct Damage {
     vq::GameObject* enemy;
@@ -70,7 +70,7 @@ class TestPlayer : public vq::NetworkBehaviour {
  public:
   std::string_view networkClassName() const override { return "TestPlayer"; }
   vq::SyncVar<glm::vec2> syncInput{*this, 0, "syncInput"};
-  vq::Command<&TestPlayer::OnCmdSyncInput> CmdSyncInput{*this, "CmdSyncInput"};
+  VQ_COMMAND(TestPlayer, CmdSyncInput);
 };
 
 // A string variable and a string command.
@@ -80,7 +80,7 @@ class TestName : public vq::NetworkBehaviour {
  public:
   std::string_view networkClassName() const override { return "TestName"; }
   vq::SyncVar<vq::NetString> playerName{*this, 0, "playerName"};
-  vq::Command<&TestName::OnCmdSendNameToServer> CmdSendNameToServer{*this, "CmdSendNameToServer"};
+  VQ_COMMAND(TestName, CmdSendNameToServer);
 };
 
 // Like an enemy: float, bool, bool and a client RPC with an enum argument.
@@ -97,7 +97,7 @@ class TestEnemy : public vq::NetworkBehaviour {
   vq::SyncVar<bool> isFrozen{*this, 1, "isFrozen"};
   vq::SyncVar<bool> isPoison{*this, 2, "isPoison"};
 
-  vq::ClientRpc<&TestEnemy::OnRpcEnemyState> RpcEnemyState{*this, "RpcEnemyState"};
+  VQ_CLIENT_RPC(TestEnemy, RpcEnemyState);
 
   std::vector<EnemyState> statesReceived;
 };

@@ -1,18 +1,24 @@
 #pragma once
-// A fresh folder under the system's temporary folder, removed with everything in it
-// when the test ends.
+// A fresh folder in this test program's temporary folder, removed with everything in
+// it when the test ends (and with the program's folder, by the next run, when the
+// program is killed first).
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "platform/device/ProcessFolder.hpp"
+
 namespace vqtest {
+
+// This test program's temporary folder: $TMPDIR/velquor-tests/<pid>.
+inline std::filesystem::path TestRunFolder() { return vq::ProcessFolder::Of("velquor-tests"); }
 
 class TempFolder {
  public:
   TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "velquor-test-XXXXXX").string();
+    std::string pattern = (TestRunFolder() / "folder-XXXXXX").string();
     if (char* made = ::mkdtemp(pattern.data())) path_ = made;
   }
   ~TempFolder() {

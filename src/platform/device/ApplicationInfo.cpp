@@ -16,4 +16,9 @@ std::string_view ApplicationInfo::Platform() {
 #endif
 }
 
+bool ApplicationInfo::IsDesktop() {
+  const std::string_view platform = Platform();
+  return platform == "Linux" || platform == "Windows" || platform == "macOS";
+}
+
 }  // namespace vq

@@ -72,15 +72,6 @@ bool NavMeshAgent::SetDestination(const glm::vec3& destination) {
 void NavMeshAgent::Stop() { stopped_ = true; }
 void NavMeshAgent::Resume() { stopped_ = false; }
 
-bool NavMeshAgent::Warp(const glm::vec3& position) {
-  NavWorld* world = world_;
-  if (!world || !slot_.valid()) {
-    transform().SetPosition(position);
-    return true;
-  }
-  return world->WarpAgent(slot_, position);
-}
-
 glm::vec3 NavMeshAgent::velocity() const {
   return slot_.valid() && world_ ? world_->AgentVelocity(slot_) : glm::vec3(0.0f);
 }

@@ -167,8 +167,8 @@ void NetworkManager::StopClient() {
     StopHost();  // the host's client does not run without its server
     return;
   }
-  // Leaving on purpose (the transport says goodbye): the host removes the vehicle at
-  // once, and the token is of no more use.
+  // Leaving on purpose (the transport says goodbye): the host removes its player
+  // object at once, and the token is of no more use.
   rejoinToken_.reset();
   EndClientSession(nullptr);
 }
@@ -283,7 +283,7 @@ void NetworkManager::AcceptConnection(TransportConnection id) {
 }
 
 void NetworkManager::RemoveConnection(ConnectionId id) {
-  // The leaving device's objects (its vehicle) are destroyed everywhere.
+  // The leaving device's objects (its player object) are destroyed everywhere.
   replication_->DestroyOwnedBy(id);
   badInput_->Forget(id);
   connections_.erase(
@@ -315,7 +315,7 @@ void NetworkManager::LoseConnection(ServerConnection& connection, bool goodbye) 
     if (!record.empty()) {
       const RejoinTokens::Token token = *connection.token;
       rejoinBook_.Park(token, std::move(record), device_.clock().unscaledTime());
-      device_.log().Info("Connection {} was lost; its vehicle waits {} s for it to come back", id,
+      device_.log().Info("Connection {} was lost; its player object waits {} s for it to come back", id,
                          settings.rejoinSeconds);
       if (player && player->parked() && onPlayerParked) onPlayerParked(*player);
       RemoveConnection(id);
@@ -332,10 +332,11 @@ void NetworkManager::LoseConnection(ServerConnection& connection, bool goodbye) 
   RemoveConnection(id);
 }
 
-void NetworkManager::ExpireParkedVehicles() {
+void NetworkManager::ExpireParkedPlayers() {
   if (rejoinBook_.parked() == 0) return;
   for (const RejoinTokens::Expired& gone : rejoinBook_.Expire(device_.clock().unscaledTime())) {
-    device_.log().Info("A parked vehicle is removed: its device did not come back within {} s", settings.rejoinSeconds);
+    device_.log().Info("A parked player object is removed: its device did not come back within {} s",
+                       settings.rejoinSeconds);
     replication_->DestroyParked(gone.record);
   }
 }
@@ -354,8 +355,8 @@ void NetworkManager::DropConnectionsNotReadyInTime() {
        it = std::find_if(connections_.begin(), connections_.end(), late)) {
     const ConnectionId id = (*it)->id;
     badInput_->Notice("Dropped connection {}: it joined but was not ready within {} s", id, settings.readyTimeout);
-    // A device still waiting for its vehicle from before is let go without a goodbye,
-    // so it tries again; anybody else is sent away.
+    // A device still waiting for its player object from before is let go without a
+    // goodbye, so it tries again; anybody else is sent away.
     if (server_ && (*it)->readyWaiting)
       server_->Drop((*it)->transportId);
     else if (server_)
@@ -552,7 +553,7 @@ void NetworkManager::ServerPoll() {
   }
   if (serverActive()) {
     DropConnectionsNotReadyInTime();
-    ExpireParkedVehicles();
+    ExpireParkedPlayers();
   }
   // The host's own client's messages of the last frame, through the same decoder.
   if (serverActive() && localToServer_.size() > 0) {
@@ -767,19 +768,21 @@ void NetworkManager::OnReady(ServerConnection& connection) {
   bool handedBack = false;
   if (connection.presented && !connection.local) {
     const RejoinTokens::Token token = *connection.presented;
-    // A peer never takes a vehicle from a device still connected: the Ready waits until
-    // that connection is gone (a drop the host notices late), or the ready time runs out.
+    // A peer never takes a player object from a device still connected: the Ready waits
+    // until that connection is gone (a drop the host notices late), or the ready time
+    // runs out.
     if (TokenHeldByAnother(token, connection.id)) {
       connection.readyWaiting = true;
-      device_.log().Info("Connection {} waits: the vehicle it asks back for is still held by a connection",
+      device_.log().Info("Connection {} waits: the player object it asks back for is still held by a connection",
                          connection.id);
       return;
     }
     connection.presented.reset();
     if (auto record = rejoinBook_.Redeem(token, device_.clock().unscaledTime())) {
-      if (NetworkIdentity* vehicle = replication_->HandBack(*record, connection)) {
+      if (NetworkIdentity* player = replication_->HandBack(*record, connection)) {
         handedBack = true;
-        device_.log().Info("Connection {} rejoined: vehicle {} is back in its hands", connection.id, vehicle->netId());
+        device_.log().Info("Connection {} rejoined: player object {} is back in its hands", connection.id,
+                           player->netId());
       }
     }
     if (!handedBack)
@@ -836,8 +839,9 @@ void NetworkManager::OnToken(NetReader& reader) {
   const bool handedBack = (flags & 1) != 0;
   if (tokenShown_ || rejoinState_ == RejoinState::Reconnecting) {
     rejoinState_ = handedBack ? RejoinState::Rejoined : RejoinState::Fresh;
-    device_.log().Info("{}", handedBack ? "Back in the match with the vehicle from before"
-                                        : "Back in the match with a new vehicle: the host no longer held the old one");
+    device_.log().Info("{}", handedBack
+                                 ? "Back in the match with the player object from before"
+                                 : "Back in the match with a new player object: the host no longer held the old one");
   }
 }
 

@@ -267,11 +267,11 @@ void Replication::WelcomeReadyConnection(ServerConnection& connection) {
 }
 
 void Replication::AddPlayer(ServerConnection& connection) {
-  if (connection.player) return;  // a rejoin: its vehicle from before is back
+  if (connection.player) return;  // a rejoin: its player object from before is back
   const std::string& playerTemplate = net_.settings.playerTemplate;
   if (playerTemplate.empty()) return;
   if (!device_.templates().Contains(playerTemplate)) {
-    device_.log().Error("Player template \"{}\" is not registered; no vehicle for connection {}", playerTemplate,
+    device_.log().Error("Player template \"{}\" is not registered; no player object for connection {}", playerTemplate,
                         connection.id);
     return;
   }

@@ -45,15 +45,16 @@ class Replication {
   bool Spawn(GameObject& object, ConnectionId owner);
   void SpawnSceneObjects();
   // A client that is ready (the host's own included): it gets every live object,
-  // then its vehicle.
+  // then its player object.
   void WelcomeReadyConnection(ServerConnection& connection);
   void DestroyOwnedBy(ConnectionId owner);
   // The owner's connection is lost: its objects stay, owned by nobody, and wait for a
-  // rejoin. The record names them (u32 network ids, the vehicle first); empty when the
-  // connection owned nothing.
+  // rejoin. The record names them (u32 network ids, the player object first); empty
+  // when the connection owned nothing.
   std::vector<std::uint8_t> ParkOwnedBy(ConnectionId owner, NetworkIdentity* player);
   // A rejoining connection takes back what the record names (those still parked);
-  // the vehicle becomes its player again. The vehicle, or nullptr when it is gone.
+  // the player object becomes its player again. The player object, or nullptr when
+  // it is gone.
   NetworkIdentity* HandBack(std::span<const std::uint8_t> record, ServerConnection& connection);
   // The grace time is over: the parked objects the record names go, everywhere.
   void DestroyParked(std::span<const std::uint8_t> record);

@@ -192,12 +192,6 @@ MeshCollider::MeshCollider(MeshColliderDef def)
 MeshCollider::MeshCollider(std::vector<glm::vec3> vertices, std::vector<int> indices)
     : Collider(Kind::Mesh, ColliderDef{}), vertices_(std::move(vertices)), indices_(std::move(indices)) {}
 
-void MeshCollider::SetMesh(std::vector<glm::vec3> vertices, std::vector<int> indices) {
-  vertices_ = std::move(vertices);
-  indices_ = std::move(indices);
-  Refresh();
-}
-
 void MeshCollider::AppendWorldTriangles(std::vector<glm::vec3>& vertices, std::vector<int>& indices) const {
   const glm::mat4 toWorld = ShapeToWorld();
   const int base = static_cast<int>(vertices.size());

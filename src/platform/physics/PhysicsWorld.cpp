@@ -66,13 +66,6 @@ PhysicsWorld::~PhysicsWorld() {
   });
 }
 
-void PhysicsWorld::SetGravity(const glm::vec3& gravity) {
-  gravity_ = gravity;
-  impl_->world.setGravity(ToBt(gravity));
-  for (int i = 0; i < impl_->bodies.size(); ++i)
-    if (impl_->bodies.IsLive(i)) impl_->ApplyBodySettings(i);
-}
-
 void PhysicsWorld::SetLayerCollision(int layerA, int layerB, bool collide) {
   if (layerA < 0 || layerA >= kLayerCount || layerB < 0 || layerB >= kLayerCount) {
     device_.log().Error("Physics layer pair ({}, {}) is out of range 0..31", layerA, layerB);
@@ -101,10 +94,6 @@ void PhysicsWorld::SetLayerCollision(int layerA, int layerB, bool collide) {
 bool PhysicsWorld::LayersCollide(int layerA, int layerB) const {
   if (layerA < 0 || layerA >= kLayerCount || layerB < 0 || layerB >= kLayerCount) return false;
   return (masks_[layerA] & LayerBit(layerB)) != 0;
-}
-
-LayerMask PhysicsWorld::CollisionMask(int layer) const {
-  return layer >= 0 && layer < kLayerCount ? masks_[layer] : 0u;
 }
 
 int PhysicsWorld::colliderCount() const { return impl_->colliders.liveCount(); }

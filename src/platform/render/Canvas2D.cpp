@@ -219,6 +219,39 @@ void Canvas2D::DrawRing(const glm::vec2& centre, float outerRadius, float innerR
   }
 }
 
+void Canvas2D::DrawArc(const glm::vec2& centre, float outerRadius, float innerRadius, float startDegrees,
+                       float sweepDegrees, const glm::vec4& colour, int segments) {
+  if (outerRadius <= 0.0f || colour.a <= 0.0f || sweepDegrees == 0.0f) return;
+  innerRadius = std::clamp(innerRadius, 0.0f, outerRadius);
+  const int steps = std::max(2, static_cast<int>(std::ceil(std::abs(sweepDegrees) / 360.0f * std::max(segments, 8))));
+  // Clockwise from straight up: (sin a, cos a) on a screen whose y grows upwards.
+  auto direction = [&](int i) {
+    const float a = glm::radians(startDegrees + sweepDegrees * static_cast<float>(i) / static_cast<float>(steps));
+    return glm::vec2(std::sin(a), std::cos(a));
+  };
+  for (int i = 0; i < steps; ++i) {
+    const glm::vec2 d0 = direction(i), d1 = direction(i + 1);
+    AddTriangle(centre + d0 * innerRadius, centre + d0 * outerRadius, centre + d1 * outerRadius, colour);
+    if (innerRadius > 0.0f)
+      AddTriangle(centre + d0 * innerRadius, centre + d1 * outerRadius, centre + d1 * innerRadius, colour);
+  }
+}
+
+void Canvas2D::DrawWifi(const glm::vec2& centre, float size, const glm::vec4& colour) {
+  // In halves of the square: the dot low in the middle, the arcs spreading up from it.
+  // A soft shadow under it, so it shows on any ground.
+  const float half = 0.5f * size;
+  const float thickness = 0.2f * half;
+  const glm::vec2 shadow = glm::vec2(0.06f, -0.06f) * half;
+  const glm::vec4 shade{0.0f, 0.0f, 0.0f, 0.6f * colour.a};
+  for (const auto& [offset, tint] : {std::pair{shadow, shade}, std::pair{glm::vec2(0.0f), colour}}) {
+    const glm::vec2 base = centre + offset - glm::vec2(0.0f, 0.55f * half);
+    DrawCircle(base, 0.15f * half, tint, 16);
+    for (float radius : {0.55f * half, 0.95f * half, 1.35f * half})
+      DrawArc(base, radius, radius - thickness, -45.0f, 90.0f, tint, 40);
+  }
+}
+
 void Canvas2D::DrawText(std::span<const TextRun> runs, const glm::vec2& rectMin, const glm::vec2& rectSize,
                         int fontSize, TextAlign align, TextVerticalAlign verticalAlign) {
   Font* font = fonts_ != nullptr ? fonts_->Get(fontSize) : nullptr;

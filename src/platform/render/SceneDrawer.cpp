@@ -89,6 +89,10 @@ void SceneDrawer::SubmitUi(Device& device) {
         canvas.DrawCircle(item.centre, 0.5f * std::min(item.size.x, item.size.y), item.colour);
         continue;
       }
+      if (image.sprite == "wifi") {
+        canvas.DrawWifi(item.centre, std::min(item.size.x, item.size.y), item.colour);
+        continue;
+      }
       CanvasQuad quad;
       quad.centre = item.centre;
       quad.size = item.size;
@@ -109,11 +113,20 @@ void SceneDrawer::SubmitUi(Device& device) {
       quad.fillAmount = image.FillFraction();
       canvas.DrawQuad(quad);
     } else if (item.kind == UiDrawItem::Kind::Text && item.text) {
-      runs_.clear();
-      for (const ColouredRun& run : item.runs) runs_.push_back(TextRun{run.text, run.colour});
+      // The runs' strings keep their storage from label to label and frame to frame.
+      if (runs_.size() < item.runs.size()) runs_.resize(item.runs.size());
+      for (std::size_t i = 0; i < item.runs.size(); ++i) {
+        runs_[i].text.assign(item.runs[i].text);
+        runs_[i].colour = item.runs[i].colour;
+      }
       const glm::vec2 min = item.centre - item.size * 0.5f;
       const int pixels = std::max(1, static_cast<int>(item.text->fontSize * item.pixelsPerUnit + 0.5f));
-      canvas.DrawText(runs_, min, item.size, pixels, HorizontalOf(item.text->alignment),
+      const std::span<const TextRun> runs(runs_.data(), item.runs.size());
+      std::span<const TextRun> lines = runs;
+      if (item.text->overflow != Text::Overflow::Visible)
+        if (Font* font = renderer_.Fonts().Get(pixels))
+          lines = fitter_.Fit(*font, runs, item.size.x, item.text->overflow);
+      canvas.DrawText(lines, min, item.size, pixels, HorizontalOf(item.text->alignment),
                       VerticalOf(item.text->alignment));
     }
   }

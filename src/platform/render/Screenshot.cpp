@@ -1,11 +1,11 @@
 #include "platform/render/Screenshot.hpp"
 
 #include <epoxy/gl.h>
+#include <png.h>
+#include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <cstring>
-
-#include "PngWriter.hpp"
 
 namespace vq {
 
@@ -36,7 +36,22 @@ Image Screenshot::Capture(glm::ivec2 size) {
 }
 
 bool Screenshot::SavePng(const Image& image, const std::string& path) {
-  return PngWriter::Write(path, image.width, image.height, image.rgba);
+  if (image.width <= 0 || image.height <= 0 ||
+      image.rgba.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4) {
+    spdlog::error("cannot write {}: a {}x{} image with {} bytes", path, image.width, image.height, image.rgba.size());
+    return false;
+  }
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  png.width = static_cast<png_uint_32>(image.width);
+  png.height = static_cast<png_uint_32>(image.height);
+  png.format = PNG_FORMAT_RGBA;
+  if (png_image_write_to_file(&png, path.c_str(), 0, image.rgba.data(), 0, nullptr) == 0) {
+    spdlog::error("cannot write {}: {}", path, png.message);
+    png_image_free(&png);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace vq

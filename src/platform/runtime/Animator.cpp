@@ -49,10 +49,6 @@ void Animator::SetTrigger(int id) {
   ++firedCount_;
 }
 
-void Animator::ResetTrigger(int id) {
-  if (Valid(id)) parameters_[static_cast<std::size_t>(id)].trigger = false;
-}
-
 void Animator::SetBool(int id, bool value) {
   if (Valid(id)) parameters_[static_cast<std::size_t>(id)].boolean = value;
 }
@@ -64,17 +60,6 @@ void Animator::SetFloat(int id, float value) {
 }
 
 float Animator::GetFloat(int id) const { return Valid(id) ? parameters_[static_cast<std::size_t>(id)].real : 0.0f; }
-
-void Animator::SetInteger(int id, int value) {
-  if (Valid(id)) parameters_[static_cast<std::size_t>(id)].integer = value;
-}
-
-int Animator::GetInteger(int id) const { return Valid(id) ? parameters_[static_cast<std::size_t>(id)].integer : 0; }
-
-const std::string& Animator::currentState() const {
-  static const std::string none;
-  return current_ >= 0 ? states_[static_cast<std::size_t>(current_)].name : none;
-}
 
 std::vector<std::string> Animator::firedTriggers() const {
   std::vector<std::string> out;
@@ -112,7 +97,7 @@ void Animator::Update() {
   if (current_ < 0) return;
   const Clip& clip = states_[static_cast<std::size_t>(current_)].clip;
   const Clock& clock = device().clock();
-  time_ += unscaled_ ? clock.unscaledDeltaTime() : clock.deltaTime();
+  time_ += clock.deltaTime();
   const float length = std::max(clip.length, 1e-4f);
   if (clip.loop && time_ >= length) time_ = std::fmod(time_, length);  // stays precise over long runs
   normalized_ = clip.loop ? std::fmod(time_, length) / length : std::min(time_ / length, 1.0f);

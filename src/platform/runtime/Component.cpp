@@ -44,7 +44,6 @@ RoutineHandle Component::StartRoutine(Routine routine) {
 }
 
 void Component::StopRoutine(RoutineHandle handle) { device().routines().Stop(handle); }
-void Component::StopAllRoutines() { device().routines().StopAll(*this); }
 
 void Component::Invoke(std::function<void()> fn, float delaySeconds) {
   device().routines().Invoke(*this, std::move(fn), delaySeconds, 0.0f, false);

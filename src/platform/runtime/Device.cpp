@@ -259,12 +259,6 @@ GameObject* Device::FindObject(std::string_view name) const {
   return nullptr;
 }
 
-GameObject* Device::FindWithTag(std::string_view tag) const {
-  for (const auto& o : objects_)
-    if (o && !o->destroyed() && o->activeInHierarchy() && o->tag() == tag) return o.get();
-  return nullptr;
-}
-
 void Device::ProcessDelayedDestroys() {
   if (delayedDestroys_.empty()) return;
   std::vector<DelayedDestroy> due;

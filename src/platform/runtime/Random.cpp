@@ -14,8 +14,6 @@ int Random::Range(int minInclusive, int maxExclusive) {
   return static_cast<int>(minInclusive + static_cast<std::int64_t>(draw % span));
 }
 
-float Random::Value() { return static_cast<float>(engine_() >> 8) / static_cast<float>(1u << 24); }
-
 float Random::Range(float min, float max) {
   const float t = static_cast<float>(engine_() >> 8) / static_cast<float>((1u << 24) - 1);
   return min + (max - min) * t;

@@ -65,12 +65,6 @@ void RoutineScheduler::StopAll(const Component& owner) {
     if (e.owner == &owner) e.stopped = true;
 }
 
-bool RoutineScheduler::IsRunning(RoutineHandle handle) const {
-  for (const auto& e : routines_)
-    if (e.id == handle.id) return !e.stopped;
-  return false;
-}
-
 bool RoutineScheduler::Ready(Routine::Handle h) const {
   auto& p = h.promise();
   switch (p.wait) {

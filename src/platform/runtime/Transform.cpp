@@ -43,8 +43,6 @@ glm::mat4 Transform::localToWorld() const {
   return parent_ ? parent_->localToWorld() * local : local;
 }
 
-glm::mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
-
 glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
   const glm::vec3 inParent = localPosition_ + localRotation_ * (localScale_ * local);
   return parent_ ? parent_->TransformPoint(inParent) : inParent;

@@ -8,10 +8,4 @@ namespace vq {
 
 RectNode* Graphic::rect() const { return gameObject().GetComponent<RectNode>(); }
 
-glm::vec4 Graphic::EffectiveColour() const {
-  glm::vec4 c = colour;
-  c.a *= CanvasGroup::EffectiveAlpha(gameObject());
-  return c;
-}
-
 }  // namespace vq

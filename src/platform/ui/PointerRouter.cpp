@@ -86,11 +86,6 @@ Component* PointerRouter::HandlerFor(GameObject* hit) {
   return nullptr;
 }
 
-Component* PointerRouter::PressTarget(PointerId id) const {
-  auto it = presses_.find(id);
-  return it == presses_.end() ? nullptr : it->second.handler.get();
-}
-
 Component* PointerRouter::ScrollerAbove(Transform* start, const Component* skip) {
   for (Transform* t = start; t; t = t->parent())
     for (const auto& c : t->gameObject().components())

@@ -27,9 +27,4 @@ std::optional<ScreenRect> RectMask::ClipOf(const GameObject& object) {
   return clip;
 }
 
-bool RectMask::Shows(const GameObject& object, glm::vec2 point) {
-  const auto clip = ClipOf(object);
-  return !clip || clip->Contains(point);
-}
-
 }  // namespace vq

@@ -56,15 +56,21 @@ bool UiDrawList::AddItem(const Canvas& canvas, Graphic& graphic, bool anyMasks) 
   item.clip = clip;
   item.image = image;
   item.text = text;
-  item.runs.clear();  // keeps its storage for the next frame
+  // The runs and their strings keep their storage for the next frame: a label longer
+  // than a short string, copied afresh, would allocate every frame.
+  std::size_t runs = 0;
   if (text) {
     for (const ColouredRun& run : text->CachedRuns()) {
       if (run.colour.a * groupAlpha <= 0.0f) continue;
-      item.runs.push_back(run);
-      item.runs.back().colour.a *= groupAlpha;
+      if (runs == item.runs.size()) item.runs.emplace_back();
+      ColouredRun& shown = item.runs[runs++];
+      shown.text.assign(run.text);
+      shown.colour = run.colour;
+      shown.colour.a *= groupAlpha;
     }
-    if (item.runs.empty()) return false;
   }
+  item.runs.resize(runs);
+  if (text && runs == 0) return false;
   ++count_;
   return true;
 }

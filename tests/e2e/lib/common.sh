@@ -14,6 +14,8 @@ fi
 WORK=$(mktemp -d)
 export XDG_DATA_HOME="$WORK/data"
 trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$WORK"' EXIT
+# A signal (ctest's timeout, Ctrl-C) ends the script through the same tidying up.
+trap 'exit 1' INT TERM HUP
 LOCAL="--probe-address 127.0.0.1 --discovery-target 127.0.0.1"
 
 # fail MESSAGE: says why, shows every log of the run, and ends the script.

@@ -8,6 +8,7 @@
 
 #include "platform/runtime/Device.hpp"
 #include "platform/store/PreferencesStore.hpp"
+#include "support/TempFolder.hpp"
 
 namespace vq {
 namespace {
@@ -15,8 +16,8 @@ namespace {
 namespace fs = std::filesystem;
 
 struct TempFolder {
-  fs::path path = fs::temp_directory_path() / ("velquor-prefs-" + std::to_string(::getpid()) + "-" +
-                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  fs::path path = vqtest::TestRunFolder() / ("velquor-prefs-" + std::to_string(::getpid()) + "-" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
   TempFolder() { fs::remove_all(path); }
   ~TempFolder() { fs::remove_all(path); }
 };

@@ -10,6 +10,7 @@
 
 #include "platform/runtime/Device.hpp"
 #include "platform/store/PreferencesStore.hpp"
+#include "support/TempFolder.hpp"
 
 namespace vq {
 namespace {
@@ -33,7 +34,7 @@ int ReadFromOutside(const fs::path& file, const char* key) {
 }
 
 TEST(PreferencesTransaction, NestedScopesReachTheFileTogetherWhenTheOutermostEnds) {
-  const fs::path folder = fs::temp_directory_path() / ("velquor-prefs-tx-" + std::to_string(::getpid()));
+  const fs::path folder = vqtest::TestRunFolder() / ("velquor-prefs-tx-" + std::to_string(::getpid()));
   fs::remove_all(folder);
   {
     Device dev;

@@ -28,6 +28,10 @@ class LoadManager : public vq::Component {
 
   static vq::Ref<LoadManager>& Instance();
 
+  // While the cover is up or fading it swallows touches, and the local player's keys,
+  // mouse and controller count as let go (PlayerInputHeldBack).
+  bool BlocksInput() const;
+
   void Awake() override;
   void Start() override;
 

@@ -20,6 +20,8 @@ class Pause : public vq::Component {
 
   void PauseGame();
   void ResumeGame();
+  // The pause menu is open.
+  bool IsPaused() const;
 };
 
 }  // namespace velquor

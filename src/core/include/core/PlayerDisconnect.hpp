@@ -24,8 +24,8 @@ class PlayerDisconnect : public vq::NetworkBehaviour {
 
   vq::SyncVar<bool> checkCompleted{*this, 0, "checkCompleted"};
 
-  vq::Command<&PlayerDisconnect::OnCmdCheck> CmdCheck{*this, "CmdCheck"};
-  vq::ClientRpc<&PlayerDisconnect::OnRpcDisconnect> RpcDisconnect{*this, "RpcDisconnect"};
+  VQ_COMMAND(PlayerDisconnect, CmdCheck);
+  VQ_CLIENT_RPC(PlayerDisconnect, RpcDisconnect);
 
   void Start() override;
 

@@ -38,8 +38,8 @@ class SyncTransform : public vq::NetworkBehaviour {
 
   glm::vec3 currentVelocity{0.0f};
 
-  vq::Command<&SyncTransform::OnCmdSyncPosition> CmdSyncPosition{*this, "CmdSyncPosition"};
-  vq::Command<&SyncTransform::OnCmdSyncRotation> CmdSyncRotation{*this, "CmdSyncRotation"};
+  VQ_COMMAND(SyncTransform, CmdSyncPosition);
+  VQ_COMMAND(SyncTransform, CmdSyncRotation);
 
   void Update() override;
   void Server();

@@ -86,7 +86,7 @@ class EnemyAI : public vq::NetworkBehaviour, public EnemyTarget {
   float contactTime = 0.0f;  // since the last contact hit on this device
   float velocity = 0.0f;     // measured, world units per second
 
-  vq::ClientRpc<&EnemyAI::OnRpcEnemyState> RpcEnemyState{*this, "RpcEnemyState"};
+  VQ_CLIENT_RPC(EnemyAI, RpcEnemyState);
 
   // EnemyTarget (host).
   void TakeHealth(float damage, PlayerStats* playerStats) override;

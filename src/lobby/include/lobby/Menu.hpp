@@ -86,6 +86,8 @@ class Menu : public vq::Component {
   // Escape on the keyboard, B on a gamepad: closes an open panel, leaves the
   // upgrade-and-customize screen, or goes one screen back.
   void GoBack();
+  // The desktop's quit button: the program ends.
+  void Quit();
 
   void PlayerAmount(int value);
   void OnNameChange();

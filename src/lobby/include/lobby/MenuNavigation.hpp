@@ -5,6 +5,10 @@
 // Only controls a pointer could press right now take part: active, interactable and
 // on top where they are drawn, so a panel or the loading cover over them shuts them
 // out. The selected control is outlined by `highlight`, a frame on the same canvas.
+//
+// A selection that is covered or gone (a dialog opened over it, its screen closed)
+// passes to the first control that can be pressed as soon as there is one, and so does
+// none after Enter or Escape: a dialog opened from the keys has its first button ready.
 #include <vector>
 
 #include "platform/runtime/Component.hpp"
@@ -21,6 +25,9 @@ class MenuNavigation : public vq::Component {
   vq::Ref<vq::RectNode> highlight;  // shown around the selected control
   float highlightMargin = 6.0f;     // canvas units around the control
   vq::UiEvent<> onBack;
+  // How long after a lost selection, Enter or Escape a first control is waited for
+  // (a screen may fade or wipe in first).
+  static constexpr int kLookFrames = 60;
 
   vq::Selectable* selected() const { return selected_.get(); }
   // Selects `control` and scrolls any list it is in to show it.
@@ -37,9 +44,14 @@ class MenuNavigation : public vq::Component {
 
  private:
   bool Reachable(vq::Selectable& control) const;
+  void CollectControls(std::vector<vq::Selectable*>& out) const;
+  void KeepSelection();
   void PlaceHighlight();
 
   vq::Ref<vq::Selectable> selected_;
+  int lookFor_ = 0;                        // frames left to look for a first control
+  bool wasShown_ = false;                  // the selection was outlined last frame
+  std::vector<vq::Selectable*> controls_;  // kept, so looking allocates once
 };
 
 }  // namespace velquor

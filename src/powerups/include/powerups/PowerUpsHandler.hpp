@@ -42,15 +42,15 @@ class PowerUpsHandler : public vq::NetworkBehaviour {
   // The local vehicle's handler on this device.
   static vq::Ref<PowerUpsHandler>& Instance();
 
-  vq::Command<&PowerUpsHandler::OnCmdSyncWeaponIndex> CmdSyncWeaponIndex{*this, "CmdSyncWeaponIndex"};
-  vq::Command<&PowerUpsHandler::OnCmdBomb> CmdBomb{*this, "CmdBomb"};
-  vq::Command<&PowerUpsHandler::OnCmdIceBomb> CmdIceBomb{*this, "CmdIceBomb"};
-  vq::Command<&PowerUpsHandler::OnCmdPoisonBomb> CmdPoisonBomb{*this, "CmdPoisonBomb"};
-  vq::Command<&PowerUpsHandler::OnCmdInstantKill> CmdInstantKill{*this, "CmdInstantKill"};
-  vq::Command<&PowerUpsHandler::OnCmdSyncBehavior> CmdSyncBehavior{*this, "CmdSyncBehavior"};
-  vq::Command<&PowerUpsHandler::OnCmdPlaySound> CmdPlaySound{*this, "CmdPlaySound"};
-  vq::ClientRpc<&PowerUpsHandler::OnRpcBombParticle> RpcBombParticle{*this, "RpcBombParticle"};
-  vq::ClientRpc<&PowerUpsHandler::OnRpcPlaySound> RpcPlaySound{*this, "RpcPlaySound"};
+  VQ_COMMAND(PowerUpsHandler, CmdSyncWeaponIndex);
+  VQ_COMMAND(PowerUpsHandler, CmdBomb);
+  VQ_COMMAND(PowerUpsHandler, CmdIceBomb);
+  VQ_COMMAND(PowerUpsHandler, CmdPoisonBomb);
+  VQ_COMMAND(PowerUpsHandler, CmdInstantKill);
+  VQ_COMMAND(PowerUpsHandler, CmdSyncBehavior);
+  VQ_COMMAND(PowerUpsHandler, CmdPlaySound);
+  VQ_CLIENT_RPC(PowerUpsHandler, RpcBombParticle);
+  VQ_CLIENT_RPC(PowerUpsHandler, RpcPlaySound);
 
   void Start() override;
 

@@ -46,7 +46,7 @@ using enum PreferenceType;
 using enum PreferenceDefault;
 
 // clang-format off
-inline constexpr std::array<PreferenceKey, 17> kKeys{{
+inline constexpr std::array<PreferenceKey, 18> kKeys{{
     {"Money",            Int,    WalletStart},
     {"isBought",         YesNo,  SkinIsFree},   // skin name + "isBought", no separator
     {"SelectedSkin",     String, Empty},
@@ -66,6 +66,9 @@ inline constexpr std::array<PreferenceKey, 17> kKeys{{
     // search sends its request (comma-separated; the limited and the loopback broadcast).
     {"probe.address",     String, Fixed, 0, "1.1.1.1"},
     {"discovery.targets", String, Fixed, 0, "255.255.255.255,127.255.255.255"},
+    // The first match's hint on how to play has been shown (the device's own, not
+    // in the cloud record).
+    {"HintShown",         YesNo,  Fixed, 0},
 }};
 // clang-format on
 
@@ -86,6 +89,7 @@ inline constexpr const PreferenceKey& kFirstTime = kKeys[13];
 inline constexpr const PreferenceKey& kCloudSaveEnabled = kKeys[14];
 inline constexpr const PreferenceKey& kProbeAddress = kKeys[15];
 inline constexpr const PreferenceKey& kDiscoveryTargets = kKeys[16];
+inline constexpr const PreferenceKey& kHintShown = kKeys[17];
 
 // The store key of a skin's "isBought" (its identifying name followed by the suffix).
 std::string SkinBoughtKey(std::string_view skinName);

@@ -4,7 +4,8 @@
 // its in-game interface out, lifts the camera, fills the leaderboard with each
 // player's counters, shows the wave reached and the money earned, and pays that money
 // into its own wallet, once. Home leaves: on the host the whole session, on a client
-// that device alone.
+// that device alone. Home pressed before the round is over (the pause menu's leave)
+// leaves the same way and pays nothing.
 #include <vector>
 
 #include "platform/net/NetworkBehaviour.hpp"

@@ -10,6 +10,7 @@
 #include <array>
 #include <utility>
 
+#include "platform/math/Bounds.hpp"
 #include "platform/nav/NavGeometry.hpp"
 #include "platform/physics/BodyDef.hpp"
 #include "platform/physics/ColliderDef.hpp"
@@ -32,7 +33,11 @@ inline constexpr int kLayerEnemy = 12;
 inline constexpr int kLayerBullet = 13;
 
 // Layer pairs that never meet. Zones only look out for vehicles and enemies.
-inline constexpr std::array<std::pair<int, int>, 7> kLayersApart{{
+// Vehicles pass through one another: each device moves only its own vehicle, and a
+// teammate's copy there follows its owner's pose with no mass, so a meeting would be
+// a push without limit (one drove its teammate through the wall).
+inline constexpr std::array<std::pair<int, int>, 8> kLayersApart{{
+    {kLayerPlayer, kLayerPlayer},
     {kLayerBullet, kLayerBullet},   // volleys do not knock each other out
     {kLayerBullet, kLayerTrigger},  // bullets fly through zones
     {kLayerTrigger, kLayerTrigger},
@@ -65,14 +70,73 @@ inline constexpr float kWallThickness = 1.0f;
 // camera sees past the wall where the arena ends, instead of an empty sky.
 inline constexpr glm::vec3 kOuterFieldSize{260.0f, 0.2f, 260.0f};
 inline constexpr float kOuterFieldTop = -0.05f;
-// The ground: a slab whose top is at y = 0, as wide as the walls' outer edge.
+// The solid pieces reach well past their looks: the wall this far outwards from its
+// inner face, and the ground, the wall and the buildings this far below the floor.
+// What is pressed into a piece comes out by the shortest way, and out of a thin piece
+// that is its far side once it is half in: a vehicle crushed against the wall by
+// enemies came out beyond it, one against a building out of its bottom and through
+// the ground. Nothing in the arena presses anything half this deep.
+inline constexpr float kSolidDepth = 4.0f;
+// The ground's look: a slab whose top is at y = 0, as wide as the walls' outer edge.
+inline constexpr glm::vec3 kGroundLookSize{(kHalfSize + kWallThickness) * 2.0f, kGroundThickness,
+                                           (kHalfSize + kWallThickness) * 2.0f};
+// The ground's collider, on the look's object: the same top, kSolidDepth deep, and
+// as wide as the walls' colliders.
 inline constexpr vq::BoxColliderDef kGroundCollider = [] {
   vq::BoxColliderDef def;
-  const float outer = kHalfSize + kWallThickness;
-  def.size = {outer * 2.0f, kGroundThickness, outer * 2.0f};
+  const float outer = kHalfSize + kSolidDepth;
+  def.size = {outer * 2.0f, kSolidDepth, outer * 2.0f};
+  def.center = {0.0f, (kGroundThickness - kSolidDepth) * 0.5f, 0.0f};
   def.friction = 0.6f;
   return def;
 }();
+// One slab of the outer wall: its look stands on the floor just outside the floor's
+// edge, `outward` (a unit axis) pointing away from the arena.
+struct WallSpec {
+  const char* name;
+  glm::vec3 outward;
+};
+inline constexpr std::array<WallSpec, 4> kWalls{{
+    {"WallNorth", {0.0f, 0.0f, 1.0f}},
+    {"WallSouth", {0.0f, 0.0f, -1.0f}},
+    {"WallEast", {1.0f, 0.0f, 0.0f}},
+    {"WallWest", {-1.0f, 0.0f, 0.0f}},
+}};
+// The slabs overlap at the corners, so the arena is closed.
+inline constexpr glm::vec3 WallLookPosition(const WallSpec& wall) {
+  const float offset = kHalfSize + kWallThickness * 0.5f;
+  return {wall.outward.x * offset, kWallHeight * 0.5f, wall.outward.z * offset};
+}
+inline constexpr glm::vec3 WallLookSize(const WallSpec& wall) {
+  const float length = (kHalfSize + kWallThickness) * 2.0f;
+  return {wall.outward.x != 0.0f ? kWallThickness : length, kWallHeight,
+          wall.outward.z != 0.0f ? kWallThickness : length};
+}
+// The slab's collider, on the look's object: the same inner face and top, kSolidDepth
+// thick outwards and below the floor.
+inline constexpr vq::BoxColliderDef WallCollider(const WallSpec& wall) {
+  vq::BoxColliderDef def;
+  const float length = (kHalfSize + kSolidDepth) * 2.0f;
+  const float out = (kSolidDepth - kWallThickness) * 0.5f;
+  def.size = {wall.outward.x != 0.0f ? kSolidDepth : length, kWallHeight + kSolidDepth,
+              wall.outward.z != 0.0f ? kSolidDepth : length};
+  def.center = {wall.outward.x * out, -kSolidDepth * 0.5f, wall.outward.z * out};
+  return def;
+}
+
+// The arena's box: everything that flies or drives in the arena stays inside it (the
+// floor out to the walls' outer edge, from the ground's look up to well above the
+// roofs). A bullet outside it is gone.
+inline constexpr vq::Bounds kArenaBox{{-(kHalfSize + kWallThickness), -kGroundThickness, -(kHalfSize + kWallThickness)},
+                                      {kHalfSize + kWallThickness, 20.0f, kHalfSize + kWallThickness}};
+// Where a vehicle's position belongs: over the floor, inside the wall's inner faces,
+// and no deeper than 1 below the ground's top (a vehicle rests a little below its
+// position's height of 0; a crowd of enemies can press it half a unit in, and the
+// deep ground pushes it back up). A vehicle found elsewhere is put back on the floor.
+inline constexpr vq::Bounds kVehicleFloor{{-kHalfSize, -1.0f, -kHalfSize}, {kHalfSize, kWallHeight, kHalfSize}};
+// The pieces that stand on the floor: a vehicle whose middle is inside one is put
+// back too (the ground's inside lies below kVehicleFloor).
+inline constexpr vq::LayerMask kSolidMask = vq::LayerBit(kLayerWall) | vq::LayerBit(kLayerBuilding);
 
 // ---------------------------------------------------------------- buildings
 struct BuildingSpec {
@@ -80,6 +144,14 @@ struct BuildingSpec {
   glm::vec3 size;    // width (x), height (y), depth (z)
   float yawDegrees;
 };
+// A building's collider, on its look's object (centred on the look): the same walls
+// and roof, kSolidDepth below the floor.
+inline constexpr vq::BoxColliderDef BuildingCollider(const BuildingSpec& building) {
+  vq::BoxColliderDef def;
+  def.size = {building.size.x, building.size.y + kSolidDepth, building.size.z};
+  def.center = {0.0f, -kSolidDepth * 0.5f, 0.0f};
+  return def;
+}
 inline constexpr std::array<BuildingSpec, 4> kBuildings{{
     {{-12.0f, 0.0f, -12.0f}, {8.0f, 6.0f, 6.0f}, 0.0f},
     {{12.0f, 0.0f, -10.0f}, {6.0f, 8.0f, 8.0f}, 0.0f},

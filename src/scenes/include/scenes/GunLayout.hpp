@@ -32,6 +32,9 @@ inline constexpr glm::vec4 kFlashColour{1.0f, 0.85f, 0.4f, 1.0f};
 // ---------------------------------------------------------------- bullets
 inline constexpr float kBulletRadius = 0.1f;
 inline constexpr float kBulletMass = 1.0f;
+// How long a bullet may fly (seconds): long enough to cross the floor from corner to
+// corner at full speed (about 10.6 s), so no bullet that stays inside is cut short.
+inline constexpr float kBulletLifetime = 11.0f;
 inline constexpr const char* kShotSound = "Shot";
 inline constexpr float kShotVolume = 0.4f;
 

@@ -14,7 +14,8 @@ inline constexpr glm::vec3 kNameCanvasPosition{0.0f, 5.1f, 0.0f};
 inline constexpr glm::vec2 kNameCanvasSize{400.0f, 60.0f};  // canvas units
 inline constexpr float kNameCanvasScale = 0.019f;           // world units per canvas unit
 inline constexpr int kNameFontSize = 26;
-inline constexpr glm::vec2 kNameSize{100.0f, 36.0f};  // the width follows the name
+inline constexpr glm::vec2 kNameSize{100.0f, 36.0f};  // the width follows the name...
+inline constexpr float kNameMaxWidth = 300.0f;        // ...up to this; a longer one ends with "…"
 inline constexpr glm::vec4 kNameColour{1.0f, 1.0f, 1.0f, 1.0f};
 inline constexpr glm::vec4 kNamePanelColour{0.0f, 0.0f, 0.0f, 0.45f};
 
@@ -27,6 +28,6 @@ inline constexpr glm::vec2 kReviveSize{44.0f, 44.0f};
 inline constexpr glm::vec2 kReviveTextSize{120.0f, 28.0f};
 inline constexpr glm::vec2 kReviveTextPosition{0.0f, 36.0f};
 inline constexpr int kReviveFontSize = 20;
-inline constexpr const char* kReviveCaption = "REVIVE";
+inline constexpr const char* kReviveCaptionId = "game_revive";  // "REVIVE"
 
 }  // namespace velquor::presentation

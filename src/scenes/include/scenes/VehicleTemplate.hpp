@@ -6,6 +6,7 @@
 #include "platform/physics/BodyDef.hpp"
 #include "platform/physics/ColliderDef.hpp"
 #include "platform/runtime/ParticleSystemDef.hpp"
+#include "scenes/ArenaLayout.hpp"
 
 namespace vq {
 class Device;
@@ -34,6 +35,13 @@ struct VehicleTuning {
     def.friction = 0.2f;
     return def;
   }();
+  // A vehicle found outside the arena is put back where nothing of the mask (the ground
+  // aside) stands within this of its middle: a little more than half its footprint's
+  // diagonal.
+  static constexpr float kPutBackClearance = 1.2f;
+  static constexpr vq::LayerMask kPutBackBlockMask =
+      vq::LayerBit(arena::kLayerWall) | vq::LayerBit(arena::kLayerBuilding) | vq::LayerBit(arena::kLayerStone) |
+      vq::LayerBit(arena::kLayerEnemy);
   // Dust thrown up behind the vehicle while it drives.
   static constexpr vq::ParticleSystemDef kDust{
       .emissionRate = 24.0f,

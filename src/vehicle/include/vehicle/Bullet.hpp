@@ -3,10 +3,13 @@
 // it is pushed along `direction` under a speed cap; at its first collision it ends:
 // it turns invisible and stops colliding, lingers while its firing sound, its hit
 // spark and (for a special bullet) its impact sound play, then goes. Only the bullets
-// of this device's own vehicle report the enemies they hit to the host.
+// of this device's own vehicle report the enemies they hit to the host. A bullet that
+// leaves the arena's box, or flies longer than its lifetime, ends the same way but
+// quietly: no spark, no impact sound, no report.
 #include <glm/glm.hpp>
 
 #include "platform/audio/SoundSource.hpp"
+#include "platform/math/Bounds.hpp"
 #include "platform/physics/Collider.hpp"
 #include "platform/physics/Rigidbody.hpp"
 #include "platform/runtime/Component.hpp"
@@ -41,15 +44,25 @@ class Bullet : public vq::Component {
   BulletEffect bulletEffect = BulletEffect::Default;
   float damage = 0.0f;
   bool specialBullet = false;
+  // How long it may fly (seconds of game time) and the box it may fly in; past
+  // either it ends. The lifetime lets a bullet cross the whole arena at full speed.
+  float lifespan = 0.0f;
+  vq::Bounds arenaBox;
+
+  // Bullets of `device` still flying (not yet ended).
+  static int InFlight(const vq::Device& device);
 
   bool ended() const { return ended_; }
+  float flightTime() const { return flightTime_; }
 
   void FixedUpdate() override;
   void OnCollisionEnter(const vq::Collision& collision) override;
 
  private:
-  vq::Routine Destroy();
+  // The end of the flight: `hit` plays the hit spark and the impact sound.
+  vq::Routine Destroy(bool hit);
   bool ended_ = false;
+  float flightTime_ = 0.0f;
 };
 
 }  // namespace velquor

@@ -29,7 +29,7 @@ class Health : public vq::NetworkBehaviour {
 
   vq::SyncVar<bool> isDead{*this, 0, "isDead"};
 
-  vq::Command<&Health::OnCmdSyncState> CmdSyncState{*this, "CmdSyncState"};
+  VQ_COMMAND(Health, CmdSyncState);
 
   void Start() override;
   void Update() override;

@@ -45,10 +45,12 @@ class Joystick : public vq::Component, public vq::PointerHandler {
  protected:
   // One finger holds a stick: a second finger coming down on it is ignored, and so
   // are its moves and its lift. TakeTouch/IsHeldBy/ReleaseTouch guard the kinds'
-  // handlers.
+  // handlers. At a desk (DeskControls) the mouse's presses fire instead, and never
+  // reach a stick.
   bool TakeTouch(const vq::PointerEventData& eventData);
   bool IsHeldBy(const vq::PointerEventData& eventData) const;
   bool ReleaseTouch(const vq::PointerEventData& eventData);
+  bool held() const { return heldBy_.has_value(); }
 
   // The stick value for a pointer at `pointer` with the stick's centre at `centre`
   // (screen pixels), and the knob placed to match.

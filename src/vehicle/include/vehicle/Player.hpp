@@ -40,7 +40,7 @@ class Player : public vq::NetworkBehaviour {
   vq::SyncVar<glm::vec2> syncInput{*this, 0, "syncInput"};
   glm::vec3 previousPos{0.0f};
 
-  vq::Command<&Player::OnCmdSyncInput> CmdSyncInput{*this, "CmdSyncInput"};
+  VQ_COMMAND(Player, CmdSyncInput);
 
   void Start() override;
   void Update() override;

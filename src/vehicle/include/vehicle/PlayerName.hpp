@@ -27,8 +27,8 @@ class PlayerName : public vq::NetworkBehaviour {
   static constexpr float kPanelMargin = 12.0f;
   // The label's rectangle fits its text, as a content-size fitter would: this many
   // font sizes per character (DejaVu Sans, the label's font, averages a little over
-  // half its size per glyph).
-  static constexpr float kGlyphWidth = 0.6f;
+  // half its size per glyph; the rest is room for the wider letters).
+  static constexpr float kGlyphWidth = 0.68f;
 
   std::string_view networkClassName() const override { return "PlayerName"; }
 
@@ -36,10 +36,13 @@ class PlayerName : public vq::NetworkBehaviour {
   vq::Ref<vq::GameObject> canvas;
   vq::Ref<vq::Text> nameText;
   vq::Ref<vq::UiImage> textBackground;
+  // The widest the name's rectangle grows (canvas units; 0: no bound). A longer name
+  // is cut there by the label, which ends it with an ellipsis.
+  float maxNameWidth = 0.0f;
 
   vq::SyncVar<vq::NetString> playerName{*this, 0, "playerName"};
 
-  vq::Command<&PlayerName::OnCmdSendNameToServer> CmdSendNameToServer{*this, "CmdSendNameToServer"};
+  VQ_COMMAND(PlayerName, CmdSendNameToServer);
 
   void Start() override;
   void Update() override;

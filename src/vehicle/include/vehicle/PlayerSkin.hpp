@@ -20,7 +20,7 @@ class PlayerSkin : public vq::NetworkBehaviour {
   vq::Ref<vq::Renderable> axle, body, guns, leftWheel, rightWheel;
   std::span<const SkinInfo> skinsPrefab = SkinInfos();
 
-  vq::Command<&PlayerSkin::OnCmdSyncSkin> CmdSyncSkin{*this, "CmdSyncSkin"};
+  VQ_COMMAND(PlayerSkin, CmdSyncSkin);
 
   void Start() override;
   void Update() override;

@@ -45,9 +45,9 @@ class Revive : public vq::NetworkBehaviour {
   bool showReviveBar = false;
   bool isReviveSetup = false;
 
-  vq::Command<&Revive::OnCmdReviveTime> CmdReviveTime{*this, "CmdReviveTime"};
-  vq::Command<&Revive::OnCmdResetReviveTime> CmdResetReviveTime{*this, "CmdResetReviveTime"};
-  vq::Command<&Revive::OnCmdRegistreRevive> CmdRegistreRevive{*this, "CmdRegistreRevive"};
+  VQ_COMMAND(Revive, CmdReviveTime);
+  VQ_COMMAND(Revive, CmdResetReviveTime);
+  VQ_COMMAND(Revive, CmdRegistreRevive);
 
   void Update() override;
   void OnTriggerStay(vq::Collider& other) override;

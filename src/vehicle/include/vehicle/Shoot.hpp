@@ -51,9 +51,9 @@ class Shoot : public vq::NetworkBehaviour {
   vq::SyncVar<int> weaponIndex{*this, 1, "weaponIndex"};
   vq::SyncVar<glm::vec2> syncInput{*this, 2, "syncInput"};
 
-  vq::Command<&Shoot::OnCmdSyncShoot> CmdSyncShoot{*this, "CmdSyncShoot"};
-  vq::Command<&Shoot::OnCmdSyncInput> CmdSyncInput{*this, "CmdSyncInput"};
-  vq::Command<&Shoot::OnCmdMakeDamage> CmdMakeDamage{*this, "CmdMakeDamage"};
+  VQ_COMMAND(Shoot, CmdSyncShoot);
+  VQ_COMMAND(Shoot, CmdSyncInput);
+  VQ_COMMAND(Shoot, CmdMakeDamage);
 
   void Start() override;
   void Update() override;

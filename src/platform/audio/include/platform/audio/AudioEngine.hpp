@@ -44,7 +44,6 @@ class AudioEngine {
   bool HasDevice() const { return device_ != 0; }
   // Opens the sound card later (an engine made silent); false when there is none.
   bool OpenDevice();
-  int SampleRate() const { return sampleRate_; }
   AudioMixer& Mixer() { return mixer_; }
   const AudioMixer& Mixer() const { return mixer_; }
 

@@ -21,9 +21,7 @@ class AudioSource {
   void SetClip(std::shared_ptr<const AudioClip> clip) { clip_ = std::move(clip); }
   const std::shared_ptr<const AudioClip>& Clip() const { return clip_; }
   void SetVolume(float volume);
-  float Volume() const { return volume_; }
   void SetLoop(bool loop);
-  bool Loop() const { return loop_; }
   void SetGroup(AudioGroupId group);
   // Routes to the mixer group of that name; false (group unchanged) when unknown.
   bool SetGroup(std::string_view groupName);

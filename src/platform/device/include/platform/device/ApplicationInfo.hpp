@@ -9,6 +9,8 @@ struct ApplicationInfo {
   static std::string_view Version();
   // "Linux", "Windows", "macOS", ... as built.
   static std::string_view Platform();
+  // A desktop system (Linux, Windows, macOS), where a program is quit from its menu.
+  static bool IsDesktop();
 };
 
 }  // namespace vq

@@ -1,6 +1,8 @@
 #pragma once
 // A device's input state: held keys, the keys that went down or up this frame, the
-// mouse (or pointer) movement of this frame, and the named virtual axes built on them.
+// mouse (or pointer) movement of this frame, the cursor's position (in the pixels of
+// the device's view: the mouse aims with it at a desk), and the named virtual axes
+// built on them.
 //
 // Axes (raw, no smoothing): "Horizontal" = D / RightArrow (+1) and A / LeftArrow (-1);
 // "Vertical" = W / UpArrow (+1) and S / DownArrow (-1); both directions held give 0.
@@ -11,8 +13,13 @@
 // Feeding: the window layer calls SetKey from its key events and AddMouseDelta from
 // pointer motion; tests and bots call the same (SetKey, SetMouseDelta) between frames.
 // The frame's edges and movement are cleared at the end of each device frame.
+//
+// The window layer also notes which kind of device the player last worked
+// (NoteUsed: a key, the mouse, a finger, a game controller), so the game can tell how
+// it is being played; it stays until another kind is used.
 #include <array>
 #include <bitset>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +32,8 @@
 namespace vq {
 
 class Device;
+
+enum class InputDevice : std::uint8_t { None, Keyboard, Mouse, Touch, Gamepad };
 
 class Input : public DeviceSystem {
  public:
@@ -45,14 +54,15 @@ class Input : public DeviceSystem {
   void SetMouseDelta(glm::vec2 pixels) { mouseDelta_ = pixels; }
   void AddMouseDelta(glm::vec2 pixels) { mouseDelta_ += pixels; }
   void SetMousePosition(glm::vec2 pixels) { mousePosition_ = pixels; }
+  void NoteUsed(InputDevice kind) { lastUsed_ = kind; }
 
   // Reading.
   bool GetKey(Key key) const;
   bool GetKeyDown(Key key) const;  // went down since the last frame ended
   bool GetKeyUp(Key key) const;    // came up since the last frame ended
   bool anyKey() const { return held_.any(); }
-  glm::vec2 mouseDelta() const { return mouseDelta_; }
   glm::vec2 mousePosition() const { return mousePosition_; }
+  InputDevice lastUsed() const { return lastUsed_; }
   // Unknown names read 0 / false.
   float GetAxis(std::string_view name) const;
   bool GetButton(std::string_view name) const;
@@ -77,6 +87,7 @@ class Input : public DeviceSystem {
   std::bitset<kKeyCount> wentUp_;
   glm::vec2 mouseDelta_{0.0f};
   glm::vec2 mousePosition_{0.0f};
+  InputDevice lastUsed_ = InputDevice::None;
   std::vector<KeyAxis> axes_;
 };
 

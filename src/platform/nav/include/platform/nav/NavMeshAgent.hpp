@@ -59,9 +59,6 @@ class NavMeshAgent : public Component {
   void Resume();
   bool isStopped() const { return stopped_; }
 
-  // Moves the agent to a point at once (snapped to the mesh).
-  bool Warp(const glm::vec3& position);
-
   glm::vec3 velocity() const;
   // Straight-line distance left to the destination (0 without one).
   float remainingDistance() const;

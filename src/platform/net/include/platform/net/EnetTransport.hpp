@@ -23,8 +23,8 @@ struct EnetLimits {
   std::uint32_t goodbyeWaitMs = 200;  // how long a clean disconnect waits
   // A connection's packets wait and go out together at most this often (at 60 frames
   // a second: every third frame, twenty sends a second), so fewer datagrams and
-  // acknowledgements cross; vehicles publish twenty poses a second and enemies five,
-  // so none waits for more than a frame or two.
+  // acknowledgements cross; an object that publishes its pose twenty times a second
+  // or less often waits a frame or two at most.
   std::uint32_t sendIntervalMs = 40;
   // Server: a connection that has not finished ENet's handshake this long after its
   // first packet is dropped, and so is one we closed that never acknowledges it.

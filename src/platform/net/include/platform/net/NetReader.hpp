@@ -34,7 +34,6 @@ class NetReader {
   bool ReadVec3(glm::vec3& out);
   bool ReadQuat(glm::quat& out);
   bool ReadString(NetString& out);
-  bool ReadNetId(std::uint32_t& out) { return ReadUInt32(out); }
   // Resolves through the resolver; an id this device does not know reads as none.
   bool ReadObject(NetworkIdentity*& out);
   bool ReadObject(GameObject*& out);

@@ -19,7 +19,6 @@ class NetWriter {
     bytes_.clear();
     error_.clear();
   }
-  void Reserve(std::size_t n) { bytes_.reserve(n); }
 
   void WriteBool(bool value) { WriteUInt8(value ? 1 : 0); }
   void WriteInt(std::int32_t value) { WriteUInt32(static_cast<std::uint32_t>(value)); }

@@ -34,7 +34,6 @@ class NetWriterPool {
 
   PooledWriter Take();
   void Return(std::unique_ptr<NetWriter> writer);
-  std::size_t idleCount() const { return idle_.size(); }
   // Writers made so far; stays flat in steady state.
   std::size_t createdCount() const { return created_; }
 

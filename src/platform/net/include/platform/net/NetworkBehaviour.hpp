@@ -11,9 +11,10 @@
 //     vq::SyncVar<int> weaponIndex{*this, 1, "weaponIndex"};
 //     vq::SyncVar<glm::vec2> syncInput{*this, 2, "syncInput"};
 //
-//     vq::Command<&Shoot::OnCmdSyncShoot> CmdSyncShoot{*this, "CmdSyncShoot"};
 //    private:
 //     void OnCmdSyncShoot(bool value) { shoot.Set(value); }  // runs on the host
+//    public:
+//     VQ_COMMAND(Shoot, CmdSyncShoot);
 //   };
 //
 // (A call's handler must be declared before the call member that names it.)

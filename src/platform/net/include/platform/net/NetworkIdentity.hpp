@@ -1,7 +1,7 @@
 #pragma once
 // Makes an object networked: put it on the root of an object template (or of a scene
 // object) whose behaviours replicate. The host spawns the object, which gives it a
-// 32-bit network id (0 = not spawned) and, for a player's vehicle, an owning
+// 32-bit network id (0 = not spawned) and, for a player object, an owning
 // connection; every client then holds its own copy built from the same template.
 #include <cstdint>
 #include <string>
@@ -26,7 +26,7 @@ class NetworkIdentity : public Component {
   bool isServer() const { return isServer_; }
   // This device's client (the host's own included) holds the object.
   bool isClient() const { return isClient_; }
-  // The object is this device's own player vehicle.
+  // The object is this device's own player object.
   bool isLocalPlayer() const { return isLocalPlayer_; }
   // This device may send commands on the object: it is the local player or the server
   // assigned it to this device.

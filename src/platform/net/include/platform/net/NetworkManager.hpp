@@ -8,11 +8,11 @@
 // and receives RPCs through the same message path as a remote client), StartServer,
 // StartClient (address or URI), StopClient, StopServer, StopHost. Starting loads the
 // online scene; when a client has loaded it the host creates that connection's
-// vehicle from the player template and spawns it owned by that connection. A device
-// that leaves has its vehicle destroyed everywhere; a client whose connection drops,
+// player object from the player template and spawns it owned by that connection. A
+// device that leaves has its player object destroyed everywhere; a client whose connection drops,
 // or is refused, stops and loads the offline scene. With `settings.rejoinSeconds` set,
-// a lost connection's vehicle is parked instead and its device, which keeps trying the
-// same host for that long, gets the same vehicle back (see RejoinTokens).
+// a lost connection's player object is parked instead and its device, which keeps
+// trying the same host for that long, gets the same object back (see RejoinTokens).
 //
 // Networked objects in a scene (one GameState, ...) are matched across devices by
 // their order in the scene: a pure client keeps them inactive until the host spawns
@@ -64,7 +64,7 @@ class NetworkManager final : public DeviceSystem, public NetIdResolver {
   struct Settings {
     std::string onlineScene;     // the game scene; empty: stay in the scene that is loaded
     std::string offlineScene;    // the menu; empty: stay where the device is
-    std::string playerTemplate;  // one per connection; empty: no vehicles
+    std::string playerTemplate;  // one per connection; empty: no player objects
     std::uint16_t port = kDefaultGamePort;
     int maxConnections = 16;  // remote players in the match at once
     // Transport slots beyond maxConnections, for joiners still being checked: connections
@@ -80,15 +80,15 @@ class NetworkManager final : public DeviceSystem, public NetIdResolver {
     // of a match goes there, and physics and navigation are undone by such poses.
     float spawnLimit = 10000.0f;
     std::size_t flushBytes = 16 * 1024;  // a frame's messages are packed up to this size
-    // Seconds a lost connection's vehicle waits, parked, for its device to come back
+    // Seconds a lost connection's player object waits, parked, for its device to come back
     // (0: no rejoining, a lost connection's objects go at once). A client tries the
     // same host again for as long, one try every `reconnectInterval`.
     float rejoinSeconds = 0.0f;
     float reconnectInterval = 1.0f;
   };
   Settings settings;
-  // Where the host places a connection's new vehicle; `index` counts vehicles made so
-  // far in this session. Unset: the origin.
+  // Where the host places a connection's new player object; `index` counts player
+  // objects made so far in this session. Unset: the origin.
   std::function<std::pair<glm::vec3, glm::quat>(ConnectionId connection, int index)> playerStartPose;
 
   // The transport both the server and the client use (in-memory or ENet).
@@ -140,12 +140,13 @@ class NetworkManager final : public DeviceSystem, public NetIdResolver {
   std::vector<ConnectionId> connections() const;
   std::size_t connectionCount() const { return connections_.size(); }
   NetworkIdentity* playerOf(ConnectionId connection) const;
-  // Server: vehicles parked now, waiting for their devices to come back.
+  // Server: player objects parked now, waiting for their devices to come back.
   std::size_t parkedCount() const { return rejoinBook_.parked(); }
 
   // A pure client's way back after a drop. Reconnecting: the link is gone and the
-  // device tries the same host again (no vehicle meanwhile); Rejoined: it is back with
-  // the vehicle it had; Fresh: it is back, but the host no longer held that vehicle.
+  // device tries the same host again (no player object meanwhile); Rejoined: it is
+  // back with the player object it had; Fresh: it is back, but the host no longer held
+  // that object.
   enum class RejoinState : std::uint8_t { None, Reconnecting, Rejoined, Fresh };
   RejoinState rejoinState() const { return rejoinState_; }
   static const char* RejoinStateName(RejoinState state);
@@ -171,7 +172,7 @@ class NetworkManager final : public DeviceSystem, public NetIdResolver {
   std::function<void(ConnectionId)> onServerDisconnect;
   std::function<void()> onClientConnect;
   std::function<void()> onClientDisconnect;
-  // Server: a lost connection's vehicle is parked (the game stills it).
+  // Server: a lost connection's player object is parked (the game stills it).
   std::function<void(NetworkIdentity&)> onPlayerParked;
 
   // Server, inside a command's handler: the command, well formed, asks for what no
@@ -211,13 +212,14 @@ class NetworkManager final : public DeviceSystem, public NetIdResolver {
   void RemoveConnection(ConnectionId id);
   // Closes a remote connection from this side, with a line saying why.
   void CutOff(ConnectionId id, std::string_view reason);
-  // The transport lost a connection: its vehicle is parked when it may come back (it
+  // The transport lost a connection: its player object is parked when it may come back (it
   // dropped, and did not say goodbye).
   void LoseConnection(ServerConnection& connection, bool goodbye);
-  void ExpireParkedVehicles();
+  void ExpireParkedPlayers();
   bool TokenHeldByAnother(const RejoinTokens::Token& token, ConnectionId asking) const;
   void OnRejoin(ServerConnection& connection, NetReader& reader);
-  // A ready connection is let in: its rejoin token, then every live object and its vehicle.
+  // A ready connection is let in: its rejoin token, then every live object and its
+  // player object.
   void Welcome(ServerConnection& connection, bool handedBack);
   void DropConnectionsNotReadyInTime();
   void ReportRefusedCommands();

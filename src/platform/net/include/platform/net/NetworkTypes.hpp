@@ -39,7 +39,7 @@ enum class MessageId : std::uint8_t {
   Update = 5,   // server -> client: u32 netId, u8 count, count x (u8 index, u16 length, delta block)
   Command = 6,  // client -> server: u32 netId, u8 index, u32 call id, argument block
   Rpc = 7,      // server -> client: u32 netId, u8 index, u32 call id, argument block
-  Token = 8,    // server -> client: 16-byte rejoin token, u8 flags (1: the vehicle from before the drop)
+  Token = 8,    // server -> client: 16-byte rejoin token, u8 flags (1: the player object from before the drop)
   Rejoin = 9,   // client -> server: the 16-byte token it was given, before its Ready
 };
 inline constexpr std::size_t kMessageHeaderBytes = 3;

@@ -1,6 +1,6 @@
 #pragma once
 // The host's book of rejoin tokens. Each accepted device is handed a token; when its
-// connection is lost the host parks what the device's vehicle was (an opaque record
+// connection is lost the host parks what the device's player object was (an opaque record
 // the game writes) under that token. A device that comes back within the grace time
 // and shows the same token gets the record back, once; a wrong, reused or expired
 // token is a fresh join. Tokens come from the system's CSPRNG (getrandom), so nobody
@@ -38,7 +38,7 @@ class RejoinTokens {
     std::vector<std::uint8_t> record;
   };
   // Tokens whose grace time is over by `now`, with their records, removed from the
-  // book (the host then removes their vehicles as for any leaver).
+  // book (the host then removes their player objects as for any leaver).
   std::vector<Expired> Expire(double now);
   void Clear() { parked_.clear(); }
 

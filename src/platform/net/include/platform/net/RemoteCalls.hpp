@@ -1,13 +1,15 @@
 #pragma once
 // Commands (client to server) and client RPCs (server to every client) are declared
-// members of their networked class, the way replicated variables are. The handler is
-// the template argument; its parameter types are the call's arguments, so a sender
-// with the wrong types does not compile, and the call's name is written once:
+// members of their networked class, the way replicated variables are. VQ_COMMAND and
+// VQ_CLIENT_RPC write the call's name once: the member, its name on the wire and its
+// handler (`On` and the name) all come from it. The handler's parameter types are the
+// call's arguments, so a sender with the wrong types does not compile, and a command
+// whose name does not start with "Cmd" (an RPC's: "Rpc") is refused at compile time:
 //
 //   class Shoot : public vq::NetworkBehaviour {
 //     void OnCmdSyncShoot(bool value) { shoot.Set(value); }  // runs on the host
 //    public:
-//     vq::Command<&Shoot::OnCmdSyncShoot> CmdSyncShoot{*this, "CmdSyncShoot"};
+//     VQ_COMMAND(Shoot, CmdSyncShoot);
 //   };
 //   ...
 //   shoot.CmdSyncShoot(true);  // sends from this device's client to the host
@@ -18,7 +20,9 @@
 // vq::NetString or std::string, vq::GameObject* or vq::NetworkIdentity* for objects,
 // int enums). The registry of the process learns a class's calls from its first
 // instance (or from SetUpNetworkClass<T>()).
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -112,6 +116,25 @@ class RemoteCallRegistry {
   std::unordered_set<std::string> setUpClasses_;
 };
 
+// A declared call's name as a template argument, so it can be checked where the call
+// is declared.
+template <std::size_t N>
+struct CallName {
+  char text[N]{};
+  consteval CallName(const char (&name)[N]) { std::copy_n(name, N, text); }
+  constexpr std::string_view view() const { return {text, N - 1}; }
+};
+
+// A command's name is "Cmd" and a capitalised word or more ("CmdSyncShoot"); a client
+// RPC's starts with "Rpc" the same way. Letters and digits only.
+consteval bool IsCallName(std::string_view name, RemoteCallKind kind) {
+  const std::string_view prefix = kind == RemoteCallKind::Command ? "Cmd" : "Rpc";
+  if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) return false;
+  if (name[prefix.size()] < 'A' || name[prefix.size()] > 'Z') return false;
+  return std::all_of(name.begin(), name.end(),
+                     [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
+}
+
 namespace detail {
 
 template <auto Handler>
@@ -123,16 +146,18 @@ struct HandlerTraits<Handler> {
   static constexpr std::array<WireType, sizeof...(A)> kSignature{kWireType<std::remove_cvref_t<A>>...};
 };
 
-template <auto Handler, RemoteCallKind Kind, class Args = typename HandlerTraits<Handler>::Args>
+template <auto Handler, RemoteCallKind Kind, CallName Name, class Args = typename HandlerTraits<Handler>::Args>
 class DeclaredCall;
 
-template <auto Handler, RemoteCallKind Kind, class... A>
-class DeclaredCall<Handler, Kind, std::tuple<A...>> : public RemoteCallMember {
+template <auto Handler, RemoteCallKind Kind, CallName Name, class... A>
+class DeclaredCall<Handler, Kind, Name, std::tuple<A...>> : public RemoteCallMember {
   using Traits = HandlerTraits<Handler>;
   using Class = typename Traits::Class;
+  static_assert(IsCallName(Name.view(), Kind),
+                "a command's name is Cmd and a capitalised word (CmdSyncShoot), a client RPC's Rpc and one");
 
  public:
-  DeclaredCall(Class& owner, std::string_view name) : RemoteCallMember(owner, name, Kind), self_(owner) {}
+  explicit DeclaredCall(Class& owner) : RemoteCallMember(owner, Name.view(), Kind), self_(owner) {}
 
   std::span<const WireType> signature() const override { return Traits::kSignature; }
 
@@ -164,10 +189,18 @@ class DeclaredCall<Handler, Kind, std::tuple<A...>> : public RemoteCallMember {
 
 // A command: sent by the owning device's client, run on the server's copy. The server
 // refuses it from a connection that does not own the object.
-template <auto Handler>
-using Command = detail::DeclaredCall<Handler, RemoteCallKind::Command>;
+template <auto Handler, CallName Name>
+using Command = detail::DeclaredCall<Handler, RemoteCallKind::Command, Name>;
 // A client RPC: sent by the server, run on every ready client's copy.
-template <auto Handler>
-using ClientRpc = detail::DeclaredCall<Handler, RemoteCallKind::ClientRpc>;
+template <auto Handler, CallName Name>
+using ClientRpc = detail::DeclaredCall<Handler, RemoteCallKind::ClientRpc, Name>;
 
 }  // namespace vq
+
+// Declares the command Name of Class, run by Class::OnName on the server. Inside the
+// class, after the handler: `VQ_COMMAND(Shoot, CmdSyncShoot);`.
+#define VQ_COMMAND(Class, Name) \
+  ::vq::Command<&Class::On##Name, #Name> Name { *this }
+// Declares the client RPC Name of Class, run by Class::OnName on every ready client.
+#define VQ_CLIENT_RPC(Class, Name) \
+  ::vq::ClientRpc<&Class::On##Name, #Name> Name { *this }

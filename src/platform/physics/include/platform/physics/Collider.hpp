@@ -122,7 +122,6 @@ class MeshCollider : public Collider {
   MeshCollider(std::vector<glm::vec3> vertices, std::vector<int> indices);
   const std::vector<glm::vec3>& vertices() const { return vertices_; }
   const std::vector<int>& indices() const { return indices_; }
-  void SetMesh(std::vector<glm::vec3> vertices, std::vector<int> indices);
   void AppendWorldTriangles(std::vector<glm::vec3>& vertices, std::vector<int>& indices) const override;
 
  private:

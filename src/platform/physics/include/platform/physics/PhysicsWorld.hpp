@@ -44,16 +44,11 @@ class PhysicsWorld : public DeviceSystem {
 
   Device& device() const { return device_; }
 
-  glm::vec3 gravity() const { return gravity_; }
-  void SetGravity(const glm::vec3& gravity);
-
   // Layer collision matrix (symmetric); every pair of layers collides by default.
   void SetLayerCollision(int layerA, int layerB, bool collide);
   bool LayersCollide(int layerA, int layerB) const;
-  LayerMask CollisionMask(int layer) const;
 
   // Whether queries see triggers when they leave it to the world (default true).
-  bool queriesHitTriggers() const { return queriesHitTriggers_; }
   void SetQueriesHitTriggers(bool hit) { queriesHitTriggers_ = hit; }
 
   // --- Queries (between steps; results reflect the last step and later teleports).

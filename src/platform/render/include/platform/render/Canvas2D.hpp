@@ -42,6 +42,13 @@ class Canvas2D {
   void DrawCircle(const glm::vec2& centre, float radius, const glm::vec4& colour, int segments = 48);
   void DrawRing(const glm::vec2& centre, float outerRadius, float innerRadius, const glm::vec4& colour,
                 int segments = 48);
+  // A part of a ring: from `startDegrees` (clockwise from straight up) over
+  // `sweepDegrees` (clockwise when positive). An inner radius of 0 makes it a pie slice.
+  void DrawArc(const glm::vec2& centre, float outerRadius, float innerRadius, float startDegrees, float sweepDegrees,
+               const glm::vec4& colour, int segments = 48);
+  // The wireless symbol (three arcs over a dot, with a soft shadow) filling a square
+  // of `size` pixels.
+  void DrawWifi(const glm::vec2& centre, float size, const glm::vec4& colour);
   // Lays the runs out inside the rectangle (a zero-size rectangle anchors at a point).
   void DrawText(std::span<const TextRun> runs, const glm::vec2& rectMin, const glm::vec2& rectSize, int fontSize,
                 TextAlign align = TextAlign::Left, TextVerticalAlign verticalAlign = TextVerticalAlign::Top);
@@ -50,7 +57,6 @@ class Canvas2D {
   void SetClip(const glm::vec2& min, const glm::vec2& max);
   void ClearClip();
 
-  std::size_t VertexCount() const { return vertices_.size(); }
   // Draws and clears everything recorded since the last call.
   void Draw(glm::ivec2 viewport, RenderStats& stats);
 

@@ -32,7 +32,6 @@ class Font {
   Font(const Font&) = delete;
   Font& operator=(const Font&) = delete;
 
-  int PixelSize() const { return pixelSize_; }
   int LineHeight() const { return lineSkip_; }  // baseline to baseline
   int Height() const { return height_; }        // one line, top to bottom
 

@@ -35,7 +35,6 @@ class MeshRenderer {
   // Unknown or missing mesh/material handles are ignored (logged once each).
   void Submit(const MeshInstance& instance);
   void Submit(MeshHandle mesh, MaterialHandle material, const glm::mat4& world);
-  std::size_t SubmittedCount() const { return instances_.size(); }
 
   // A frame in two steps: sort and upload the submissions and draw the shadow map
   // (binds its own target), then, with the screen bound and cleared, the lit pass,
@@ -56,7 +55,6 @@ class MeshRenderer {
   // the kept map (a world with none).
   void SubmitStatic(MeshHandle mesh, MaterialHandle material, const glm::mat4& world);
   void ForgetStaticShadows();
-  bool HasStaticShadows() const { return staticKept_; }
   void DrawSharedShadows(const glm::mat4& lightViewProjection, const DirectionalLight& light,
                          const ShadowSettings& shadows, RenderStats& stats);
   void DrawViewLit(const CameraProjection& camera, const DirectionalLight& light, const ShadowSettings& shadows,

@@ -44,7 +44,6 @@ class Renderer {
   DirectionalLight& Light() { return light_; }
   ShadowSettings& Shadows() { return shadows_; }
   void SetShadowQuality(ShadowQuality quality) { shadows_.quality = quality; }
-  ShadowQuality GetShadowQuality() const { return shadows_.quality; }
   void SetClearColour(const glm::vec4& colour) { clearColour_ = colour; }
 
   // This frame's content.
@@ -54,6 +53,7 @@ class Renderer {
   }
   ParticleBatch& Particles() { return particles_; }
   Canvas2D& Canvas() { return canvas_; }
+  // The fonts the canvas draws with (labels are fitted to their width with them).
   FontLibrary& Fonts() { return *fonts_; }
   glm::vec2 MeasureText(std::span<const TextRun> runs, int fontSize) { return fonts_->Measure(runs, fontSize); }
 

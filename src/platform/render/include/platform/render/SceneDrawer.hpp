@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/render/Renderer.hpp"
+#include "platform/render/TextFit.hpp"
 #include "platform/runtime/Renderable.hpp"
 #include "platform/ui/UiDrawList.hpp"
 
@@ -57,6 +58,7 @@ class SceneDrawer {
   using LookKey = std::tuple<std::string, std::uint32_t, std::uint32_t, bool>;
   std::map<LookKey, MaterialHandle> materials_;
   std::vector<TextRun> runs_;  // reused for every label
+  TextFitter fitter_;          // lines fitted to their label's width
   std::vector<Renderable*> looks_;
   UiDrawList ui_;
   std::vector<class Canvas*> canvases_;

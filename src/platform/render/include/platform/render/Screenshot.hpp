@@ -21,8 +21,9 @@ struct Image {
 class Screenshot {
  public:
   static Image Capture(glm::ivec2 size);
+  // Writes the image as an 8-bit RGBA PNG (through libpng). False, with a line in the
+  // log, when the image's sizes disagree or the file cannot be written.
   static bool SavePng(const Image& image, const std::string& path);
-  static bool CaptureToPng(glm::ivec2 size, const std::string& path) { return SavePng(Capture(size), path); }
 };
 
 }  // namespace vq

@@ -38,9 +38,7 @@ class Window {
   void SwapBuffers();
 
   bool QuitRequested() const { return quitRequested_; }
-  void RequestQuit() { quitRequested_ = true; }
   void ToggleFullscreen();
-  bool IsFullscreen() const { return fullscreen_; }
 
   // Whether the driver took the request to swap once per display refresh. Some
   // drivers accept it and still swap at once; the runner finds that out by timing.

@@ -1,5 +1,5 @@
 #pragma once
-// A small animation state machine driven by named triggers, bools, ints and floats.
+// A small animation state machine driven by named triggers, bools and floats.
 // States play clips: a length and a function that poses the object at a normalised
 // time (0..1), built in code (fades, slides, scale pops). Transitions fire on a
 // trigger or when a bool parameter takes a value; "" as the source means any state.
@@ -29,34 +29,27 @@ class Animator : public Component {
   void AddState(std::string name, Clip clip);
   void AddTriggerTransition(std::string from, std::string trigger, std::string to);
   void AddBoolTransition(std::string from, std::string parameter, bool value, std::string to);
-  // Run on game time (default) or on unscaled time (menus during a pause).
-  void SetUnscaledTime(bool unscaled) { unscaled_ = unscaled; }
 
-  // The parameter's number on this animator, made on first mention (a trigger, a bool,
-  // an int and a float of one name share it; each keeps its own value).
+  // The parameter's number on this animator, made on first mention (a trigger, a bool
+  // and a float of one name share it; each keeps its own value).
   int ParameterId(std::string_view name);
 
   void SetTrigger(int id);
-  void ResetTrigger(int id);
   void SetBool(int id, bool value);
   bool GetBool(int id) const;
   void SetFloat(int id, float value);
   float GetFloat(int id) const;
-  void SetInteger(int id, int value);
-  int GetInteger(int id) const;
 
   void SetTrigger(std::string_view name) { SetTrigger(ParameterId(name)); }
-  void ResetTrigger(std::string_view name) { ResetTrigger(ParameterId(name)); }
   void SetBool(std::string_view name, bool value) { SetBool(ParameterId(name), value); }
   bool GetBool(std::string_view name) const { return GetBool(Find(name)); }
   void SetFloat(std::string_view name, float value) { SetFloat(ParameterId(name), value); }
   float GetFloat(std::string_view name) const { return GetFloat(Find(name)); }
-  void SetInteger(std::string_view name, int value) { SetInteger(ParameterId(name), value); }
-  int GetInteger(std::string_view name) const { return GetInteger(Find(name)); }
 
-  const std::string& currentState() const;
   float normalizedTime() const { return normalized_; }
-  bool IsInState(std::string_view name) const { return currentState() == name; }
+  bool IsInState(std::string_view name) const {
+    return current_ >= 0 && states_[static_cast<std::size_t>(current_)].name == name;
+  }
   // Names of the last triggers fired, oldest first (what tests and tools look at).
   static constexpr std::size_t kFiredKept = 64;
   std::vector<std::string> firedTriggers() const;
@@ -68,7 +61,6 @@ class Animator : public Component {
     std::string name;
     bool trigger = false;
     bool boolean = false;
-    int integer = 0;
     float real = 0.0f;
   };
   struct State {
@@ -96,7 +88,6 @@ class Animator : public Component {
   int current_ = -1;
   float time_ = 0.0f;
   float normalized_ = 0.0f;
-  bool unscaled_ = false;
 };
 
 }  // namespace vq

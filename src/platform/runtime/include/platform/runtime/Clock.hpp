@@ -17,11 +17,6 @@ class Clock {
   double time() const { return time_; }
   double unscaledTime() const { return unscaledTime_; }
   std::uint64_t frameCount() const { return frameCount_; }
-  bool inFixedStep() const { return inFixedStep_; }
-  // A long frame (a hitch, a breakpoint) counts as at most this much game time
-  // (unscaled time is not capped).
-  float maximumDeltaTime() const { return maximumDeltaTime_; }
-  void SetMaximumDeltaTime(float seconds) { maximumDeltaTime_ = seconds; }
 
   // Used by the device's frame.
   void BeginFrame(float unscaledDelta);

@@ -49,7 +49,6 @@ class Component {
   // the object is deactivated).
   RoutineHandle StartRoutine(Routine routine);
   void StopRoutine(RoutineHandle handle);
-  void StopAllRoutines();
   // Calls `fn` once after `delaySeconds` of game time.
   void Invoke(std::function<void()> fn, float delaySeconds);
   // Calls `fn` after `delaySeconds`, then every `intervalSeconds` of game time.

@@ -95,7 +95,6 @@ class Device {
   // Live objects in creation order.
   std::vector<GameObject*> objects() const;
   GameObject* FindObject(std::string_view name) const;
-  GameObject* FindWithTag(std::string_view tag) const;
   template <class T>
   T* FindComponent() const {
     for (const auto& o : objects_)
@@ -134,7 +133,6 @@ class Device {
   // Adds each frame's time per section to `into` (null stops measuring). The caller
   // keeps `into` alive while it is set.
   void MeasureSections(FrameSectionTimes* into) { sections_ = into; }
-  bool inFrame() const { return inFrame_; }
   // True while any game code may be on the stack: inside a frame, a build, a scene
   // load, destroy callbacks, or a CallbackScope (window events). Scene loads wait
   // for the end of the next frame then.
@@ -277,20 +275,6 @@ bool KeepFirstAcrossLoads(T& self, Ref<T>& instance) {
   instance = Ref<T>(&self);
   self.device().DontDestroyOnLoad(self.transform().root().gameObject());
   return true;
-}
-
-// Short forms for the current device's log.
-template <class... A>
-void LogInfo(fmt::format_string<A...> f, A&&... args) {
-  Device::Current().log().Info(f, std::forward<A>(args)...);
-}
-template <class... A>
-void LogWarning(fmt::format_string<A...> f, A&&... args) {
-  Device::Current().log().Warning(f, std::forward<A>(args)...);
-}
-template <class... A>
-void LogError(fmt::format_string<A...> f, A&&... args) {
-  Device::Current().log().Error(f, std::forward<A>(args)...);
 }
 
 }  // namespace vq

@@ -23,7 +23,6 @@ class RoutineScheduler {
   RoutineHandle Start(Component& owner, Routine routine);
   void Stop(RoutineHandle handle);
   void StopAll(const Component& owner);
-  bool IsRunning(RoutineHandle handle) const;
 
   void Invoke(Component& owner, std::function<void()> fn, float delay, float interval, bool repeating);
   void CancelInvokes(const Component& owner);

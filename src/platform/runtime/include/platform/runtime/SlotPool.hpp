@@ -86,10 +86,6 @@ class SlotPool {
   int liveCount() const { return liveCount_; }
   // Slots ever made (live and free): indices run from 0 to size() - 1.
   int size() const { return static_cast<int>(slots_.size()); }
-  void Reserve(int count) {
-    slots_.reserve(static_cast<std::size_t>(count));
-    free_.reserve(static_cast<std::size_t>(count));
-  }
 
   // Calls f(index, value) for each live slot in index order (the order is part of the
   // worlds' determinism). f may free the slot it is given, or any other; slots it

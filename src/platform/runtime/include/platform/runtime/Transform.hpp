@@ -44,7 +44,6 @@ class Transform {
   glm::vec3 right() const;
 
   glm::mat4 localToWorld() const;
-  glm::mat4 worldToLocal() const;
   glm::vec3 TransformPoint(const glm::vec3& local) const;
   glm::vec3 InverseTransformPoint(const glm::vec3& world) const;
   glm::vec3 TransformDirection(const glm::vec3& local) const;

@@ -16,8 +16,6 @@ class Graphic : public Component {
   bool raycastTarget = true;
 
   RectNode* rect() const;
-  // `colour` with its alpha multiplied by the canvas groups above.
-  glm::vec4 EffectiveColour() const;
 };
 
 }  // namespace vq

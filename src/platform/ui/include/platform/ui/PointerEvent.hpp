@@ -10,6 +10,10 @@ namespace vq {
 
 using PointerId = std::int64_t;
 
+// The mouse's buttons as pointers: -1 left, -2 right, -3 middle.
+inline constexpr PointerId kLeftMouseButton = -1;
+inline constexpr bool IsMousePointer(PointerId id) { return id < 0; }
+
 struct PointerEventData {
   PointerId pointerId = 0;
   glm::vec2 position{0.0f};       // screen pixels, origin bottom-left, y up

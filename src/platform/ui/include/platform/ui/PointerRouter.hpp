@@ -59,8 +59,6 @@ class PointerRouter {
 
   bool IsPointerDown(PointerId id) const { return presses_.count(id) != 0; }
   std::size_t pressCount() const { return presses_.size(); }
-  // The handler a held pointer went down on (nullptr when none or gone).
-  Component* PressTarget(PointerId id) const;
 
  private:
   struct Press {

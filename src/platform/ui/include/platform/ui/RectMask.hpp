@@ -32,8 +32,6 @@ class RectMask : public Component {
   // The clip of `object`: the overlap of every enabled mask on it and above it, or none
   // when nothing above clips it.
   static std::optional<ScreenRect> ClipOf(const GameObject& object);
-  // The same for a point: false when some mask above `object` leaves `point` outside.
-  static bool Shows(const GameObject& object, glm::vec2 point);
 };
 
 }  // namespace vq

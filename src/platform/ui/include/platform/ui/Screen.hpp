@@ -22,8 +22,14 @@ class Screen {
   // Sizes below one pixel are raised to one so layouts never divide by zero.
   void SetSize(glm::vec2 pixels);
 
+  // Whether this screen is one view of a window split between several devices (the
+  // window layer says so): what helps a lone player find the controls may step back.
+  bool splitView() const { return splitView_; }
+  void SetSplitView(bool split) { splitView_ = split; }
+
  private:
   glm::vec2 size_ = kDefaultSize;
+  bool splitView_ = false;
 };
 
 }  // namespace vq

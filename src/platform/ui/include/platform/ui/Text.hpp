@@ -26,10 +26,17 @@ class Text : public Graphic {
     LowerRight,
   };
 
+  // What a line wider than the rectangle does: run on past its edges (Visible), break
+  // at spaces onto more lines (Wrap), or stop at the last character that fits and end
+  // with "…" (Ellipsis: names and other texts of any length, shown as written up to
+  // the cut). The renderer fits the lines to the rectangle's width as it draws them.
+  enum class Overflow { Visible, Wrap, Ellipsis };
+
   std::string text;
   int fontSize = 14;  // canvas units
   Alignment alignment = Alignment::UpperLeft;
   bool richText = true;
+  Overflow overflow = Overflow::Visible;
 
   // Shows `plain` exactly as written, whatever markup it holds.
   void SetLiteralText(std::string plain) {

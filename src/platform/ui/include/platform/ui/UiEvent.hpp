@@ -17,8 +17,6 @@ class UiEvent {
   void AddListener(Listener listener) {
     if (listener) listeners_.push_back(std::move(listener));
   }
-  void RemoveAllListeners() { listeners_.clear(); }
-  std::size_t listenerCount() const { return listeners_.size(); }
 
   void Invoke(Args... args) const {
     const std::vector<Listener> snapshot = listeners_;

@@ -1,4 +1,4 @@
-#include "core/BotFill.hpp"
+#include "scenes/BotFill.hpp"
 
 #include "platform/runtime/Device.hpp"
 

@@ -1,4 +1,4 @@
-#include "core/SameScreen.hpp"
+#include "scenes/SameScreen.hpp"
 
 #include "platform/runtime/Device.hpp"
 
