@@ -125,13 +125,18 @@ int LivingEnemiesOn(vq::Device& d) {
   return velquor::app::LivingEnemies(d);
 }
 
-// The host's frame, apart (never inlined), so a profiler can take it alone:
-// valgrind --tool=callgrind --toggle-collect='*StepHost*' bench_match --transport memory
+// The host's frame in the measured span, apart (never inlined), so a profiler can take
+// it alone: valgrind --tool=callgrind --toggle-collect='*StepHost*' bench_match
+// --transport memory (and '*StepRaw*' for the raw world's frames of the same span).
 [[gnu::noinline]] void StepHost(vq::Device& host, float dt, std::vector<double>& allocations) {
+  vqtest::AllocationTrace trace;  // VELQUOR_ALLOC_TRACE=N prints where the first N come from
   const long before = vqtest::AllocationCount();
   host.Step(dt);
   allocations.push_back(static_cast<double>(vqtest::AllocationCount() - before));
 }
+
+// The raw world's frame, apart in the same way ('*StepRaw*').
+[[gnu::noinline]] RawMatchWorld::Times StepRaw(RawMatchWorld& world, float dt) { return world.Frame(dt); }
 
 double Mean(const std::vector<double>& v) {
   double sum = 0;
@@ -188,11 +193,12 @@ class RawBaseline {
   RawFrame Frame(float dt, std::uint64_t firstHeldBullet) {
     int dynamic = 0;
     world_.Mirror(FactsOf(host_, firstHeldBullet, dynamic, newestBullet_, hostBullets_));
-    const RawMatchWorld::Times t = world_.Frame(dt);
+    const RawMatchWorld::Times t = StepRaw(world_, dt);
     if (frames_++ == 0) firstBullets_ = hostBullets_;
     hostDynamic_ += dynamic;
     rawDynamic_ += world_.dynamicEnemies();
     rawAgents_ += world_.agents();
+    rawFlying_ += world_.bulletsInFlight();
     return {t.physics, t.navigation};
   }
   void Print(const char* who) const {
@@ -201,6 +207,7 @@ class RawBaseline {
     std::printf("%s enemy bodies meeting what they touch mean %.1f (raw world %.1f)\n", who, hostDynamic_ / n,
                 rawDynamic_ / n);
     std::printf("%s raw world enemy agents mean %.1f\n", who, rawAgents_ / n);
+    std::printf("%s raw world bullets in flight mean %.1f\n", who, rawFlying_ / n);
     const double seconds = n / 60.0;
     std::printf("%s bullets made a second %.1f (raw world: ended %.1f)\n", who,
                 static_cast<double>(hostBullets_ - firstBullets_) / seconds,
@@ -211,7 +218,7 @@ class RawBaseline {
   vq::Device& host_;
   RawMatchWorld world_;
   long frames_ = 0;
-  double hostDynamic_ = 0, rawDynamic_ = 0, rawAgents_ = 0;
+  double hostDynamic_ = 0, rawDynamic_ = 0, rawAgents_ = 0, rawFlying_ = 0;
   std::uint64_t newestBullet_ = 0;
   long hostBullets_ = 0, firstBullets_ = 0;
 };
@@ -409,7 +416,10 @@ MemoryResult RunInMemory(const Options& o, bool print) {
     hostTimes.Clear();
     clientTimes.Clear();
     bed.network().Advance(bed.options().frameTime);
-    StepHost(host, bed.options().frameTime, allocations);
+    if (f >= warmFrames)
+      StepHost(host, bed.options().frameTime, allocations);
+    else
+      host.Step(bed.options().frameTime);
     for (int c = 0; c < bed.clientCount(); ++c) bed.client(c).Step(bed.options().frameTime);
     const auto holdStart = Clock::now();
     hold.Apply(host, true);
@@ -420,7 +430,6 @@ MemoryResult RunInMemory(const Options& o, bool print) {
       captured->enabled = print;
       raw.emplace(host);
       for (int c = 0; c < bed.clientCount(); ++c) links[static_cast<std::size_t>(c)].Start(bed.client(c));
-      allocations.clear();
     }
     if (f < warmFrames) continue;
     for (int c = 0; c < bed.clientCount(); ++c) links[static_cast<std::size_t>(c)].Check(bed.client(c));

@@ -14,11 +14,14 @@
 //     size and mass: kinematic while farther than 10 units from every vehicle,
 //     a body that meets what it touches nearer, a trigger once dead; its agent with
 //     the game's agent settings on a copy of the host's mesh, re-targeting every
-//     0.25 s of its own with one nearest-polygon query, pushed agents slid along the
-//     mesh, arrival within the stopping distance, the corpse's slide;
+//     0.25 s of its own with one nearest-polygon query, steering carefully (the High
+//     avoidance quality) only within 15 units of a vehicle and Low elsewhere, pushed
+//     agents slid along the mesh, arrival within the stopping distance, the corpse's
+//     slide;
 //   - a bullet for each the host makes, where it made it and flying its way, pushed
-//     and capped every fixed step, ended at its first contact (taken out of the world,
-//     its body kept for the next bullet);
+//     and capped every fixed step, ended at its first solid contact, past its
+//     lifespan or out of the arena's box (taken out of the world, its body kept for
+//     the next bullet);
 //   - the game's collision layers, and the same pair rule (pairs that cannot report
 //     anything never reach the narrow phase).
 // Frame() returns the seconds spent in physics (control code, steps, poses read back,
@@ -44,6 +47,9 @@
 #include <vector>
 
 #include "match/FrameSamples.hpp"
+#include "enemies/EnemyAI.hpp"
+#include "enemies/StonesRigidbody.hpp"
+#include "platform/nav/NavAgentDef.hpp"
 #include "platform/nav/NavWorld.hpp"
 #include "scenes/ArenaLayout.hpp"
 #include "scenes/EnemyLayout.hpp"
@@ -183,14 +189,20 @@ class RawMatchWorld {
     return n;
   }
   long bulletsEnded() const { return bulletsEnded_; }
+  int bulletsInFlight() const {
+    int n = 0;
+    for (const Bullet& b : bullets_) n += b.flying ? 1 : 0;
+    return n;
+  }
 
  private:
   enum class Kind : int { Static, Stone, StoneZone, Vehicle, ReviveZone, Enemy, Bullet };
   static constexpr int kMaxSteps = 8;
   static constexpr float kRetargetSeconds = velquor::enemy::kPathFindingRate;
-  static constexpr float kPhysicsRangeSqr = 100.0f;  // EnemyAI::kPhysicsRangeSqr
-  static constexpr float kStoneFixDelay = 3.0f;      // StonesRigidbody::kFixDelay
-  static constexpr float kCorpseSlide = 0.85f;       // EnemyAI::kCorpseSlide
+  static constexpr float kPhysicsRangeSqr = velquor::EnemyAI::kPhysicsRangeSqr;
+  static constexpr float kCarefulSteeringRangeSqr = velquor::EnemyAI::kCarefulSteeringRangeSqr;
+  static constexpr float kStoneFixDelay = velquor::StonesRigidbody::kFixDelay;
+  static constexpr float kCorpseSlide = velquor::EnemyAI::kCorpseSlide;
 
   // Skips pairs that can never report: both sides static or kinematic solids.
   struct PairRule : btOverlapFilterCallback {
@@ -233,6 +245,7 @@ class RawMatchWorld {
     glm::vec3 feet{0.0f};  // where the agent put it
     float retarget = 0.0f;
     bool risen = false, dying = false, dead = false, dynamic = false, gone = false;
+    bool careful = false;  // steering round the others with many tries a frame
     bool hasTarget = false, targetActive = false;
     dtPolyRef targetRef = 0;
     float targetPoint[3] = {0, 0, 0};
@@ -241,6 +254,7 @@ class RawMatchWorld {
   struct Bullet {
     std::unique_ptr<btRigidBody> body;
     glm::vec3 direction{0.0f};
+    float flightTime = 0.0f;
     bool flying = false;
   };
 
@@ -306,27 +320,20 @@ class RawMatchWorld {
 
   void BuildArena() {
     namespace arena = velquor::arena;
-    const float outer = arena::kHalfSize + arena::kWallThickness;
-    const float wallOffset = arena::kHalfSize + arena::kWallThickness * 0.5f;
-    auto box = [&](const glm::vec3& size, const glm::vec3& at, int layer, float friction) {
-      shapes_.push_back(std::make_unique<btBoxShape>(Bt(size * 0.5f)));
-      const glm::vec3 half = size * 0.5f;
+    // The game's own colliders: each piece's place plus its collider's centre and size.
+    auto box = [&](const vq::BoxColliderDef& def, const glm::vec3& piece, int layer) {
+      shapes_.push_back(std::make_unique<btBoxShape>(Bt(def.size * 0.5f)));
+      const glm::vec3 half = def.size * 0.5f;
       shapes_.back()->setMargin(std::min(0.04f, std::min(half.x, std::min(half.y, half.z)) * 0.5f));
-      btRigidBody* b = AddBody(shapes_.back().get(), at, 0.0f, layer, Kind::Static);
-      b->setFriction(friction);
+      btRigidBody* b = AddBody(shapes_.back().get(), piece + def.center, 0.0f, layer, Kind::Static);
+      b->setFriction(def.friction);
       b->forceActivationState(ISLAND_SLEEPING);
     };
-    box(arena::kGroundCollider.size, {0, -arena::kGroundThickness * 0.5f, 0}, arena::kLayerGround,
-        arena::kGroundCollider.friction);
-    const glm::vec3 ns(outer * 2.0f, arena::kWallHeight, arena::kWallThickness);
-    const glm::vec3 ew(arena::kWallThickness, arena::kWallHeight, outer * 2.0f);
-    const float wallY = arena::kWallHeight * 0.5f;
-    box(ns, {0, wallY, wallOffset}, arena::kLayerWall, 0.6f);
-    box(ns, {0, wallY, -wallOffset}, arena::kLayerWall, 0.6f);
-    box(ew, {wallOffset, wallY, 0}, arena::kLayerWall, 0.6f);
-    box(ew, {-wallOffset, wallY, 0}, arena::kLayerWall, 0.6f);
+    box(arena::kGroundCollider, {0.0f, -arena::kGroundThickness * 0.5f, 0.0f}, arena::kLayerGround);
+    for (const arena::WallSpec& wall : arena::kWalls)
+      box(arena::WallCollider(wall), arena::WallLookPosition(wall), arena::kLayerWall);
     for (const auto& b : arena::kBuildings)
-      box(b.size, b.center + glm::vec3(0, b.size.y * 0.5f, 0), arena::kLayerBuilding, 0.6f);
+      box(arena::BuildingCollider(b), b.center + glm::vec3(0, b.size.y * 0.5f, 0), arena::kLayerBuilding);
     shapes_.push_back(std::make_unique<btSphereShape>(arena::kStoneRadius));
     btCollisionShape* stoneShape = shapes_.back().get();
     for (const glm::vec3& s : arena::kStonePositions) {
@@ -354,12 +361,15 @@ class RawMatchWorld {
     }
     if (dtStatusFailed(query_->init(mesh_.get(), 2048))) return;
     crowd_->init(settings_.maxAgents, settings_.maxAgentRadius, mesh_.get());
-    dtObstacleAvoidanceParams avoid = *crowd_->getObstacleAvoidanceParams(0);
-    avoid.velBias = 0.5f;
-    avoid.adaptiveDivs = 7;
-    avoid.adaptiveRings = 3;
-    avoid.adaptiveDepth = 3;
-    crowd_->setObstacleAvoidanceParams(3, &avoid);
+    // The game's avoidance qualities, Low to High as settings 0 to 3.
+    for (int i = 0; i < 4; ++i) {
+      dtObstacleAvoidanceParams avoid = *crowd_->getObstacleAvoidanceParams(0);
+      avoid.velBias = 0.5f;
+      avoid.adaptiveDivs = vq::kAvoidanceSampling[i].divisions;
+      avoid.adaptiveRings = vq::kAvoidanceSampling[i].rings;
+      avoid.adaptiveDepth = vq::kAvoidanceSampling[i].depth;
+      crowd_->setObstacleAvoidanceParams(i, &avoid);
+    }
     crowd_->getEditableFilter(0)->setIncludeFlags(1);
     crowd_->getEditableFilter(0)->setExcludeFlags(0);
     ready_ = true;
@@ -424,6 +434,7 @@ class RawMatchWorld {
       slot->body->setUserIndex2(1);
     }
     slot->direction = made.direction;
+    slot->flightTime = 0.0f;
     slot->body->setWorldTransform(btTransform(btQuaternion::getIdentity(), Bt(made.position)));
     slot->body->setInterpolationWorldTransform(slot->body->getWorldTransform());
     slot->body->setLinearVelocity(btVector3(0, 0, 0));
@@ -468,6 +479,15 @@ class RawMatchWorld {
     for (Bullet& bullet : bullets_) {
       if (!bullet.flying) continue;
       btRigidBody& b = *bullet.body;
+      // Past its lifespan or out of the arena's box, a bullet ends without a hit.
+      bullet.flightTime += step;
+      if (bullet.flightTime > velquor::gun::kBulletLifetime ||
+          !velquor::arena::kArenaBox.Contains(Glm(b.getWorldTransform().getOrigin()))) {
+        world_.removeRigidBody(&b);
+        bullet.flying = false;
+        ++bulletsEnded_;
+        continue;
+      }
       b.applyCentralImpulse(Bt(bullet.direction * velquor::Bullet::kPush * step));
       const glm::vec3 vel = Glm(b.getLinearVelocity());
       const float len = glm::length(vel);
@@ -507,6 +527,8 @@ class RawMatchWorld {
       const btCollisionObject* b = m->getBody1();
       const auto ka = static_cast<Kind>(a->getUserIndex()), kb = static_cast<Kind>(b->getUserIndex());
       if (ka == Kind::Bullet || kb == Kind::Bullet) {
+        // A trigger (a dead enemy) is flown through; anything solid ends the bullet.
+        if (!a->hasContactResponse() || !b->hasContactResponse()) continue;
         const btCollisionObject* bullet = ka == Kind::Bullet ? a : b;
         End(*static_cast<Bullet*>(bullet->getUserPointer()));
         continue;
@@ -563,9 +585,16 @@ class RawMatchWorld {
     p.pathOptimizationRange = p.radius * 30.0f;
     p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
                     DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
-    p.obstacleAvoidanceType = 3;
+    p.obstacleAvoidanceType = e.careful ? 3 : 0;  // High near a vehicle, else Low (as the game's)
     p.separationWeight = 2.0f;
     return p;
+  }
+
+  void SetCareful(Enemy& e, bool careful) {
+    if (careful == e.careful) return;
+    e.careful = careful;
+    const dtCrowdAgentParams params = Params(e);
+    crowd_->updateAgentParameters(e.agent, &params);
   }
 
   void Request(Enemy& e, const glm::vec3& to) {
@@ -606,6 +635,7 @@ class RawMatchWorld {
         e.dynamic = false;
         const glm::vec3 vel(agent->vel[0], agent->vel[1], agent->vel[2]);
         Request(e, e.feet + vel * kCorpseSlide);
+        SetCareful(e, false);
       } else if (e.risen && !e.dead) {
         e.retarget += dt;
         if (e.retarget > kRetargetSeconds) {
@@ -629,6 +659,7 @@ class RawMatchWorld {
             }
             Request(e, nearest->target);
           }
+          SetCareful(e, best <= kCarefulSteeringRangeSqr);
         }
       }
       // Go, or hold within the stopping distance.

@@ -23,6 +23,15 @@ bool IsDown(const Player& player) {
 }
 }  // namespace
 
+vq::Animator* EnemyAI::Animator() {
+  vq::Animator* a = animator.get();
+  if (a && a != idsFor_.get()) {
+    ids_ = {a->ParameterId("Walk"), a->ParameterId("WalkSpeed"), a->ParameterId("Attack"), a->ParameterId("Dead")};
+    idsFor_ = vq::Ref<vq::Animator>(a);
+  }
+  return a;
+}
+
 void EnemyAI::Start() {
   previous = transform().position();
   if (!isServer()) {
@@ -48,7 +57,7 @@ vq::Routine EnemyAI::LifeTime() {
     t.SetLocalPosition(vq::MoveTowards(t.localPosition(), glm::vec3(0.0f), kRiseSpeed * device().clock().deltaTime()));
     co_await vq::NextFrame{};
   }
-  if (vq::Animator* a = animator.get()) a->SetTrigger("Walk");
+  if (vq::Animator* a = Animator()) a->SetTrigger(ids_.walk);
   initialized = true;
   currentDefaultSpeed = defaultSpeed;
 
@@ -72,13 +81,15 @@ vq::Routine EnemyAI::LifeTime() {
 
 void EnemyAI::Die() {
   isDead = true;
-  if (vq::Animator* a = animator.get()) a->SetTrigger("Dead");
+  if (vq::Animator* a = Animator()) a->SetTrigger(ids_.dead);
   if (vq::SoundSource* sound = deadSound.get()) sound->Play();
   if (vq::Collider* collider = capsuleCollider.get()) collider->SetTrigger(true);
   if (vq::Rigidbody* physicsBody = rb.get()) physicsBody->SetKinematic(true);
   if (vq::GameObject* arrow = Arrow.get()) arrow->SetActive(false);
-  if (vq::NavMeshAgent* agent = ai.get(); agent && agent->isActiveAndEnabled())
+  if (vq::NavMeshAgent* agent = ai.get(); agent && agent->isActiveAndEnabled()) {
     agent->SetDestination(transform().position() + transform().forward() * (kCorpseSlide * velocity));
+    agent->SetAvoidanceQuality(vq::AvoidanceQuality::Low);  // a corpse sliding to a stop
+  }
 
   if (!isServer()) return;
   if (PowerUpDrops* drops = PowerUpDrops::Current().get()) drops->Spawn(transform().position());
@@ -98,7 +109,8 @@ void EnemyAI::Ai() {
     if (currentPathFindingRate > pathFindingRate) {
       currentPathFindingRate = 0.0f;
       float sqrDistance = 0.0f;
-      if (const Player* target = ClosestLivingPlayer(sqrDistance)) {
+      const Player* target = ClosestLivingPlayer(sqrDistance);
+      if (target) {
         destination = target->transform().position();
         // Far from every vehicle the body only follows the agent; near one it meets it.
         if (vq::Rigidbody* physicsBody = rb.get()) physicsBody->SetKinematic(sqrDistance > kPhysicsRangeSqr);
@@ -106,6 +118,8 @@ void EnemyAI::Ai() {
       if (vq::NavMeshAgent* agent = ai.get()) {
         agent->SetDestination(destination);
         agent->SetSpeed(currentDefaultSpeed);
+        agent->SetAvoidanceQuality(sqrDistance > kCarefulSteeringRangeSqr ? vq::AvoidanceQuality::Low
+                                                                          : vq::AvoidanceQuality::High);
       }
     }
   }
@@ -113,7 +127,7 @@ void EnemyAI::Ai() {
   const float unscaled = device().clock().unscaledDeltaTime();
   velocity = unscaled > 0.0f ? glm::length(now - previous) / unscaled : 0.0f;
   previous = now;
-  if (vq::Animator* a = animator.get()) a->SetFloat("WalkSpeed", velocity);
+  if (vq::Animator* a = Animator()) a->SetFloat(ids_.walkSpeed, velocity);
 }
 
 Player* EnemyAI::ClosestLivingPlayer(float& sqrDistance) const {
@@ -142,7 +156,7 @@ void EnemyAI::OnCollisionStay(const vq::Collision& collision) {
   if (!touched || touched->isDead.value()) return;
   if (const LostConnection* heartbeat = LostConnection::instance().get(); heartbeat && heartbeat->lostConnection)
     return;
-  if (vq::Animator* a = animator.get()) a->SetTrigger("Attack");
+  if (vq::Animator* a = Animator()) a->SetTrigger(ids_.attack);
   if (contactTime < kContactInterval) return;
   // Each device hurts only its own vehicle; every device times the attack itself.
   if (touched == Health::Instance().get()) touched->TakeHealth(damage);

@@ -116,7 +116,7 @@ glm::vec3 EnemySpawner::RandomSpawnPoint() {
   std::sort(spawnPoints.begin(), spawnPoints.end(),
             [&](const vq::Ref<SpawnPoint>& a, const vq::Ref<SpawnPoint>& b) { return distance(a) < distance(b); });
   for (const auto& p : spawnPoints)
-    if (const SpawnPoint* point = p.get(); point && point->isAvailable) return point->transform().position();
+    if (SpawnPoint* point = p.get(); point && point->Available()) return point->transform().position();
   return glm::vec3(0.0f);
 }
 

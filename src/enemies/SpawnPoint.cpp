@@ -5,8 +5,9 @@
 
 namespace velquor {
 
-void SpawnPoint::Update() {
+bool SpawnPoint::Available() {
   isAvailable = !device().Get<vq::PhysicsWorld>().CheckSphere(transform().position(), kCheckRadius, layerMask);
+  return isAvailable;
 }
 
 }  // namespace velquor

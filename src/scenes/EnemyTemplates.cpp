@@ -63,9 +63,12 @@ vq::SoundSource& Sound(vq::GameObject& root, const char* clip, float volume) {
 void AddAnimations(vq::Animator& animator, const SizeSpec& spec) {
   vq::Ref<vq::Animator> self(&animator);
   const float baseY = spec.modelSize.y * 0.5f;
-  auto bob = [self, baseY](vq::GameObject& o) {
+  // The clips read and fire parameters every frame: by number, resolved here once.
+  const int walkSpeed = animator.ParameterId("WalkSpeed");
+  const int walk = animator.ParameterId("Walk");
+  auto bob = [self, baseY, walkSpeed](vq::GameObject& o) {
     const vq::Animator* a = self.get();
-    const float speed = a ? a->GetFloat("WalkSpeed") : 0.0f;
+    const float speed = a ? a->GetFloat(walkSpeed) : 0.0f;
     const float phase = static_cast<float>(o.device().clock().time()) * enemy::kBobPerSpeed * speed * 6.2831853f;
     const float lift = speed > 0.05f ? std::abs(std::sin(phase)) * enemy::kBobHeight : 0.0f;
     return glm::vec3(0.0f, baseY + lift, 0.0f);
@@ -78,13 +81,12 @@ void AddAnimations(vq::Animator& animator, const SizeSpec& spec) {
                                                  o.transform().SetLocalRotation(glm::quat(1, 0, 0, 0));
                                                }});
   // The lunge hands back to the walk when it is done, so a longer contact lunges again.
-  animator.AddState("Attack", vq::Animator::Clip{enemy::kAttackSeconds, false, [self, bob](vq::GameObject& o, float t) {
-                                                   const float lunge =
-                                                       std::sin(t * 3.14159265f) * enemy::kLungeDistance;
-                                                   o.transform().SetLocalPosition(bob(o) + glm::vec3(0, 0, lunge));
-                                                   if (vq::Animator* a = self.get(); a && t >= 1.0f)
-                                                     a->SetTrigger("Walk");
-                                                 }});
+  animator.AddState("Attack",
+                    vq::Animator::Clip{enemy::kAttackSeconds, false, [self, bob, walk](vq::GameObject& o, float t) {
+                                         const float lunge = std::sin(t * 3.14159265f) * enemy::kLungeDistance;
+                                         o.transform().SetLocalPosition(bob(o) + glm::vec3(0, 0, lunge));
+                                         if (vq::Animator* a = self.get(); a && t >= 1.0f) a->SetTrigger(walk);
+                                       }});
   animator.AddState("Dead",
                     vq::Animator::Clip{enemy::kDeadSeconds, false, [baseY](vq::GameObject& o, float t) {
                                          const float eased = 1.0f - (1.0f - t) * (1.0f - t);
@@ -131,6 +133,8 @@ void BuildEnemy(vq::GameObject& root, const SizeSpec& spec) {
   agent.SetAcceleration(enemy::kAgentAcceleration);
   agent.SetAngularSpeed(enemy::kAgentAngularSpeed);
   agent.SetStoppingDistance(enemy::kAgentStoppingDistance);
+  // Rising, it stands where it was put; its chase sets how carefully it steers.
+  agent.SetAvoidanceQuality(vq::AvoidanceQuality::Low);
 
   // The body node rises and sinks; the model under it is animated, its pieces with it.
   vq::GameObject& body = device.CreateObject("Body", &root);

@@ -78,6 +78,18 @@ void KeepReachable(dtNavMesh& mesh, const dtNavMeshQuery& query, const dtQueryFi
   }
 }
 
+// The crowd's avoidance settings 0 to 3 are the qualities Low to High.
+void SetAvoidanceQualities(dtCrowd& crowd) {
+  for (int i = 0; i < 4; ++i) {
+    dtObstacleAvoidanceParams avoid = *crowd.getObstacleAvoidanceParams(0);
+    avoid.velBias = 0.5f;
+    avoid.adaptiveDivs = kAvoidanceSampling[i].divisions;
+    avoid.adaptiveRings = kAvoidanceSampling[i].rings;
+    avoid.adaptiveDepth = kAvoidanceSampling[i].depth;
+    crowd.setObstacleAvoidanceParams(i, &avoid);
+  }
+}
+
 }  // namespace
 
 struct NavWorldImpl {
@@ -122,9 +134,11 @@ struct NavWorldImpl {
     p.maxSpeed = a.speed();
     p.collisionQueryRange = a.radius() * 12.0f;
     p.pathOptimizationRange = a.radius() * 30.0f;
-    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
-                    DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
-    p.obstacleAvoidanceType = 3;
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_SEPARATION;
+    if (a.avoidanceQuality() != AvoidanceQuality::None) {
+      p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+      p.obstacleAvoidanceType = static_cast<unsigned char>(static_cast<int>(a.avoidanceQuality()) - 1);
+    }
     p.separationWeight = 2.0f;
     p.queryFilterType = 0;
     return p;
@@ -139,7 +153,10 @@ NavWorld::NavWorld(Device& device) : device_(device), impl_(std::make_unique<Imp
 
 NavWorld::~NavWorld() {
   device_.RemoveSystem(*this);
-  impl_->agents.ForEach([](int, Impl::AgentSlot& a) { a.agent->slot_ = SlotId{}; });
+  impl_->agents.ForEach([](int, Impl::AgentSlot& a) {
+    a.agent->slot_ = SlotId{};
+    a.agent->world_ = nullptr;
+  });
 }
 
 bool NavWorld::built() const { return impl_->mesh != nullptr; }
@@ -157,6 +174,7 @@ void NavWorld::Clear() {
   impl_->agents.ForEach([](int, Impl::AgentSlot& a) {
     a.crowdIndex = -1;
     a.targetActive = false;
+    a.agent->destinationPolygon_ = 0;
   });
   impl_->crowd.reset();
   impl_->query.reset();
@@ -295,13 +313,7 @@ bool NavWorld::Build(const NavGeometry& geometry, const NavBuildSettings& s) {
   if (!geometry.seeds.empty()) KeepReachable(*mesh, *query, impl_->filter, geometry.seeds, s.searchExtents);
   std::unique_ptr<dtCrowd, CrowdDeleter> crowd(dtAllocCrowd());
   if (!crowd || !crowd->init(std::max(1, s.maxAgents), s.maxAgentRadius, mesh.get())) return fail("crowd");
-  // Obstacle avoidance of good quality (the recast demo's "high" setting).
-  dtObstacleAvoidanceParams avoid = *crowd->getObstacleAvoidanceParams(0);
-  avoid.velBias = 0.5f;
-  avoid.adaptiveDivs = 7;
-  avoid.adaptiveRings = 3;
-  avoid.adaptiveDepth = 3;
-  crowd->setObstacleAvoidanceParams(3, &avoid);
+  SetAvoidanceQualities(*crowd);
   *crowd->getEditableFilter(0) = impl_->filter;
 
   Clear();
@@ -311,6 +323,7 @@ bool NavWorld::Build(const NavGeometry& geometry, const NavBuildSettings& s) {
   impl_->crowd = std::move(crowd);
   impl_->agents.ForEach([](int, Impl::AgentSlot& a) {
     a.agent->destinationDirty_ = a.agent->hasDestination_;
+    a.agent->destinationPolygon_ = 0;  // found again on the new mesh
     a.agent->paramsDirty_ = true;
   });
   return true;
@@ -319,6 +332,13 @@ bool NavWorld::Build(const NavGeometry& geometry, const NavBuildSettings& s) {
 bool NavWorld::NearestPoint(const glm::vec3& point, glm::vec3& onMesh) const {
   dtPolyRef ref = 0;
   return impl_->Nearest(settings_, point, ref, onMesh);
+}
+
+bool NavWorld::NearestPolygon(const glm::vec3& point, glm::vec3& onMesh, std::uint64_t& polygon) const {
+  dtPolyRef ref = 0;
+  const bool found = impl_->Nearest(settings_, point, ref, onMesh);
+  polygon = found ? ref : 0;
+  return found;
 }
 
 bool NavWorld::FindPath(const glm::vec3& start, const glm::vec3& end, std::vector<glm::vec3>& corners) const {
@@ -354,6 +374,7 @@ SlotId NavWorld::RegisterAgent(NavMeshAgent& agent) {
   const SlotId id = m.agents.Allocate();
   m.agents[id.index].agent = &agent;
   agent.slot_ = id;
+  agent.world_ = this;
   agent.paramsDirty_ = true;
   agent.destinationDirty_ = agent.hasDestination_;
   return id;
@@ -366,6 +387,7 @@ void NavWorld::UnregisterAgent(NavMeshAgent& agent) {
   if (a.crowdIndex >= 0 && m.crowd) m.crowd->removeAgent(a.crowdIndex);
   m.agents.Free(agent.slot_);
   agent.slot_ = SlotId{};
+  agent.world_ = nullptr;
 }
 
 glm::vec3 NavWorld::AgentVelocity(SlotId slot) const {
@@ -449,9 +471,16 @@ void NavWorld::Update(float deltaTime) {
       agent.paramsDirty_ = false;
     }
     if (agent.destinationDirty_) {
-      glm::vec3 placed;
-      dtPolyRef ref = 0;
-      if (m.Nearest(settings_, agent.destination_, ref, placed)) agent.destination_ = placed;
+      // Placed on the mesh once (by SetDestination, or here when it was set before the
+      // mesh existed); its polygon serves every request for it.
+      if (agent.destinationPolygon_ == 0) {
+        glm::vec3 placed;
+        dtPolyRef ref = 0;
+        if (m.Nearest(settings_, agent.destination_, ref, placed)) {
+          agent.destination_ = placed;
+          agent.destinationPolygon_ = ref;
+        }
+      }
       agent.destinationDirty_ = false;
       a.targetActive = false;
     }
@@ -459,13 +488,9 @@ void NavWorld::Update(float deltaTime) {
     const dtCrowdAgent* ag = crowd.getAgent(a.crowdIndex);
     agent.arrived_ = Arrived(agent, ag->npos);
     const bool wantMove = agent.hasDestination_ && !agent.stopped_ && !agent.arrived_;
-    if (wantMove && !a.targetActive) {
-      glm::vec3 placed;
-      dtPolyRef ref = 0;
-      if (m.Nearest(settings_, agent.destination_, ref, placed)) {
-        const float t[3] = {placed.x, placed.y, placed.z};
-        a.targetActive = crowd.requestMoveTarget(a.crowdIndex, ref, t);
-      }
+    if (wantMove && !a.targetActive && agent.destinationPolygon_ != 0) {
+      const float t[3] = {agent.destination_.x, agent.destination_.y, agent.destination_.z};
+      a.targetActive = crowd.requestMoveTarget(a.crowdIndex, static_cast<dtPolyRef>(agent.destinationPolygon_), t);
     } else if (!wantMove && a.targetActive) {
       crowd.resetMoveTarget(a.crowdIndex);
       a.targetActive = false;

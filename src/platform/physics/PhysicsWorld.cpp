@@ -60,7 +60,10 @@ PhysicsWorld::~PhysicsWorld() {
   // Components still registered lose their handles (the device normally destroys its
   // objects before its services, so this is only a safety net).
   impl_->colliders.ForEach([](int, Impl::ColliderSlot& c) { c.collider->slot_ = SlotId{}; });
-  impl_->bodies.ForEach([](int, Impl::BodySlot& b) { b.rigidbody->slot_ = SlotId{}; });
+  impl_->bodies.ForEach([](int, Impl::BodySlot& b) {
+    b.rigidbody->slot_ = SlotId{};
+    b.rigidbody->world_ = nullptr;
+  });
 }
 
 void PhysicsWorld::SetLayerCollision(int layerA, int layerB, bool collide) {
@@ -133,7 +136,20 @@ void PhysicsWorldImpl::AddOwnObject(ColliderSlot& slot, int index) {
   world.addCollisionObject(&o, static_cast<int>(LayerBit(slot.layer)), static_cast<int>(owner.masks_[slot.layer]));
 }
 
+bool PhysicsWorldImpl::Simulated(const BodySlot& b) { return !b.solids.empty() || !b.rigidbody->isKinematic(); }
+
+btTransform PhysicsWorldImpl::SimulatedPose(const BodySlot& b, const glm::vec3& p, const glm::quat& q) {
+  return ToBt(p, q) * b.shapeOffset;
+}
+
+void PhysicsWorldImpl::ObjectPose(const BodySlot& b, glm::vec3& p, glm::quat& q) {
+  const btTransform w = b.body->getWorldTransform() * b.shapeOffset.inverse();
+  p = ToGlm(w.getOrigin());
+  q = ToGlm(w.getRotation());
+}
+
 void PhysicsWorldImpl::AddBodyToWorld(BodySlot& slot) {
+  if (!Simulated(slot)) return;
   world.addRigidBody(slot.body.get(), static_cast<int>(LayerBit(slot.layer)),
                      static_cast<int>(owner.masks_[slot.layer]));
   slot.inWorld = true;
@@ -231,6 +247,7 @@ SlotId PhysicsWorld::RegisterBody(Rigidbody& rb) {
   const SlotId id = m.bodies.Allocate();
   const int index = id.index;
   rb.slot_ = id;
+  rb.world_ = this;
   Impl::BodySlot& b = m.bodies[index];
   b.rigidbody = &rb;
   b.layer = ClampLayer(rb.gameObject().layer());
@@ -250,7 +267,12 @@ SlotId PhysicsWorld::RegisterBody(Rigidbody& rb) {
 
   // Colliders that woke before the body and settled as static now move with it.
   ++m.unregisterDepth;
-  for (Collider* c : rb.gameObject().GetComponentsInChildren<Collider>(false)) {
+  std::vector<Collider*, PoolAllocator<Collider*>> found;
+  rb.gameObject().VisitHierarchy(false, [&](GameObject& o) {
+    o.ForEachComponent<Collider>([&](Collider& c) { found.push_back(&c); });
+    return true;
+  });
+  for (Collider* c : found) {
     if (!c->registered()) continue;
     if (m.colliders[c->slot_.index].body == index) continue;
     if (m.FindBodyFor(*c) != &rb) continue;
@@ -275,7 +297,7 @@ void PhysicsWorld::UnregisterBody(Rigidbody& rb) {
   }
   // Its colliders stay, as static ones (or on a body further up).
   // Handles, not indices: re-registering one may hand a freed slot to another.
-  std::vector<SlotId> attached;
+  std::vector<SlotId, PoolAllocator<SlotId>> attached;
   for (int cs : m.bodies[index].solids) attached.push_back(m.colliders.IdOf(cs));
   for (int cs : m.bodies[index].triggers) attached.push_back(m.colliders.IdOf(cs));
   const Rigidbody* previousLeaving = m.leavingBody;
@@ -291,21 +313,42 @@ void PhysicsWorld::UnregisterBody(Rigidbody& rb) {
   m.RemoveBodyFromWorld(m.bodies[index]);
   m.bodies.Free(id);  // releases the Bullet body and its shapes
   rb.slot_ = SlotId{};
+  rb.world_ = nullptr;
   --m.unregisterDepth;
   if (m.unregisterDepth == 0 && !m.dispatching) m.FlushPendingExits();
 }
 
 void PhysicsWorld::RefreshBody(Rigidbody& rb) {
-  if (rb.registered()) impl_->ApplyBodySettings(rb.slot_.index);
+  if (!rb.registered()) return;
+  // Freeing or freezing its rotation may change how its shape is carried.
+  const Impl::BodySlot& b = impl_->bodies[rb.slot_.index];
+  const bool offsetShape = !(b.shapeOffset == btTransform::getIdentity());
+  if (offsetShape != impl_->CarriesShapeOffset(rb.slot_.index))
+    impl_->RebuildBodyShape(rb.slot_.index);
+  else
+    impl_->ApplyBodySettings(rb.slot_.index);
+}
+
+bool PhysicsWorldImpl::CarriesShapeOffset(int bodySlot) const {
+  const BodySlot& b = bodies[bodySlot];
+  return b.solids.size() == 1 && !(colliders[b.solids[0]].offset == btTransform::getIdentity()) &&
+         (b.rigidbody->constraints() & kFreezeRotation) == kFreezeRotation;
 }
 
 void PhysicsWorldImpl::RebuildBodyShape(int bodySlot) {
   BodySlot& b = bodies[bodySlot];
   RemoveBodyFromWorld(b);
+  // The object's pose, kept while the shape's placement changes under it.
+  const btTransform objectPose = b.body->getWorldTransform() * b.shapeOffset.inverse();
   btCollisionShape* shape = b.empty.get();
   b.usesCompound = false;
+  b.shapeOffset = btTransform::getIdentity();
   if (b.solids.size() == 1 && colliders[b.solids[0]].offset == btTransform::getIdentity()) {
     shape = colliders[b.solids[0]].shape.get();
+    b.compound.reset();
+  } else if (CarriesShapeOffset(bodySlot)) {
+    shape = colliders[b.solids[0]].shape.get();
+    b.shapeOffset = colliders[b.solids[0]].offset;
     b.compound.reset();
   } else if (!b.solids.empty()) {
     b.compound = std::make_unique<btCompoundShape>(false, static_cast<int>(b.solids.size()));
@@ -319,6 +362,8 @@ void PhysicsWorldImpl::RebuildBodyShape(int bodySlot) {
     b.compound.reset();
   }
   b.body->setCollisionShape(shape);
+  b.body->setWorldTransform(objectPose * b.shapeOffset);
+  b.body->setInterpolationWorldTransform(b.body->getWorldTransform());
   if (!b.solids.empty()) {
     const Collider& first = *colliders[b.solids[0]].collider;
     b.body->setFriction(first.friction());
@@ -436,14 +481,22 @@ void PhysicsWorldImpl::PreStep(float step) {
     const glm::quat q = t.rotation();
     btRigidBody& body = *b.body;
     if (rb.isKinematic()) {
-      // Bullet derives the kinematic velocity from this move, so it pushes properly.
-      body.setWorldTransform(ToBt(p, q));
+      // Bullet derives the kinematic velocity from this move, so it pushes properly;
+      // a body left out of the world (it has nothing solid) gets it here.
+      const btTransform to = SimulatedPose(b, p, q);
+      if (!b.inWorld) {
+        btVector3 linear, angular;
+        btTransformUtil::calculateVelocity(body.getWorldTransform(), to, step, linear, angular);
+        body.setLinearVelocity(linear);
+        body.setAngularVelocity(angular);
+      }
+      body.setWorldTransform(to);
       b.lastPosition = p;
       b.lastRotation = q;
       continue;
     }
     if (p != b.lastPosition || q != b.lastRotation) {
-      const btTransform moved = ToBt(p, q);
+      const btTransform moved = SimulatedPose(b, p, q);
       body.setWorldTransform(moved);
       body.setInterpolationWorldTransform(moved);
       b.lastPosition = p;
@@ -478,8 +531,10 @@ void PhysicsWorldImpl::PostStep() {
   bodies.ForEach([](int, BodySlot& b) {
     if (b.rigidbody->isKinematic()) return;
     Transform& t = b.rigidbody->transform();
-    const btTransform& w = b.body->getWorldTransform();
-    t.SetPositionAndRotation(ToGlm(w.getOrigin()), ToGlm(w.getRotation()));
+    glm::vec3 p;
+    glm::quat q;
+    ObjectPose(b, p, q);
+    t.SetPositionAndRotation(p, q);
     b.lastPosition = t.position();
     b.lastRotation = t.rotation();
   });

@@ -48,10 +48,15 @@ struct PhysicsWorldImpl {
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btEmptyShape> empty;
-    std::vector<int> solids;    // collider slots forming the shape, in child order
-    std::vector<int> triggers;  // trigger collider slots moving with the body
+    std::vector<int, PoolAllocator<int>> solids;    // collider slots forming the shape, in child order
+    std::vector<int, PoolAllocator<int>> triggers;  // trigger collider slots moving with the body
     bool usesCompound = false;
     bool inWorld = false;
+    // A body of one solid collider away from its origin (a capsule standing on its
+    // feet) uses that collider's shape as its own, placed by `shapeOffset` from the
+    // object's pose, instead of a compound of one; only for a body that cannot turn, so
+    // where its mass sits makes no difference.
+    btTransform shapeOffset = btTransform::getIdentity();
     int layer = 0;
     glm::vec3 lastPosition{0.0f};
     glm::quat lastRotation{1, 0, 0, 0};
@@ -88,7 +93,15 @@ struct PhysicsWorldImpl {
   Rigidbody* FindBodyFor(const Collider& collider) const;
 
   void ApplyBodySettings(int bodySlot);
+  // The simulation's pose of a body for an object pose, and back.
+  static btTransform SimulatedPose(const BodySlot& b, const glm::vec3& p, const glm::quat& q);
+  static void ObjectPose(const BodySlot& b, glm::vec3& p, glm::quat& q);
+  // Whether the body belongs in Bullet's world: a kinematic body with no solid
+  // collider touches nothing (its triggers are objects of their own), so it stays out.
+  static bool Simulated(const BodySlot& b);
   void RebuildBodyShape(int bodySlot);
+  // One solid collider off the body's origin on a body that cannot turn (see BodySlot).
+  bool CarriesShapeOffset(int bodySlot) const;
   void AddBodyToWorld(BodySlot& slot);
   void RemoveBodyFromWorld(BodySlot& slot);
   void AddOwnObject(ColliderSlot& slot, int index);

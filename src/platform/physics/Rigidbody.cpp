@@ -29,7 +29,7 @@ Rigidbody::Rigidbody(const BodyDef& def)
 
 Rigidbody::~Rigidbody() = default;
 
-PhysicsWorld* Rigidbody::world() const { return registered() ? device().Find<PhysicsWorld>() : nullptr; }
+PhysicsWorld* Rigidbody::world() const { return registered() ? world_ : nullptr; }
 
 void Rigidbody::OnEnable() { device().Get<PhysicsWorld>().RegisterBody(*this); }
 
@@ -117,12 +117,24 @@ void Rigidbody::AddForce(const glm::vec3& force, ForceMode mode) {
 }
 
 glm::vec3 Rigidbody::position() const {
-  if (btRigidBody* b = BodyOf(world(), slot_)) return ToGlm(b->getWorldTransform().getOrigin());
+  PhysicsWorld* w = world();
+  if (const PhysicsWorldImpl::BodySlot* b = w ? PhysicsWorldImpl::Of(*w).bodies.Find(slot_) : nullptr) {
+    glm::vec3 p;
+    glm::quat q;
+    PhysicsWorldImpl::ObjectPose(*b, p, q);
+    return p;
+  }
   return transform().position();
 }
 
 glm::quat Rigidbody::rotation() const {
-  if (btRigidBody* b = BodyOf(world(), slot_)) return ToGlm(b->getWorldTransform().getRotation());
+  PhysicsWorld* w = world();
+  if (const PhysicsWorldImpl::BodySlot* b = w ? PhysicsWorldImpl::Of(*w).bodies.Find(slot_) : nullptr) {
+    glm::vec3 p;
+    glm::quat q;
+    PhysicsWorldImpl::ObjectPose(*b, p, q);
+    return q;
+  }
   return transform().rotation();
 }
 

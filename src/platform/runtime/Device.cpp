@@ -1,6 +1,7 @@
 #include "platform/runtime/Device.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -8,7 +9,10 @@ namespace vq {
 
 namespace {
 thread_local Device* gCurrent = nullptr;
-}
+std::atomic<std::size_t> gServiceIds{0};
+}  // namespace
+
+std::size_t Device::NextServiceId() { return gServiceIds.fetch_add(1); }
 
 Device& Device::Current() {
   if (!gCurrent) {
@@ -30,19 +34,15 @@ Device::~Device() {
   Scope scope(*this);
   // OnDestroy may make new objects: walk by index so they are reached too.
   for (std::size_t i = 0; i < objects_.size(); ++i) {
-    GameObject& o = *objects_[i];
-    if (!o.beingDestroyed() && !o.transform().parent()) DestroyTree(o);
+    GameObject* o = objects_[i].get();
+    if (o && !o->beingDestroyed() && !o->transform().parent()) DestroyTree(*o);
   }
   needsPurge_ = true;
   Purge();
   systems_.clear();
+  // In reverse order of making; a service being destroyed is no longer found.
   while (!serviceOrder_.empty()) {
-    auto* raw = serviceOrder_.back().get();
-    for (auto it = services_.begin(); it != services_.end(); ++it)
-      if (it->second == raw) {
-        services_.erase(it);
-        break;
-      }
+    serviceSlots_[serviceOrder_.back()->id] = nullptr;
     serviceOrder_.pop_back();
   }
 }
@@ -64,6 +64,7 @@ void Device::RemoveSystem(DeviceSystem& system) {
 GameObject& Device::CreateObject(std::string name, GameObject* parent) {
   objects_.push_back(std::make_unique<GameObject>(*this, std::move(name), nextObjectId_++));
   GameObject& object = *objects_.back();
+  object.slot_ = objects_.size() - 1;
   if (parent && parent->beingDestroyed())
     log_.Warning("\"{}\" was made under \"{}\", which is being destroyed; it stands on its own", object.name(),
                  parent->name());
@@ -93,7 +94,7 @@ void Device::BeginBuild() { ++buildDepth_; }
 void Device::EndBuild() {
   if (buildDepth_ == 0) return;
   if (--buildDepth_ > 0) return;
-  std::vector<Component*> queue;
+  ComponentQueue queue;
   queue.swap(buildQueue_);
   for (Component* c : queue) c->inBuild_ = false;
   ++callbackDepth_;
@@ -102,8 +103,28 @@ void Device::EndBuild() {
   --callbackDepth_;
 }
 
+void Device::List(Component& c) {
+  auto add = [&](std::size_t list) {
+    c.listed_[list] = static_cast<std::uint32_t>(lists_[list].items.size());
+    lists_[list].items.push_back(&c);
+  };
+  add(kAllComponents);
+  if (c.frameCallbacks_ & Component::kFixedUpdate) add(kFixedUpdaters);
+  if (c.frameCallbacks_ & Component::kUpdate) add(kUpdaters);
+  if (c.frameCallbacks_ & Component::kLateUpdate) add(kLateUpdaters);
+}
+
+void Device::Unlist(Component& c) {
+  for (std::size_t list = 0; list < 4; ++list) {
+    if (c.listed_[list] == Component::kNotListed) continue;
+    lists_[list].items[c.listed_[list]] = nullptr;
+    ++lists_[list].holes;
+    c.listed_[list] = Component::kNotListed;
+  }
+}
+
 void Device::RegisterComponent(Component& component) {
-  components_.push_back(&component);
+  List(component);
   if (buildDepth_ > 0) {
     component.inBuild_ = true;
     buildQueue_.push_back(&component);
@@ -126,7 +147,7 @@ void Device::WakeComponent(Component& c) {
 
 void Device::RunPendingStarts() {
   // Start may create components that also start this frame, so walk by index.
-  std::vector<Component*> waiting;
+  ComponentQueue waiting;
   for (std::size_t i = 0; i < pendingStart_.size(); ++i) {
     Component* c = pendingStart_[i];
     if (c->destroyed() || c->started_) continue;
@@ -168,12 +189,13 @@ void Device::Destroy(Component& component) {
   }
   if (component.awoken_) component.OnDestroy();
   component.life_->alive = false;
+  deadComponents_.push_back(&component);
   needsPurge_ = true;
   --callbackDepth_;
 }
 
 void Device::DestroyTree(GameObject& root) {
-  std::vector<GameObject*> tree;
+  std::vector<GameObject*, PoolAllocator<GameObject*>> tree;
   root.VisitHierarchy(true, [&](GameObject& o) {
     if (!o.freed_) tree.push_back(&o);
     return true;
@@ -201,6 +223,7 @@ void Device::DestroyTree(GameObject& root) {
   for (GameObject* o : tree) {
     for (auto& c : o->components_) c->life_->alive = false;
     o->life_->alive = false;
+    deadObjects_.push_back(o);
   }
   --callbackDepth_;
   if (root.transform().parent_) {
@@ -220,19 +243,19 @@ std::vector<GameObject*> Device::objects() const {
   std::vector<GameObject*> out;
   out.reserve(objects_.size());
   for (const auto& o : objects_)
-    if (!o->destroyed()) out.push_back(o.get());
+    if (o && !o->destroyed()) out.push_back(o.get());
   return out;
 }
 
 std::size_t Device::objectCount() const {
   std::size_t n = 0;
-  for (const auto& o : objects_) n += o->destroyed() ? 0 : 1;
+  for (const auto& o : objects_) n += o && !o->destroyed() ? 1 : 0;
   return n;
 }
 
 GameObject* Device::FindObject(std::string_view name) const {
   for (const auto& o : objects_)
-    if (!o->destroyed() && o->name() == name) return o.get();
+    if (o && !o->destroyed() && o->name() == name) return o.get();
   return nullptr;
 }
 
@@ -275,10 +298,10 @@ void Device::Step(float unscaledDelta) {
     clock_.SetInFixedStep(true);
     {
       SectionTimer timer(sections_, FrameSection::Behaviours);
-      const std::size_t count = components_.size();
+      const std::size_t count = lists_[kFixedUpdaters].items.size();
       for (std::size_t i = 0; i < count; ++i) {
-        Component* c = components_[i];
-        if (runs(c)) c->FixedUpdate();
+        Component* c = lists_[kFixedUpdaters].items[i];
+        if (c && runs(c)) c->FixedUpdate();
       }
     }
     const float step = clock_.fixedDeltaTime();
@@ -289,10 +312,10 @@ void Device::Step(float unscaledDelta) {
   {
     SectionTimer timer(sections_, FrameSection::Behaviours);
     RunPendingStarts();
-    const std::size_t count = components_.size();
+    const std::size_t count = lists_[kUpdaters].items.size();
     for (std::size_t i = 0; i < count; ++i) {
-      Component* c = components_[i];
-      if (runs(c)) c->Update();
+      Component* c = lists_[kUpdaters].items[i];
+      if (c && runs(c)) c->Update();
     }
   }
   const float delta = clock_.deltaTime();
@@ -302,10 +325,10 @@ void Device::Step(float unscaledDelta) {
     SectionTimer timer(sections_, FrameSection::Behaviours);
     ProcessDelayedDestroys();
     routines_.Tick();
-    const std::size_t count = components_.size();
+    const std::size_t count = lists_[kLateUpdaters].items.size();
     for (std::size_t i = 0; i < count; ++i) {
-      Component* c = components_[i];
-      if (runs(c)) c->LateUpdate();
+      Component* c = lists_[kLateUpdaters].items[i];
+      if (c && runs(c)) c->LateUpdate();
     }
   }
   systemStage([](DeviceSystem& s) { s.EndFrame(); });
@@ -323,10 +346,10 @@ void Device::SetApplicationPaused(bool paused) {
   applicationPaused_ = paused;
   Scope scope(*this);
   CallbackScope callbacks(*this);
-  const std::size_t count = components_.size();
+  const std::size_t count = lists_[kAllComponents].items.size();
   for (std::size_t i = 0; i < count; ++i) {
-    Component* c = components_[i];
-    if (c->awoken_ && c->isActiveAndEnabled()) c->OnApplicationPause(paused);
+    Component* c = lists_[kAllComponents].items[i];
+    if (c && c->awoken_ && c->isActiveAndEnabled()) c->OnApplicationPause(paused);
   }
 }
 
@@ -339,7 +362,7 @@ void Device::UnloadSceneObjects() {
   for (int round = 0; round < 8; ++round) {
     std::vector<GameObject*> roots;
     for (const auto& o : objects_)
-      if (!o->beingDestroyed() && !o->transform().parent() && !o->persistent_) roots.push_back(o.get());
+      if (o && !o->beingDestroyed() && !o->transform().parent() && !o->persistent_) roots.push_back(o.get());
     if (roots.empty()) break;
     for (GameObject* o : roots) Destroy(*o);
   }
@@ -356,31 +379,67 @@ void Device::Purge() {
   if (!needsPurge_) return;
   needsPurge_ = false;
   routines_.Collect();
+  // Only what died is touched: out of the lists first (nothing is freed yet), then a
+  // component that died alone leaves its living object, then the dead objects go with
+  // every component they hold.
+  for (Component* c : deadComponents_) Unlist(*c);
+  for (GameObject* o : deadObjects_)
+    for (auto& c : o->components_) Unlist(*c);
   auto deadComponent = [](Component* c) { return c->destroyed(); };
-  components_.erase(std::remove_if(components_.begin(), components_.end(), deadComponent), components_.end());
   pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), deadComponent), pendingStart_.end());
   buildQueue_.erase(std::remove_if(buildQueue_.begin(), buildQueue_.end(), deadComponent), buildQueue_.end());
-  for (auto& o : objects_) {
-    if (o->destroyed()) continue;
-    auto& list = o->components_;
+  livingOwners_.clear();
+  for (Component* c : deadComponents_)
+    if (GameObject& owner = c->gameObject(); !owner.destroyed()) livingOwners_.push_back(&owner);
+  std::sort(livingOwners_.begin(), livingOwners_.end());
+  livingOwners_.erase(std::unique(livingOwners_.begin(), livingOwners_.end()), livingOwners_.end());
+  for (GameObject* owner : livingOwners_) {
+    auto& list = owner->components_;
     list.erase(std::remove_if(list.begin(), list.end(), [](const auto& c) { return c->destroyed(); }), list.end());
   }
+  deadComponents_.clear();
   // Children of a destroyed object go with it; a live one still under a dead parent
   // (it cannot normally happen) is set loose rather than left pointing at freed memory.
-  for (auto& o : objects_) {
-    if (o->destroyed()) continue;
-    Transform* parent = o->transform().parent_;
-    if (parent && parent->gameObject().destroyed()) {
-      auto& siblings = parent->children_;
-      siblings.erase(std::remove(siblings.begin(), siblings.end(), &o->transform()), siblings.end());
-      o->transform().parent_ = nullptr;
-    }
+  for (GameObject* o : deadObjects_)
+    for (Transform* child : o->transform().children_)
+      if (!child->gameObject().destroyed()) child->parent_ = nullptr;
+  // Freed last: a dead object's destructor may be the last holder of what another uses.
+  dying_.clear();
+  for (GameObject* o : deadObjects_) {
+    dying_.push_back(std::move(objects_[o->slot_]));
+    ++objectHoles_;
   }
-  std::vector<std::unique_ptr<GameObject>> dead;
-  auto split = std::stable_partition(objects_.begin(), objects_.end(), [](const auto& o) { return !o->destroyed(); });
-  for (auto it = split; it != objects_.end(); ++it) dead.push_back(std::move(*it));
-  objects_.erase(split, objects_.end());
-  dead.clear();
+  deadObjects_.clear();
+  dying_.clear();
+  Pack();
+}
+
+void Device::Pack() {
+  // A list is packed once at least half of it is holes, so packing costs a constant
+  // share of each removal.
+  auto due = [](std::size_t holes, std::size_t size) { return holes >= 64 && holes * 2 >= size; };
+  for (std::size_t list = 0; list < 4; ++list) {
+    ComponentList& l = lists_[list];
+    if (!due(l.holes, l.items.size())) continue;
+    std::size_t kept = 0;
+    for (Component* c : l.items) {
+      if (!c) continue;
+      c->listed_[list] = static_cast<std::uint32_t>(kept);
+      l.items[kept++] = c;
+    }
+    l.items.resize(kept);
+    l.holes = 0;
+  }
+  if (!due(objectHoles_, objects_.size())) return;
+  std::size_t kept = 0;
+  for (auto& o : objects_) {
+    if (!o) continue;
+    o->slot_ = kept;
+    if (&objects_[kept] != &o) objects_[kept] = std::move(o);
+    ++kept;
+  }
+  objects_.resize(kept);
+  objectHoles_ = 0;
 }
 
 }  // namespace vq

@@ -45,9 +45,10 @@ void GameObject::RefreshHierarchy() {
   device.refreshLists_[level].clear();
 }
 
-void GameObject::AdoptComponent(std::unique_ptr<Component> component) {
+void GameObject::AdoptComponent(std::unique_ptr<Component> component, std::uint8_t frameCallbacks) {
   Component& c = *component;
   c.Attach(*this);
+  c.frameCallbacks_ = frameCallbacks;
   components_.push_back(std::move(component));
   device_.RegisterComponent(c);
 }

@@ -166,5 +166,47 @@ TEST_F(NavTest, BadGeometryIsRefusedWithALogLine) {
   EXPECT_FALSE(nav().NearestPoint({0, 0, 0}, p));
 }
 
+// Two rows of agents swap sides through each other: at every avoidance quality each
+// one gets across, and with avoidance on they keep apart on the way.
+TEST_F(NavTest, AgentsCrossingThroughEachOtherArriveAtEveryAvoidanceQuality) {
+  ASSERT_TRUE(BuildMesh());
+  const vq::AvoidanceQuality qualities[] = {vq::AvoidanceQuality::None, vq::AvoidanceQuality::Low,
+                                            vq::AvoidanceQuality::Medium, vq::AvoidanceQuality::Good,
+                                            vq::AvoidanceQuality::High};
+  for (vq::AvoidanceQuality quality : qualities) {
+    std::vector<vq::NavMeshAgent*> agents;
+    for (int i = 0; i < 4; ++i)
+      for (int side = 0; side < 2; ++side) {
+        const float x = -9.0f + 1.5f * static_cast<float>(i);
+        vq::NavMeshAgent& a = Agent({x, 0, side ? 12.0f : 6.0f});
+        a.SetStoppingDistance(0.5f);
+        a.SetAvoidanceQuality(quality);
+        a.SetDestination({x, 0, side ? 6.0f : 12.0f});
+        agents.push_back(&a);
+      }
+    float closest = 1e9f;
+    int frames = 0;
+    auto allThere = [&] {
+      for (const vq::NavMeshAgent* a : agents)
+        if (!a->arrived()) return false;
+      return true;
+    };
+    for (; frames < 900 && !allThere(); ++frames) {
+      device.Step(1.0f / 60.0f);
+      for (std::size_t i = 0; i < agents.size(); ++i)
+        for (std::size_t j = i + 1; j < agents.size(); ++j)
+          closest =
+              std::min(closest, glm::distance(agents[i]->transform().position(), agents[j]->transform().position()));
+    }
+    EXPECT_TRUE(allThere()) << "quality " << static_cast<int>(quality) << " after " << frames << " frames";
+    if (quality != vq::AvoidanceQuality::None) {
+      EXPECT_GT(closest, 0.5f) << "quality " << static_cast<int>(quality)
+                               << ": agents of radius 0.5 ran into each other";
+    }
+    for (vq::NavMeshAgent* a : agents) device.Destroy(a->gameObject());
+    device.Step(1.0f / 60.0f);
+  }
+}
+
 }  // namespace
 }  // namespace vqtest

@@ -154,5 +154,54 @@ TEST_F(PhysicsTest, SettingsMadeBeforeWakingApplyWhenTheBodyWakes) {
   EXPECT_EQ(world().colliderCount(), 0);
 }
 
+// A body whose one collider sits above its origin (a capsule standing on its feet):
+// upright or free to turn, it rests on the ground with its feet at the object's
+// origin, reports that pose, and keeps it when the rotation is freed or frozen later.
+TEST_F(PhysicsTest, AColliderAboveItsBodysOriginRestsFeetOnTheGroundUprightOrFree) {
+  StaticBox("Ground", {0, -0.5f, 0}, {20, 1, 20});
+  const bool upright[] = {true, false};
+  for (bool frozen : upright) {
+    vq::GameObject& o = device.CreateObject(frozen ? "Upright" : "Free");
+    o.transform().SetPosition({frozen ? -3.0f : 3.0f, 0.5f, 0});
+    o.AddComponent<vq::CapsuleCollider>(0.4f, 1.6f, glm::vec3(0, 0.8f, 0));
+    auto& rb = o.AddComponent<vq::Rigidbody>();
+    rb.SetMass(2.0f);
+    if (frozen) rb.SetConstraints(vq::kFreezeRotation);
+    Step(150);
+    EXPECT_NEAR(o.transform().position().y, 0.0f, 0.05f) << o.name() << ": its feet on the ground";
+    EXPECT_NEAR(rb.position().y, o.transform().position().y, 1e-4f) << o.name() << ": the body's pose is the object's";
+    EXPECT_NEAR(glm::length(rb.velocity()), 0.0f, 0.05f) << o.name();
+    // The other way round: freed (or frozen) now, it stays where it stands.
+    rb.SetConstraints(frozen ? 0u : vq::kFreezeRotation);
+    const glm::vec3 before = o.transform().position();
+    Step(50);
+    EXPECT_LT(glm::distance(o.transform().position(), before), 0.05f) << o.name();
+  }
+}
+
+// A kinematic body with nothing solid left (its collider switched off) touches nothing
+// and still reports the velocity of its moves; made solid again, it pushes.
+TEST_F(PhysicsTest, AKinematicBodyWithoutSolidCollidersStillReportsItsMotion) {
+  vq::GameObject& ball = Ball("Ball", {0, 0, 0});
+  auto& rb = *ball.GetComponent<vq::Rigidbody>();
+  auto& collider = *ball.GetComponent<vq::SphereCollider>();
+  rb.SetKinematic(true);
+  collider.SetEnabled(false);
+  vq::GameObject& other = Ball("Other", {1.0f, 0, 0});
+  auto& recorder = other.AddComponent<EventRecorder>();
+  for (int i = 1; i <= 10; ++i) {
+    ball.transform().SetPosition({0.1f * static_cast<float>(i), 0, 0});
+    Step();
+  }
+  EXPECT_NEAR(rb.velocity().x, 0.1f / kStep, 1e-3f);
+  EXPECT_TRUE(recorder.events.empty()) << "it passed through: nothing of it is solid";
+  collider.SetEnabled(true);
+  ball.transform().SetPosition({0.5f, 0, 0});
+  Step();
+  ball.transform().SetPosition({0.7f, 0, 0});
+  Step(2);
+  EXPECT_EQ(recorder.Count("Enter Ball"), 1);
+}
+
 }  // namespace
 }  // namespace vqtest

@@ -27,6 +27,31 @@ TEST(Animator, TriggerMovesToItsStateOnceAndTheClipPosesTheObject) {
   EXPECT_EQ(anim.firedTriggers(), std::vector<std::string>{"Disappear"});
 }
 
+TEST(Animator, AParameterByNumberIsTheNamedOneAndTheLastFiredTriggersAreKeptInOrder) {
+  vq::Device dev;
+  vq::Device::Scope scope(dev);
+  auto& anim = dev.CreateObject("model").AddComponent<vq::Animator>();
+  anim.AddState("Idle", {});
+  anim.AddState("Walk", {});
+  anim.AddTriggerTransition("Idle", "Walk", "Walk");
+  const int walk = anim.ParameterId("Walk");
+  const int speed = anim.ParameterId("WalkSpeed");
+  EXPECT_EQ(anim.ParameterId("Walk"), walk) << "resolved once, the same number every time";
+  anim.SetFloat(speed, 2.5f);
+  EXPECT_FLOAT_EQ(anim.GetFloat("WalkSpeed"), 2.5f);
+  EXPECT_FLOAT_EQ(anim.GetFloat("Missing"), 0.0f);
+  anim.SetTrigger(walk);
+  dev.Step(0.1f);
+  EXPECT_TRUE(anim.IsInState("Walk"));
+  // Seventy more: the oldest go, the last 64 stay, oldest first.
+  for (int i = 0; i < 70; ++i) anim.SetTrigger(i % 2 ? "Attack" : "Walk");
+  const std::vector<std::string> fired = anim.firedTriggers();
+  ASSERT_EQ(fired.size(), vq::Animator::kFiredKept);
+  EXPECT_EQ(fired.front(), "Walk");  // the 7th of the seventy (index 6)
+  EXPECT_EQ(fired.back(), "Attack");
+  EXPECT_EQ(fired[1], "Attack");
+}
+
 TEST(ParticleSystem, PlaysEmitsAndStopsWhileParticlesFadeOut) {
   vq::Device dev;
   vq::Device::Scope scope(dev);

@@ -40,6 +40,9 @@ class EnemyAI : public vq::NetworkBehaviour, public EnemyTarget {
   static constexpr float kContactInterval = 0.85f;
   // Farther than this (squared) the body stops being pushed about by what it meets.
   static constexpr float kPhysicsRangeSqr = 100.0f;
+  // Farther than this (squared) from every vehicle, where nobody looks closely, the
+  // agent steers round the others with few tries a frame; nearer, with many.
+  static constexpr float kCarefulSteeringRangeSqr = 225.0f;
   static constexpr float kFrozenSeconds = 2.0f;
   static constexpr float kFrozenSpeedFactor = 0.5f;
   static constexpr float kPoisonSeconds = 3.0f;
@@ -98,6 +101,16 @@ class EnemyAI : public vq::NetworkBehaviour, public EnemyTarget {
   Player* ClosestLivingPlayer(float& sqrDistance) const;
 
  private:
+  // The animator's parameters by number, resolved once (a name look-up every frame
+  // was a string comparison per parameter per enemy).
+  struct AnimatorIds {
+    int walk = -1, walkSpeed = -1, attack = -1, dead = -1;
+  };
+  // The animator (if any) with its parameters' numbers, resolved for it on first use.
+  vq::Animator* Animator();
+  AnimatorIds ids_;
+  vq::Ref<vq::Animator> idsFor_;
+
   vq::Routine LifeTime();
   vq::Routine Frozen();
   vq::Routine Poison();

@@ -6,12 +6,14 @@
 #include <string_view>
 
 #include "platform/audio/AudioEngine.hpp"
+#include "platform/runtime/MemoryPool.hpp"
 
 namespace vq {
 
 class AudioSource {
  public:
-  explicit AudioSource(AudioEngine& engine);
+  VQ_POOLED_ALLOCATION  // one per sound component: each bullet has a few
+      explicit AudioSource(AudioEngine& engine);
   ~AudioSource();
   AudioSource(const AudioSource&) = delete;
   AudioSource& operator=(const AudioSource&) = delete;

@@ -5,12 +5,15 @@
 // (a teleport, a physics push) is taken as the agent's new place.
 //
 // It stops within `stoppingDistance` of the destination; a destination off the mesh
-// is replaced by the nearest point on it. Stop() halts it where it is (it slows at its
-// acceleration) and Resume() carries on to the same destination.
+// is replaced by the nearest point on it (one search of the mesh per new destination).
+// Stop() halts it where it is (it slows at its acceleration) and Resume() carries on
+// to the same destination.
 //
 // An agent is made from a NavAgentDef (every setting at its default, fill in what
 // differs); the settings may be changed at any time afterwards.
 #include <glm/glm.hpp>
+
+#include <cstdint>
 
 #include "platform/nav/NavAgentDef.hpp"
 #include "platform/runtime/Component.hpp"
@@ -39,6 +42,8 @@ class NavMeshAgent : public Component {
   void SetHeight(float height);
   float stoppingDistance() const { return stoppingDistance_; }
   void SetStoppingDistance(float distance) { stoppingDistance_ = distance < 0.0f ? 0.0f : distance; }
+  AvoidanceQuality avoidanceQuality() const { return avoidance_; }
+  void SetAvoidanceQuality(AvoidanceQuality quality);
   // Whether the agent writes its position / rotation to the object.
   bool updatePosition;
   bool updateRotation;
@@ -75,13 +80,18 @@ class NavMeshAgent : public Component {
   float radius_;
   float height_;
   float stoppingDistance_;
+  AvoidanceQuality avoidance_;
   glm::vec3 destination_{0.0f};
+  // The mesh polygon of destination_ (0 until it is found on the current mesh), so a
+  // new request for the same destination needs no search.
+  std::uint64_t destinationPolygon_ = 0;
   bool hasDestination_ = false;
   bool destinationDirty_ = false;
   bool stopped_ = false;
   bool arrived_ = false;
   bool paramsDirty_ = true;
-  SlotId slot_;  // the nav world's handle for this agent
+  SlotId slot_;                // the nav world's handle for this agent
+  NavWorld* world_ = nullptr;  // the world it is registered with, kept for per-frame calls
 };
 
 }  // namespace vq

@@ -57,6 +57,8 @@ class NavWorld : public DeviceSystem {
  private:
   friend class NavMeshAgent;
   using Impl = NavWorldImpl;
+  // NearestPoint with the polygon it lies on (an agent keeps it for its requests).
+  bool NearestPolygon(const glm::vec3& point, glm::vec3& onMesh, std::uint64_t& polygon) const;
 
   // Used by NavMeshAgent.
   SlotId RegisterAgent(NavMeshAgent& agent);

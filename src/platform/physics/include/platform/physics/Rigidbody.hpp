@@ -77,6 +77,9 @@ class Rigidbody : public Component {
   glm::vec3 velocity_;
   glm::vec3 angularVelocity_;
   SlotId slot_;  // the world's handle for this body
+  // The world it is registered with (null when not): every step's forces and velocity
+  // reads go through it, so it is kept rather than looked up each time.
+  PhysicsWorld* world_ = nullptr;
 };
 
 }  // namespace vq

@@ -3,9 +3,12 @@
 //   Awake (creation) -> OnEnable -> Start (first frame, before the first Update)
 //   -> FixedUpdate / Update / LateUpdate every frame -> OnDisable -> OnDestroy.
 // Physics contact and trigger callbacks and timed routines hang off the same class.
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <type_traits>
 
+#include "platform/runtime/MemoryPool.hpp"
 #include "platform/runtime/Ref.hpp"
 #include "platform/runtime/Routine.hpp"
 
@@ -19,6 +22,13 @@ class Collider;    // platform/physics
 
 class Component {
  public:
+  VQ_POOLED_ALLOCATION
+  // The per-frame callbacks a class overrides; the device's frame visits only the
+  // components whose classes override each one.
+  enum FrameCallback : std::uint8_t { kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4 };
+  template <class T>
+  static constexpr std::uint8_t FrameCallbacksOf();
+
   Component() = default;
   virtual ~Component();
   Component(const Component&) = delete;
@@ -76,7 +86,12 @@ class Component {
   void RefreshActive();
 
   GameObject* owner_ = nullptr;
-  std::shared_ptr<Lifetime> life_ = std::make_shared<Lifetime>();
+  std::shared_ptr<Lifetime> life_ = std::allocate_shared<Lifetime>(PoolAllocator<Lifetime>());
+  // Places in the device's lists (every component, and one list per frame callback);
+  // kNotListed where it is not in one.
+  static constexpr std::uint32_t kNotListed = 0xFFFFFFFFu;
+  std::uint32_t listed_[4] = {kNotListed, kNotListed, kNotListed, kNotListed};
+  std::uint8_t frameCallbacks_ = kFixedUpdate | kUpdate | kLateUpdate;
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;
@@ -85,5 +100,28 @@ class Component {
   bool inBuild_ = false;     // made by a build that has not ended yet
   bool destroying_ = false;  // OnDestroy has been (or is being) called
 };
+
+// A class overrides a callback when its member differs from the base's; one whose
+// callback cannot be named from outside (not public) counts as overriding it.
+template <class T>
+constexpr std::uint8_t Component::FrameCallbacksOf() {
+  std::uint8_t callbacks = 0;
+  if constexpr (requires { &T::FixedUpdate; }) {
+    if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>) callbacks |= kFixedUpdate;
+  } else {
+    callbacks |= kFixedUpdate;
+  }
+  if constexpr (requires { &T::Update; }) {
+    if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) callbacks |= kUpdate;
+  } else {
+    callbacks |= kUpdate;
+  }
+  if constexpr (requires { &T::LateUpdate; }) {
+    if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) callbacks |= kLateUpdate;
+  } else {
+    callbacks |= kLateUpdate;
+  }
+  return callbacks;
+}
 
 }  // namespace vq

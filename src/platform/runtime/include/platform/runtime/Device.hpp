@@ -11,8 +11,6 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <typeindex>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/runtime/Clock.hpp"
@@ -58,21 +56,24 @@ class Device {
   RoutineScheduler& routines() { return routines_; }
 
   // Per-device singleton of type T, made on first use (from Device& when T takes one).
-  // This is where class-wide values and `Instance` references live.
+  // This is where class-wide values and `Instance` references live. A look-up is an
+  // index into a table (every service type has a small number of its own), cheap
+  // enough for every frame's code.
   template <class T>
   T& Get() {
-    auto it = services_.find(std::type_index(typeid(T)));
-    if (it != services_.end()) return *static_cast<T*>(it->second->get());
-    auto holder = std::make_unique<ServiceHolder<T>>(*this);
+    const std::size_t id = ServiceId<T>();
+    if (id < serviceSlots_.size() && serviceSlots_[id]) return *static_cast<T*>(serviceSlots_[id]);
+    auto holder = std::make_unique<ServiceHolder<T>>(*this, id);
     T& ref = holder->value;
-    services_.emplace(std::type_index(typeid(T)), holder.get());
+    if (serviceSlots_.size() <= id) serviceSlots_.resize(id + 1, nullptr);
+    serviceSlots_[id] = &ref;
     serviceOrder_.push_back(std::move(holder));
     return ref;
   }
   template <class T>
   T* Find() {
-    auto it = services_.find(std::type_index(typeid(T)));
-    return it == services_.end() ? nullptr : static_cast<T*>(it->second->get());
+    const std::size_t id = ServiceId<T>();
+    return id < serviceSlots_.size() ? static_cast<T*>(serviceSlots_[id]) : nullptr;
   }
 
   void AddSystem(DeviceSystem& system);
@@ -97,7 +98,7 @@ class Device {
   template <class T>
   T* FindComponent() const {
     for (const auto& o : objects_)
-      if (!o->destroyed())
+      if (o && !o->destroyed())
         if (T* c = o->GetComponent<T>()) return c;
     return nullptr;
   }
@@ -112,14 +113,14 @@ class Device {
   void FindComponents(std::vector<T*>& out) const {
     out.clear();
     for (const auto& o : objects_)
-      if (!o->destroyed()) o->GetComponents(out);
+      if (o && !o->destroyed()) o->GetComponents(out);
   }
   // Calls `visit(T&)` for each live component of type T in creation order of their
   // objects, until it returns false. Allocates nothing (per-frame lookups use it).
   template <class T, class F>
   void VisitComponents(F&& visit) const {
     for (const auto& o : objects_) {
-      if (o->destroyed()) continue;
+      if (!o || o->destroyed()) continue;
       for (const auto& c : o->components())
         if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed())
           if (!visit(*t)) return;
@@ -163,13 +164,21 @@ class Device {
   friend class Component;
   friend class Scenes;
 
+  // Each service type's number, the same on every device, handed out on first use.
+  static std::size_t NextServiceId();
+  template <class T>
+  static std::size_t ServiceId() {
+    static const std::size_t id = NextServiceId();
+    return id;
+  }
   struct ServiceBase {
+    explicit ServiceBase(std::size_t slot) : id(slot) {}
     virtual ~ServiceBase() = default;
-    virtual void* get() = 0;
+    std::size_t id;
   };
   template <class T>
   struct ServiceHolder final : ServiceBase {
-    explicit ServiceHolder(Device& d) : value(Make(d)) {}
+    ServiceHolder(Device& d, std::size_t slot) : ServiceBase(slot), value(Make(d)) {}
     static T Make(Device& d) {
       if constexpr (std::is_constructible_v<T, Device&>)
         return T(d);
@@ -178,16 +187,18 @@ class Device {
         return T();
       }
     }
-    void* get() override { return &value; }
     T value;
   };
 
   void RegisterComponent(Component& component);
+  void List(Component& component);
+  void Unlist(Component& component);
   void WakeComponent(Component& component);
   void RunPendingStarts();
   void DestroyTree(GameObject& object);
   void ProcessDelayedDestroys();
   void Purge();
+  void Pack();
   void UnloadSceneObjects();
 
   std::string name_;
@@ -198,10 +209,27 @@ class Device {
   Templates templates_;
   RoutineScheduler routines_;
 
+  // Objects in creation order. A freed object leaves a null behind, so freeing
+  // touches only the dead; the list is packed at the end of a frame once it is at least
+  // half holes.
   std::vector<std::unique_ptr<GameObject>> objects_;
-  std::vector<Component*> components_;  // creation order, for the per-frame passes
+  std::size_t objectHoles_ = 0;
+  // Components in creation order, the same way: every component, and for each frame
+  // callback the components whose classes override it (the frame visits only those).
+  struct ComponentList {
+    std::vector<Component*> items;
+    std::size_t holes = 0;
+  };
+  static constexpr std::size_t kAllComponents = 0, kFixedUpdaters = 1, kUpdaters = 2, kLateUpdaters = 3;
+  ComponentList lists_[4];
+  // What died since the last purge, freed there.
+  std::vector<GameObject*> deadObjects_;
+  std::vector<Component*> deadComponents_;
+  std::vector<GameObject*> livingOwners_;           // kept for the purge
+  std::vector<std::unique_ptr<GameObject>> dying_;  // kept for the purge
+  using ComponentQueue = std::vector<Component*, PoolAllocator<Component*>>;
   std::vector<Component*> pendingStart_;
-  std::vector<Component*> buildQueue_;
+  ComponentQueue buildQueue_;
   // The components an activity change wakes, one list per nesting level (waking one
   // can change another object's activity); kept between changes so they allocate
   // nothing once warm.
@@ -221,7 +249,7 @@ class Device {
   std::vector<DeviceSystem*> systems_;
   FrameSectionTimes* sections_ = nullptr;
 
-  std::unordered_map<std::type_index, ServiceBase*> services_;
+  std::vector<void*> serviceSlots_;  // by service number; null: not made (or gone)
   std::vector<std::unique_ptr<ServiceBase>> serviceOrder_;
 };
 

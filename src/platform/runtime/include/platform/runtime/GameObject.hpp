@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/runtime/Component.hpp"
+#include "platform/runtime/MemoryPool.hpp"
 #include "platform/runtime/Ref.hpp"
 #include "platform/runtime/Transform.hpp"
 
@@ -16,6 +17,9 @@ class Device;
 
 class GameObject {
  public:
+  VQ_POOLED_ALLOCATION
+  using ComponentList = std::vector<std::unique_ptr<Component>, PoolAllocator<std::unique_ptr<Component>>>;
+
   GameObject(Device& device, std::string name, std::uint64_t id);
   ~GameObject();
   GameObject(const GameObject&) = delete;
@@ -42,7 +46,7 @@ class GameObject {
   T& AddComponent(Args&&... args) {
     auto component = std::make_unique<T>(std::forward<Args>(args)...);
     T& ref = *component;
-    AdoptComponent(std::move(component));
+    AdoptComponent(std::move(component), Component::FrameCallbacksOf<T>());
     return ref;
   }
 
@@ -90,7 +94,7 @@ class GameObject {
     return nullptr;
   }
 
-  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  const ComponentList& components() const { return components_; }
 
   bool destroyed() const { return !life_->alive; }
   // Destroyed, or on its way out (its OnDisable/OnDestroy are running).
@@ -111,7 +115,7 @@ class GameObject {
  private:
   friend class Device;
   friend class Transform;
-  void AdoptComponent(std::unique_ptr<Component> component);
+  void AdoptComponent(std::unique_ptr<Component> component, std::uint8_t frameCallbacks);
   // Delivers OnEnable/OnDisable to this object and its descendants after an
   // activation change.
   void RefreshHierarchy();
@@ -124,9 +128,10 @@ class GameObject {
   bool active_ = true;
   bool persistent_ = false;  // survives scene loads
   bool freed_ = false;       // removed from the device at the end of the frame
+  std::size_t slot_ = 0;     // its place in the device's list of objects
   Transform transform_;
-  std::vector<std::unique_ptr<Component>> components_;
-  std::shared_ptr<Lifetime> life_ = std::make_shared<Lifetime>();
+  ComponentList components_;
+  std::shared_ptr<Lifetime> life_ = std::allocate_shared<Lifetime>(PoolAllocator<Lifetime>());
 };
 
 }  // namespace vq

@@ -31,13 +31,14 @@ class ParticleSystem : public Component {
   void Stop();
   bool isPlaying() const { return playing_; }
   void Emit(int count);
-  const std::vector<Particle>& particles() const { return particles_; }
+  using ParticleList = std::vector<Particle, PoolAllocator<Particle>>;
+  const ParticleList& particles() const { return particles_; }
 
   void Awake() override;
   void Update() override;
 
  private:
-  std::vector<Particle> particles_;
+  ParticleList particles_;
   bool playing_ = false;
   float playTime_ = 0.0f;
   float emitDebt_ = 0.0f;

@@ -14,6 +14,8 @@
 #include <functional>
 #include <utility>
 
+#include "platform/runtime/MemoryPool.hpp"
+
 namespace vq {
 
 enum class WaitKind { None, NextFrame, GameSeconds, UnscaledSeconds, Condition, Child };
@@ -27,6 +29,10 @@ class Routine {
     std::function<bool()> condition;
     std::coroutine_handle<promise_type> child;
     std::coroutine_handle<promise_type> parent;
+
+    // Frames come and go with every routine (a bullet's end, an enemy's life).
+    static void* operator new(std::size_t bytes) { return PoolAllocate(bytes); }
+    static void operator delete(void* frame, std::size_t bytes) noexcept { PoolFree(frame, bytes); }
 
     Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }

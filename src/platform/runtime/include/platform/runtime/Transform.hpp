@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/runtime/MemoryPool.hpp"
+
 namespace vq {
 
 class GameObject;
@@ -56,7 +58,8 @@ class Transform {
   Transform* parent() const { return parent_; }
   // Keeps the world pose unless `keepWorldPose` is false.
   void SetParent(Transform* newParent, bool keepWorldPose = true);
-  const std::vector<Transform*>& children() const { return children_; }
+  using ChildList = std::vector<Transform*, PoolAllocator<Transform*>>;
+  const ChildList& children() const { return children_; }
   std::size_t childCount() const { return children_.size(); }
   Transform* GetChild(std::size_t index) const { return index < children_.size() ? children_[index] : nullptr; }
   // Position among the parent's children (0 without a parent); moving clamps to the end.
@@ -71,7 +74,7 @@ class Transform {
   friend class Device;
   GameObject& owner_;
   Transform* parent_ = nullptr;
-  std::vector<Transform*> children_;
+  ChildList children_;
   glm::vec3 localPosition_{0.0f};
   glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 localScale_{1.0f};
