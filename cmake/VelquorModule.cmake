@@ -96,7 +96,13 @@ endfunction()
 
 # One test program per test folder, each case registered with ctest.
 # What every test process runs with (test programs and the end-to-end scripts).
+# The sanitizers leave __tls_get_addr alone: tracking the dynamic TLS of the libraries
+# loaded at run time (the GL driver) let the leak check at exit scan a bogus range of
+# it in some runs of the window tests and crash ("Tracer caught signal 11" in
+# ScanRangeForPointers). Our own code is linked in, its thread-locals in static TLS,
+# which the check still scans.
 set(VELQUOR_TEST_ENVIRONMENT
+    "ASAN_OPTIONS=intercept_tls_get_addr=0"
     "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp"
     "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data"
     "MESA_SHADER_CACHE_DISABLE=true")
