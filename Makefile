@@ -4,13 +4,15 @@
 # make fuzz   - build the fuzz targets with clang's libFuzzer and run each over its seeds
 # make bench  - build and run the benchmarks (release tree)
 # make format - lay out every C++ file as .clang-format says; make check-format only checks
-# make bot-waves - build the release tree and print the wave bot teams of 1, 2 and 4 reach (20 seeded matches each)
+# make bot-waves - build the release tree and print what the difficulty table does to teams of 1, 2 and 4 bots
+#                  and to a newcomer standing still: waves, minutes, money per round (20 seeded matches each)
 # make abuse  - build the release tree and measure the host under hostile traffic (in the network jail)
 # make fuzz-smoke - run every fuzz target briefly (FUZZ_SECONDS, default 25); fuzz-long: 600 s each
 # make fuzz-seeds - write the fuzz targets' seed corpora (the game's traffic from a short match)
 # make crash-store - kill a buying child 1,000 times (CRASH_KILLS) and check the preferences file
 # make soak MINUTES=N - a match over ENet behind a lossy relay; messages, desyncs and memory
 # make layout-check - every screen in both languages and at every size: no text or control collides
+# make screenshots - the gallery in docs/images (docs/gallery.md), every picture taken by the game
 JOBS ?= $(shell nproc)
 NETJAIL ?= $(abspath ../shared/netjail)
 PLAY_ARGS ?=
@@ -23,7 +25,7 @@ JAIL = $(if $(wildcard $(NETJAIL)),sh $(NETJAIL),$(if $(filter 1,$(UNJAILED)),,$
 XVFB = xvfb-run -a -s "-screen 0 1280x720x24"
 TEST_WRAPPER ?= $(if $(wildcard $(NETJAIL)),sh scripts/jailed-display.sh $(NETJAIL),$(if $(filter 1,$(UNJAILED)),$(XVFB),$(error $(NO_JAIL))))
 
-.PHONY: deps play test test-release layout-check build-release build-debug fuzz fuzz-smoke fuzz-long fuzz-seeds crash-store soak bench bot-waves format \
+.PHONY: deps play test test-release layout-check screenshots build-release build-debug fuzz fuzz-smoke fuzz-long fuzz-seeds crash-store soak bench bot-waves format \
 	check-format abuse clean
 
 deps:
@@ -54,6 +56,12 @@ layout-check: deps
 	cmake --build --preset debug -j $(JOBS) --target layout_check
 	XDG_DATA_HOME=$(CURDIR)/build/debug/test-data LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  $(JAIL) build/debug/tests/layout_check $(LAYOUT_ARGS)
+
+# Each picture in English and Spanish from a fresh data folder, under a virtual display
+# (scripts/screenshots.sh), in the jail: the join screen finds a game on loopback.
+# SHOTS="revive join" takes only those.
+screenshots: build-release
+	SHOTS="$(SHOTS)" $(JAIL) sh scripts/screenshots.sh
 
 # Fuzzing runs inside the network jail too: the game targets build whole matches.
 FUZZ_JAIL ?= $(JAIL)

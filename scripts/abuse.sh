@@ -1,7 +1,8 @@
 #!/bin/sh
 # Hostile traffic against the built host, inside the loopback-only network jail: a
-# half-open connect flood at the door, garbage floods of rising rate, a malformed-message
-# flood, and players behind a lossy, slow link. Prints one figure per line.
+# half-open connect flood and idle (never ready) connections at the door, garbage floods
+# of rising rate, a malformed-message flood, a flood of commands the game refuses, and
+# players behind a lossy, slow link. Prints one figure per line.
 # ABUSE_LOSSY_SECONDS sets the lossy run (default 60; 600 for the ten-minute figure).
 # Usage: abuse.sh [path/to/netjail]
 set -e

@@ -2,7 +2,11 @@
 // loopback only, each attack bounded in count and time. Prints one figure per line:
 //   - how long a real player takes to join while half-open connect packets flood the door
 //   - whether a connected player survives garbage floods of rising rate, and the highest rate survived
-//   - warning lines the host writes per second under a flood of malformed messages
+//   - how long a real player takes to join while idle connections (complete, never ready)
+//     fill the door, from 1, 16 and 64 addresses, reopened as fast as they are dropped
+//   - warning lines the host writes per second under a flood of malformed messages, and
+//     under a flood of well-formed commands its handlers refuse (a skin that does not
+//     exist), and how soon that sender is cut off
 //   - disconnects of players behind a lossy, slow link (20 % loss, 100 ms each way), and
 //     how long a peer that goes silent takes to be noticed
 // Usage: abuse_net path/to/velquor [--lossy-seconds N]   (or ABUSE_LOSSY_SECONDS=N)
@@ -51,6 +55,7 @@
 #include "scenes/GameScene.hpp"
 #include "vehicle/Joystick.hpp"
 #include "vehicle/JoystickInstance.hpp"
+#include "vehicle/PlayerSkin.hpp"
 #include "BenchHelp.hpp"
 
 extern char** environ;
@@ -68,31 +73,22 @@ using benchnet::Loopback;
 
 class HostProcess {
  public:
-  HostProcess(const std::string& program, std::uint16_t port, const std::string& logPath) : logPath_(logPath) {
+  HostProcess(const std::string& program, std::uint16_t port, const std::string& logPath, int players = 4)
+      : logPath_(logPath) {
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_addopen(&files, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&files, 1, 2);
     const std::string portText = std::to_string(port);
+    const std::string playersText = std::to_string(players);
     // Its preferences beside its log, never the user's; its probe and LAN answers on
     // this machine.
     const std::string dataDir = logPath + ".data";
     // Bounded even if this program dies: the host stops by itself after ten minutes and a half.
-    std::vector<const char*> argv{program.c_str(),
-                                  "--headless",
-                                  "--host",
-                                  "4",
-                                  "--port",
-                                  portText.c_str(),
-                                  "--seconds",
-                                  "630",
-                                  "--data-dir",
-                                  dataDir.c_str(),
-                                  "--probe-address",
-                                  "127.0.0.1",
-                                  "--discovery-target",
-                                  "127.0.0.1",
-                                  nullptr};
+    std::vector<const char*> argv{
+        program.c_str(),      "--headless", "--host",     playersText.c_str(), "--port",          portText.c_str(),
+        "--seconds",          "630",        "--data-dir", dataDir.c_str(),     "--probe-address", "127.0.0.1",
+        "--discovery-target", "127.0.0.1",  nullptr};
     if (posix_spawn(&pid_, program.c_str(), &files, nullptr, const_cast<char**>(argv.data()), environ) != 0) pid_ = 0;
     posix_spawn_file_actions_destroy(&files);
     const auto start = Clock::now();
@@ -475,17 +471,64 @@ void JoinDuringHalfOpenFlood(Run& run, int addresses) {
             [&] { return flood.sent(); });
 }
 
-void JoinWhileIdleConnectionsWait(Run& run, int addresses) {
+// `first`: the flood's first source address (1 is the joiner's own, 127.0.0.1).
+void JoinWhileIdleConnectionsWait(Run& run, int addresses, int perAddress, int hostPlayers = 4, int first = 2) {
   const std::uint16_t port = static_cast<std::uint16_t>(run.port + run.phase);
-  HostProcess host(run.program, port, run.NextLog());
+  HostProcess host(run.program, port, run.NextLog(), hostPlayers);
   if (!host.running()) {
     std::printf("join while idle connections wait: the host did not start\n");
     return;
   }
-  IdleFlood flood(Addresses(2, addresses), 4, port);
+  IdleFlood flood(Addresses(first, addresses), perAddress, port);
   TimeJoins(
-      port, fmt::format("idle connections (never ready) from {} addresses x 4, reopened when dropped", addresses),
+      port,
+      fmt::format("idle connections (never ready) against --host {}, {} from {} address{}{} x {}, reopened when "
+                  "dropped",
+                  hostPlayers, addresses * perAddress, addresses, addresses == 1 ? "" : "es",
+                  first == 1 ? " (the joiner's own)" : "", perAddress),
       [&] { return flood.opened(); }, 8.0);  // long enough for the host to drop them once
+}
+
+// A player whose own device sends, besides its play, a thousand well-formed commands a
+// frame that the host's handlers refuse (a skin that does not exist): the lines the host
+// writes for them, how soon the sender is cut off, and whether an honest player stays.
+void RefusedCommandFlood(Run& run) {
+  const std::uint16_t port = static_cast<std::uint16_t>(run.port + run.phase);
+  HostProcess host(run.program, port, run.NextLog());
+  auto honest = MakePlayer("honest", "127.0.0.1");
+  auto forger = MakePlayer("forger", "127.0.0.3");
+  if (!host.running() || !Join(*honest, port) || !Join(*forger, port)) {
+    std::printf("refused-command flood: the host did not start\n");
+    return;
+  }
+  StepPlayers({honest.get(), forger.get()}, 10.0,
+              [&] { return honest->net->clientReady() && forger->net->clientReady(); });
+  if (!forger->net->clientReady()) {
+    std::printf("refused-command flood: the sender could not join\n");
+    return;
+  }
+  const std::size_t before = host.WarningLines();
+  long sent = 0;
+  const double seconds = StepPlayers(
+      {honest.get(), forger.get()}, 10.0, [&] { return !forger->net->clientReady(); },
+      [&] {
+        vq::Device::Scope scope(*forger->device);
+        velquor::PlayerSkin* skin = nullptr;
+        for (auto* s : forger->device->FindComponents<velquor::PlayerSkin>())
+          if (s->isLocalPlayer()) skin = s;
+        if (!skin || !forger->net->clientReady()) return;
+        for (int i = 0; i < 1000; ++i) skin->CmdSyncSkin(99);
+        sent += 1000;
+      });
+  StepPlayers({honest.get()}, 2.0);
+  const std::size_t lines = host.WarningLines() - before;
+  std::printf(
+      "refused-command flood (%ld commands the handlers refuse, 1000 a frame): %zu warning lines from the host, the "
+      "sender %s after %.2f s; honest player %s\n",
+      sent, lines, forger->net->clientReady() ? "still connected" : "cut off", seconds,
+      honest->net->clientReady() ? "stayed connected" : "was dropped");
+  Leave(*honest);
+  Leave(*forger);
 }
 
 void GarbageFloods(Run& run) {
@@ -606,11 +649,12 @@ void LossyLink(Run& run, double seconds) {
 // What --help prints.
 constexpr const char* kHelp =
     "usage: abuse_net path/to/velquor [--lossy-seconds N]\n"
-    "Hostile traffic against the built host (velquor --headless --host 4) on 127.0.0.x: how\n"
-    "long a player takes to join under a connect flood, whether a player survives garbage\n"
-    "floods of rising rate, the host's warning lines per second under malformed messages,\n"
-    "and disconnects behind a lossy, slow link. Environment: ABUSE_LOSSY_SECONDS (default\n"
-    "60). Run it inside the network jail (make abuse).\n";
+    "Hostile traffic against the built host (velquor --headless --host 4, or 2) on 127.0.0.x:\n"
+    "how long a player takes to join under a connect flood and among idle connections that\n"
+    "fill the door, whether a player survives garbage floods of rising rate, the host's\n"
+    "warning lines under malformed messages and under commands its handlers refuse, and\n"
+    "disconnects behind a lossy, slow link. Environment: ABUSE_LOSSY_SECONDS (default 60).\n"
+    "Run it inside the network jail (make abuse).\n";
 
 int main(int argc, char** argv) {
   if (vqbench::AnswersHelp(argc, argv, kHelp)) return 0;
@@ -633,7 +677,13 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   JoinDuringHalfOpenFlood(run, 2);
   JoinDuringHalfOpenFlood(run, 3);
-  JoinWhileIdleConnectionsWait(run, 3);
+  JoinWhileIdleConnectionsWait(run, 3, 4);
+  // Every one of the game's 64 transport slots held by connections that never say Ready.
+  JoinWhileIdleConnectionsWait(run, 16, 4);
+  JoinWhileIdleConnectionsWait(run, 16, 4, 2);
+  JoinWhileIdleConnectionsWait(run, 64, 1, 2);
+  JoinWhileIdleConnectionsWait(run, 1, 64, 2);
+  JoinWhileIdleConnectionsWait(run, 1, 64, 2, 1);
   JoinDuringHalfOpenFlood(run, 8);
   // Sixteen addresses can hold every one of the game's 64 transport slots (four each),
   // and more outnumber them: past what the per-address cap protects, the oldest
@@ -644,6 +694,8 @@ int main(int argc, char** argv) {
   GarbageFloods(run);
   std::fflush(stdout);
   MalformedMessages(run);
+  std::fflush(stdout);
+  RefusedCommandFlood(run);
   std::fflush(stdout);
   LossyLink(run, lossySeconds);
   enet_deinitialize();

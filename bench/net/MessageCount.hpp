@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Protocol.hpp"
 #include "platform/net/NetworkTypes.hpp"
 #include "platform/net/Transport.hpp"
 
@@ -67,6 +68,7 @@ class MessageCountingTransport : public vq::Transport {
     }
     void Disconnect(vq::TransportConnection c) override { inner->Disconnect(c); }
     void Drop(vq::TransportConnection c) override { inner->Drop(c); }
+    void Abandon(vq::TransportConnection c) override { inner->Abandon(c); }
     void Poll(std::vector<vq::TransportEvent>& events) override {
       const std::size_t from = events.size();
       inner->Poll(events);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Protocol.hpp"
 #include "platform/net/EnetTransport.hpp"
 #include "platform/net/InMemoryNetwork.hpp"
 #include "platform/net/NetworkBehaviour.hpp"

@@ -12,6 +12,7 @@
 #include "vehicle/Joystick.hpp"
 #include "vehicle/JoystickInstance.hpp"
 #include "vehicle/Player.hpp"
+#include "vehicle/Shoot.hpp"
 
 namespace velquor::app {
 
@@ -110,6 +111,11 @@ BotSticks BotDriver::Choose(const BotView& view, double time) {
     if (mate->second > kReviveHoldDistance) out.move = Towards(view, mate->first);
     return out;
   }
+  if (view.outOfAmmunition) {
+    out.fire = false;
+    if (const auto pickup = Nearest(view.pickups, self)) out.move = Towards(view, pickup->first);
+    return out;
+  }
   if (glm::length(away) > 0.0f) {
     // Flee, sliding sideways so the bot doesn't back into a corner.
     const glm::vec2 side(away.y * circleSign_, -away.x * circleSign_);
@@ -143,6 +149,8 @@ BotView ViewOf(vq::Device& device) {
     view.self = Ground(me->transform().position());
     const Health* health = me->health.get();
     view.selfDown = health && health->isDead.value();
+    const Shoot* gun = Shoot::Instance().get();
+    view.outOfAmmunition = gun && gun->currentBullets <= 0;
   }
   const vq::NavWorld* nav = &device.Get<vq::NavWorld>();
   view.waypoint = [nav](glm::vec2 from, glm::vec2 to) {

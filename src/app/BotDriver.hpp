@@ -8,6 +8,9 @@
 // bot stays inside the revive zone; enemies too close are fled from; a pickup close
 // by is fetched when no enemy is in the way; otherwise it circles the nearest enemy at
 // a safe distance. It aims at the nearest living enemy and fires while one is alive.
+// Out of ammunition it can only kill again after a pickup: it fetches the nearest one,
+// enemies or not, and with none lying about it stops running (a bot kiting enemies it
+// cannot shoot would keep the round going for ever).
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -33,6 +36,7 @@ struct BotView {
   // The point to head for on the way from the first place to the second, around
   // buildings and stones; the destination itself when unset.
   std::function<glm::vec2(glm::vec2, glm::vec2)> waypoint;
+  bool outOfAmmunition = false;
 };
 
 // What the bot's thumbs hold.

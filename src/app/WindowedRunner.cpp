@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <thread>
 
@@ -41,7 +42,9 @@ constexpr int kRumbleMilliseconds = 300;
 constexpr glm::vec4 kViewBorderColour{0.05f, 0.05f, 0.06f, 1.0f};
 constexpr glm::vec4 kSeatCaptionColour{1.0f, 1.0f, 1.0f, 0.85f};
 constexpr int kSeatCaptionPixels = 16;
-constexpr glm::vec2 kSeatCaptionMargin{10.0f, 8.0f};  // at the bottom middle, between the sticks
+// The caption's top-left corner, in the heads-up display's units from the view's
+// top-left corner: just under the plate of the bars.
+constexpr glm::vec2 kSeatCaptionCorner{12.0f, 96.0f};
 constexpr glm::vec2 kSeatCaptionPadding{8.0f, 3.0f};
 constexpr glm::vec4 kSeatCaptionBackColour{0.0f, 0.0f, 0.0f, 0.45f};
 // The match panel in the quarter a three-seat split leaves free.
@@ -335,18 +338,20 @@ void WindowedRunner::Draw() {
     vq::Device::Scope scope(*seat.device);
     seat.label = SeatCaption(source);
   }
-  drawer_->DrawViews(views_, window_->DrawableSize(), kViewBorderColour,
-                     [this](std::size_t view, vq::Canvas2D& canvas) {
-                       captionRun_[0].text = seats_[view].label;
-                       const glm::vec2 size = glm::vec2(views_[view].rect.size);
-                       // On a dark strip, so it reads over a bright wall too.
-                       const glm::vec2 text = renderer_->MeasureText(captionRun_, kSeatCaptionPixels);
-                       const glm::vec2 strip = text + 2.0f * kSeatCaptionPadding;
-                       canvas.DrawRect({0.5f * (size.x - strip.x), kSeatCaptionMargin.y - kSeatCaptionPadding.y}, strip,
-                                       kSeatCaptionBackColour);
-                       canvas.DrawText(captionRun_, kSeatCaptionMargin, size - 2.0f * kSeatCaptionMargin,
-                                       kSeatCaptionPixels, vq::TextAlign::Centre, vq::TextVerticalAlign::Bottom);
-                     });
+  drawer_->DrawViews(
+      views_, window_->DrawableSize(), kViewBorderColour, [this](std::size_t view, vq::Canvas2D& canvas) {
+        captionRun_[0].text = seats_[view].label;
+        const glm::vec2 size = glm::vec2(views_[view].rect.size);
+        // Under the bars at the top left of the view's heads-up display (its
+        // canvas scales as the view's area), on a dark strip so it reads
+        // over a bright wall too.
+        const float scale = std::sqrt(size.x * size.y / (1280.0f * 720.0f));
+        const glm::vec2 text = renderer_->MeasureText(captionRun_, kSeatCaptionPixels);
+        const glm::vec2 at{kSeatCaptionCorner.x * scale + kSeatCaptionPadding.x,
+                           size.y - kSeatCaptionCorner.y * scale - kSeatCaptionPadding.y - text.y};
+        canvas.DrawRect(at - kSeatCaptionPadding, text + 2.0f * kSeatCaptionPadding, kSeatCaptionBackColour);
+        canvas.DrawText(captionRun_, at, text, kSeatCaptionPixels, vq::TextAlign::Left, vq::TextVerticalAlign::Top);
+      });
   if (seats() == 3) DrawMatchPanel();
 }
 
@@ -411,9 +416,18 @@ int WindowedRunner::Run(std::optional<double> seconds, std::optional<long> frame
     StepAndDraw(frames ? 1.0f / 60.0f : dt);
     ++frame;
     if (screenshot && frames && frame == *frames) {
-      if (vq::Screenshot::SavePng(Capture(), *screenshot))
-        std::printf("velquor: wrote %s\n", screenshot->c_str());
-      else
+      if (vq::Screenshot::SavePng(Capture(), *screenshot)) {
+        // What the picture shows, for the script that asked for it.
+        std::string shown;
+        {
+          vq::Device::Scope scope(device_);
+          for (auto& part : parts_) {
+            std::string extra = part();
+            if (!extra.empty()) shown += " " + extra;
+          }
+        }
+        std::printf("velquor: wrote %s (frame %ld:%s)\n", screenshot->c_str(), frame, shown.c_str());
+      } else
         std::fprintf(stderr, "velquor: could not write %s\n", screenshot->c_str());
     }
     Present();

@@ -55,22 +55,6 @@ void SyncTransform::Movement() {
   }
 }
 
-void SyncTransform::ReportRefused(const char* what) {
-  constexpr double kSecondsBetweenLines = 5.0;
-  const double now = device().clock().unscaledTime();
-  if (now < nextRefusalLine_) {
-    ++refusedSinceLine_;
-    return;
-  }
-  if (refusedSinceLine_ > 0)
-    device().log().Warning("SyncTransform: dropped {} ({} more bad poses since the last line)", what,
-                           refusedSinceLine_);
-  else
-    device().log().Warning("SyncTransform: dropped {}", what);
-  refusedSinceLine_ = 0;
-  nextRefusalLine_ = now + kSecondsBetweenLines;
-}
-
 SyncTransform::SyncTransform() {
   networkPosition.AcceptOnly([this](const glm::vec3& p) {
     return std::abs(p.x) <= worldLimit && std::abs(p.y) <= worldLimit && std::abs(p.z) <= worldLimit;
@@ -81,7 +65,7 @@ void SyncTransform::OnCmdSyncPosition(glm::vec3 position) {
   // The wire already refuses non-finite floats; a pose far outside the world would
   // still poison every copy and the host's physics.
   if (std::abs(position.x) > worldLimit || std::abs(position.y) > worldLimit || std::abs(position.z) > worldLimit) {
-    ReportRefused("a position outside the world");
+    RefuseCommand("a position outside the world");
     return;
   }
   networkPosition.Set(position);
@@ -96,13 +80,13 @@ void SyncTransform::OnCmdSyncRotation(glm::quat rotation) {
   const double x = rotation.x, y = rotation.y, z = rotation.z, w = rotation.w;
   const double length = std::sqrt(x * x + y * y + z * z + w * w);
   if (!std::isfinite(length) || std::abs(length - 1.0) > kUnitTolerance) {
-    ReportRefused("a rotation that is not of unit length");
+    RefuseCommand("a rotation that is not of unit length");
     return;
   }
   const glm::quat unit(static_cast<float>(w / length), static_cast<float>(x / length), static_cast<float>(y / length),
                        static_cast<float>(z / length));
   if (!std::isfinite(unit.w) || !std::isfinite(unit.x) || !std::isfinite(unit.y) || !std::isfinite(unit.z)) {
-    ReportRefused("a rotation that is not finite");
+    RefuseCommand("a rotation that is not finite");
     return;
   }
   networkRotation.Set(unit);

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 #include "platform/runtime/Assert.hpp"
 #include "platform/runtime/Log.hpp"
@@ -112,6 +113,11 @@ DifficultyTable DifficultyTable::Parse(std::string_view text, vq::Log& log) {
     }
   }
 
+  // A table of any size reports its first few faulty lines, then how many more there were.
+  std::size_t faults = 0;
+  auto fault = [&]<class... A>(fmt::format_string<A...> format, A&&... args) {
+    if (++faults <= kFaultLines) log.Error(format, std::forward<A>(args)...);
+  };
   const std::size_t waveCount = lines.size() - 1;
   std::vector<DifficultyLine> parsed(waveCount);
   std::vector<bool> good(waveCount, false);
@@ -122,8 +128,8 @@ DifficultyTable DifficultyTable::Parse(std::string_view text, vq::Log& log) {
     for (std::size_t c = 0; c < kColumns.size() && ok; ++c) {
       const std::size_t at = static_cast<std::size_t>(column[c]);
       if (at >= cells.size()) {
-        log.Error("Difficulty table: line {} (file line {}) is short: it has {} cells and no \"{}\" (column {})", k,
-                  lines[k].fileLine, cells.size(), kColumns[c], at + 1);
+        fault("Difficulty table: line {} (file line {}) is short: it has {} cells and no \"{}\" (column {})", k,
+              lines[k].fileLine, cells.size(), kColumns[c], at + 1);
         ok = false;
         break;
       }
@@ -139,13 +145,15 @@ DifficultyTable DifficultyTable::Parse(std::string_view text, vq::Log& log) {
         ok = v.has_value();
       }
       if (!ok)
-        log.Error("Difficulty table: line {} (file line {}), column {} (\"{}\"): \"{}\" is not {}", k,
-                  lines[k].fileLine, at + 1, kColumns[c], cell,
-                  isSpeed ? "a speed above 0" : "a whole number of at least 1");
+        fault("Difficulty table: line {} (file line {}), column {} (\"{}\"): \"{}\" is not {}", k, lines[k].fileLine,
+              at + 1, kColumns[c], cell.substr(0, kShownCell),
+              isSpeed ? "a speed above 0" : "a whole number of at least 1");
     }
     good[k - 1] = ok;
   }
 
+  if (faults > kFaultLines)
+    log.Error("Difficulty table: {} more faulty lines were left out ({} in all)", faults - kFaultLines, faults);
   std::optional<std::size_t> firstGood;
   for (std::size_t i = 0; i < waveCount && !firstGood; ++i)
     if (good[i]) firstGood = i;

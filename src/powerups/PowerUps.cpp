@@ -4,6 +4,7 @@
 
 #include "core/LostConnection.hpp"
 #include "platform/runtime/Device.hpp"
+#include "powerups/PickupsGone.hpp"
 #include "powerups/PowerUpsHandler.hpp"
 
 namespace velquor {
@@ -34,6 +35,9 @@ void PowerUps::Update() {
   }
   if (!isAvailable.value() && !waitingForDestroy) {
     waitingForDestroy = true;
+    // Claims may still come for it after it is removed: the host notes what it was.
+    if (isServer())
+      device().Get<PickupsGone>().Note({netId(), powerUpType, t.position(), device().clock().unscaledTime()});
     StartRoutine(Destroy());
   }
 }

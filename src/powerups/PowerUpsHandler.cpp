@@ -1,6 +1,9 @@
 #include "powerups/PowerUpsHandler.hpp"
 
 #include <algorithm>
+#include <optional>
+
+#include <fmt/format.h>
 #include <cmath>
 #include <string_view>
 
@@ -10,6 +13,7 @@
 #include "platform/device/Vibration.hpp"
 #include "platform/math/MathHelpers.hpp"
 #include "platform/runtime/Device.hpp"
+#include "powerups/PickupsGone.hpp"
 #include "powerups/PowerUps.hpp"
 #include "progression/SettingsFlags.hpp"
 #include "vehicle/CameraShake.hpp"
@@ -19,8 +23,8 @@
 namespace velquor {
 
 namespace {
-// The pickup a call names; none when it is already gone here (nothing to say) or when
-// the object named is no pickup (a forged or mistaken call, reported).
+// The pickup an RPC names; none when it is already gone here (nothing to say) or when
+// the object named is no pickup (a mistaken call, reported).
 PowerUps* PickupOf(vq::GameObject* powerUp, std::string_view call) {
   if (!powerUp) return nullptr;
   PowerUps* pickup = powerUp->GetComponent<PowerUps>();
@@ -28,6 +32,8 @@ PowerUps* PickupOf(vq::GameObject* powerUp, std::string_view call) {
     powerUp->device().log().Warning("PowerUpsHandler: {} named \"{}\", which is not a pickup", call, powerUp->name());
   return pickup;
 }
+
+float GroundDistance(const glm::vec3& a, const glm::vec3& b) { return glm::length(glm::vec2(a.x - b.x, a.z - b.z)); }
 
 // Waits until `seconds` after `start` (game time), so a bomb keeps its schedule
 // whatever the frame rate.
@@ -49,7 +55,7 @@ void PowerUpsHandler::SwitchWeapon(int index) {
   Shoot* gun = Shoot::Instance().get();
   if (!gun) return;
   // Here first, so this device's next volleys already use it; the host's copy follows.
-  gun->weaponIndex.Set(index);
+  gun->SetWeapon(index);
   CmdSyncWeaponIndex(&gun->gameObject(), index);
   Ammo();
 }
@@ -67,43 +73,58 @@ void PowerUpsHandler::Heal() {
 
 // ---------------------------------------------------------------- commands (host)
 
+bool PowerUpsHandler::TakeClaim(PowerUps::PowerUpType kind, std::string_view effect) {
+  int& left = claims_[static_cast<std::size_t>(kind)];
+  if (left <= 0) {
+    RefuseCommand(fmt::format("{} without a pickup of its kind", effect));
+    return false;
+  }
+  --left;
+  return true;
+}
+
 void PowerUpsHandler::OnCmdSyncWeaponIndex(vq::GameObject* shoot, int index) {
   if (!shoot) return;
   // A device chooses the weapon of its own vehicle only.
   if (shoot != &gameObject()) {
-    device().log().Warning("PowerUpsHandler: CmdSyncWeaponIndex from \"{}\" named \"{}\"; refused", gameObject().name(),
-                           shoot->name());
+    RefuseCommand(fmt::format("it names \"{}\", not its own vehicle", shoot->name()));
     return;
   }
   Shoot* gun = shoot->GetComponent<Shoot>();
   if (!gun) return;
   if (index < 0 || index >= static_cast<int>(gun->bullets.size())) {
-    device().log().Warning("PowerUpsHandler: CmdSyncWeaponIndex with weapon {} refused ({} weapons)", index,
-                           gun->bullets.size());
+    RefuseCommand(fmt::format("weapon {} is not one of the {}", index, gun->bullets.size()));
     return;
   }
-  gun->weaponIndex.Set(index);
+  // Back to the gun's own weapon, or to the weapon of a pickup this vehicle took (a
+  // weapon pickup's kind is the weapon's index).
+  if (index != 0 && !TakeClaim(static_cast<PowerUps::PowerUpType>(index), fmt::format("weapon {}", index))) return;
+  gun->SetWeapon(index);
 }
 
 void PowerUpsHandler::OnCmdBomb(vq::GameObject* powerUp) {
+  if (!TakeClaim(PowerUps::PowerUpType::Bomb, "a bomb")) return;
   StopRoutine(killAll_);
   killAll_ = StartRoutine(KillAll());
   RpcBombParticle(powerUp);
 }
 
 void PowerUpsHandler::OnCmdIceBomb(vq::GameObject* powerUp) {
+  if (!TakeClaim(PowerUps::PowerUpType::IceBomb, "an ice bomb")) return;
   StopRoutine(frozenAll_);
   frozenAll_ = StartRoutine(FrozenAll());
   RpcBombParticle(powerUp);
 }
 
 void PowerUpsHandler::OnCmdPoisonBomb(vq::GameObject* powerUp) {
+  if (!TakeClaim(PowerUps::PowerUpType::PoisonBomb, "a poison bomb")) return;
   StopRoutine(poisonAll_);
   poisonAll_ = StartRoutine(PoisonAll());
   RpcBombParticle(powerUp);
 }
 
 void PowerUpsHandler::OnCmdInstantKill() {
+  if (!TakeClaim(PowerUps::PowerUpType::InstantKill, "an instant kill")) return;
   GameState* state = GameState::Instance().get();
   if (!state) return;
   // A second pickup during the period starts its ten seconds again.
@@ -111,12 +132,42 @@ void PowerUpsHandler::OnCmdInstantKill() {
   state->instantKill.Set(true);
 }
 
-void PowerUpsHandler::OnCmdSyncBehavior(vq::GameObject* powerUp) {
-  if (PowerUps* pickup = PickupOf(powerUp, "CmdSyncBehavior")) pickup->isAvailable.Set(false);
+void PowerUpsHandler::OnCmdSyncBehavior(vq::NetObject powerUp) {
+  // The pickup as the host has it, or had it a moment ago: two devices may both take
+  // one, or take one as it expires, and the later claim still counts.
+  PowerUps* pickup = powerUp.object ? powerUp.object->GetComponent<PowerUps>() : nullptr;
+  if (powerUp.object && !pickup) {
+    RefuseCommand(fmt::format("\"{}\" is not a pickup", powerUp.object->name()));
+    return;
+  }
+  std::optional<PickupsGone::Gone> gone;
+  if (!pickup) {
+    gone = device().Get<PickupsGone>().Find(powerUp.netId, device().clock().unscaledTime());
+    if (!gone) return;  // gone long ago: nothing to take, nothing to say
+  }
+  const glm::vec3 where = pickup ? pickup->transform().position() : gone->position;
+  if (const float distance = GroundDistance(transform().position(), where); distance > kPickupReach) {
+    RefuseCommand(fmt::format("the pickup is {:.0f} units from the vehicle", distance));
+    return;
+  }
+  // A vehicle takes a pickup once.
+  if (std::find(claimedIds_.begin(), claimedIds_.end(), powerUp.netId) != claimedIds_.end()) {
+    RefuseCommand("the vehicle took this pickup already");
+    return;
+  }
+  if (claimedIds_.size() >= kClaimsKept) claimedIds_.erase(claimedIds_.begin());
+  claimedIds_.push_back(powerUp.netId);
+  ++claims_[static_cast<std::size_t>(pickup ? pickup->powerUpType : gone->kind)];
+  if (pickup) pickup->isAvailable.Set(false);
 }
 
 void PowerUpsHandler::OnCmdPlaySound(vq::GameObject* powerUp) {
-  if (PickupOf(powerUp, "CmdPlaySound")) RpcPlaySound(powerUp);
+  if (!powerUp) return;
+  if (!powerUp->GetComponent<PowerUps>()) {
+    RefuseCommand(fmt::format("\"{}\" is not a pickup", powerUp->name()));
+    return;
+  }
+  RpcPlaySound(powerUp);
 }
 
 // ---------------------------------------------------------------- bombs (host)

@@ -47,6 +47,8 @@ void LanguageManager::Awake() {
   wordList = SplitRows(fileContent);
 }
 
+bool LanguageManager::FirstWarning(std::string_view ID) { return warned_.emplace(ID).second; }
+
 int LanguageManager::GetLanguageIndex(std::string_view Language) const {
   if (wordList.empty()) return 1;
   std::vector<std::string> header;
@@ -65,7 +67,7 @@ std::string LanguageManager::GetTranslation(std::string_view ID) {
       break;
     }
   if (!match) {
-    device().log().Warning("\"{}\" is a invalid ID", ID);
+    if (FirstWarning(ID)) device().log().Warning("\"{}\" is a invalid ID", ID);
     return {};
   }
   SplitCells(*match, column);
@@ -74,7 +76,8 @@ std::string LanguageManager::GetTranslation(std::string_view ID) {
   const std::string_view language = spanish ? "Spanish" : "English";
   const auto index = static_cast<std::size_t>(GetLanguageIndex(language));
   if (index >= column.size()) {
-    device().log().Warning("\"{}\" has no {} text (its row has {} cells)", ID, language, column.size());
+    if (FirstWarning(ID))
+      device().log().Warning("\"{}\" has no {} text (its row has {} cells)", ID, language, column.size());
     return {};
   }
   return column[index];

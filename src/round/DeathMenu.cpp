@@ -41,7 +41,10 @@ void ShowLabel(const vq::Ref<vq::Text>& label, std::string text) {
 
 vq::Ref<DeathMenu>& DeathMenu::instance() { return vq::ClassInstance<DeathMenu>(); }
 
-void DeathMenu::Awake() { instance() = vq::Ref<DeathMenu>(this); }
+void DeathMenu::Awake() {
+  instance() = vq::Ref<DeathMenu>(this);
+  RoundOver::Current() = this;
+}
 
 void DeathMenu::Start() {
   StartRoutine(Lifetime());

@@ -4,6 +4,7 @@
 
 #include "platform/runtime/Device.hpp"
 #include "scenes/BulletHitLayout.hpp"
+#include "scenes/GunLayout.hpp"
 #include "vehicle/Bullet.hpp"
 
 namespace velquor {
@@ -34,6 +35,14 @@ vq::ParticleSystem& Particles(vq::GameObject& root, const char* name, const vq::
 }
 
 }  // namespace
+
+Shoot::WeaponHit WeaponHitOf(std::string_view templateName) {
+  for (const HitSpec& h : kHits)
+    if (templateName == h.templateName)
+      // Every bullet template flies for the gun's bullet lifetime (Bullet::lifespan).
+      return Shoot::WeaponHit{h.damage, Bullet::EffectName(ToBulletEffect(h.effect)), gun::kBulletLifetime};
+  return {};
+}
 
 void AddBulletHitParts(vq::GameObject& root, const char* templateName) {
   Bullet* bullet = root.GetComponent<Bullet>();

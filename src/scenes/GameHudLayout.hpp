@@ -41,8 +41,8 @@ inline constexpr BarRow kBulletBar{{24.0f, -56.0f}, {0.95f, 0.8f, 0.2f, 1.0f}};
 // ---------------------------------------------------------------- plates
 // Dark plates behind the two corner groups, so the white labels read over a bright
 // wall or the sky: the bars at the top left, the counters at the top right.
-inline constexpr glm::vec2 kBarsPlatePosition{12.0f, -12.0f};  // from the top-left corner
-inline constexpr glm::vec2 kBarsPlateSize{440.0f, 78.0f};
+inline constexpr glm::vec2 kBarsPlatePosition{12.0f, -12.0f};       // from the top-left corner
+inline constexpr glm::vec2 kBarsPlateSize{400.0f, 78.0f};           // clear of the pause button in a narrow view
 inline constexpr glm::vec2 kCountersPlatePosition{-12.0f, -12.0f};  // from the top-right corner
 inline constexpr glm::vec2 kCountersPlateSize{300.0f, 78.0f};
 inline constexpr glm::vec4 kPlateColour{0.0f, 0.0f, 0.0f, 0.3f};
@@ -57,7 +57,7 @@ struct TextRow {
 };
 // The bar labels sit just right of their bar, centred on it vertically.
 inline constexpr TextRow kHealthText{kTopLeft, {292.0f, -20.0f}, {120.0f, 30.0f}, 22, vq::Text::Alignment::MiddleLeft};
-inline constexpr TextRow kBulletText{kTopLeft, {292.0f, -52.0f}, {160.0f, 30.0f}, 22, vq::Text::Alignment::MiddleLeft};
+inline constexpr TextRow kBulletText{kTopLeft, {292.0f, -52.0f}, {120.0f, 30.0f}, 22, vq::Text::Alignment::MiddleLeft};
 // The wave and the enemies left, in the top-right corner: each counter (":3") starts
 // where its word ends, so they read "Round:3" and "Enemies:12".
 inline constexpr float kCounterLeft = -110.0f;  // from the right edge
@@ -72,9 +72,10 @@ inline constexpr const char* kEnemiesWordId = "hud_enemies";
 
 // ---------------------------------------------------------------- wave banner
 // Pops up when a wave begins ("Round 3"): grows in, holds, shrinks away. Its middle,
-// from the bottom centre: between the sticks, below the vehicle the camera follows
-// and the names above it (vehicles further north show theirs up under the counters).
-inline constexpr glm::vec2 kWaveBannerPosition{0.0f, 150.0f};
+// from the bottom centre: between the sticks and above the first match's hint, below
+// the vehicle the camera follows and the names above it (vehicles further north show
+// theirs up under the counters).
+inline constexpr glm::vec2 kWaveBannerPosition{0.0f, 166.0f};
 inline constexpr glm::vec2 kWaveBannerSize{420.0f, 70.0f};
 inline constexpr float kWaveBannerHiddenSeconds = 0.1f;
 inline constexpr float kWaveBannerShowSeconds = 2.0f;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "BulletHitParts.hpp"
 #include "BulletTemplates.hpp"
 #include "platform/runtime/Device.hpp"
 #include "platform/runtime/ParticleSystem.hpp"
@@ -46,6 +47,7 @@ Shoot& BuildGun(vq::GameObject& vehicle, Health& health, PlayerStats& stats) {
   flash.settings.color = gun::kFlashColour;
 
   shoot.bullets = BulletTemplateNames();
+  for (const std::string& name : shoot.bullets) shoot.weaponHits.push_back(WeaponHitOf(name));
   shoot.gun = turret;
   shoot.spark = flash;
   shoot.health = health;

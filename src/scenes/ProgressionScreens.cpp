@@ -13,6 +13,7 @@
 #include "platform/runtime/Device.hpp"
 #include "platform/runtime/Renderable.hpp"
 #include "platform/ui/Button.hpp"
+#include "platform/ui/CanvasGroup.hpp"
 #include "platform/ui/Toggle.hpp"
 #include "progression/AutoQuality.hpp"
 #include "progression/CloudSave.hpp"
@@ -186,21 +187,24 @@ PlayerSelect& BuildGarage(vq::Device& device, vq::GameObject& parent, vq::Camera
   money.colour = layout::kTextColour;
   // The refusal: the wallet shakes sideways for a moment, and a line under the button
   // says there is not enough money, then fades.
-  vq::Text& denied = widgets::Label(device, "Denied", screen, kCentre, layout::kDeniedPosition, layout::kDeniedSize,
-                                    layout::kSmallFontSize, vq::Text::Alignment::MiddleCenter);
-  denied.colour = glm::vec4(glm::vec3(layout::kDeniedColour), 0.0f);
+  vq::UiImage& deniedPlate = widgets::Image(device, "Denied", screen, kCentre, layout::kDeniedPosition,
+                                            layout::kDeniedSize, layout::kDeniedPlateColour);
+  auto& deniedGroup = deniedPlate.gameObject().AddComponent<vq::CanvasGroup>();
+  deniedGroup.alpha = 0.0f;
+  vq::Text& denied = Caption(device, deniedPlate.gameObject(), layout::kDeniedSize, layout::kSmallFontSize);
+  denied.colour = layout::kDeniedColour;
   Translated(denied, "garage_notenough");
   auto& shake = wallet.AddComponent<vq::Animator>();
   shake.AddState("Idle", {});
-  const vq::Ref<vq::Text> deniedRef(&denied);
+  const vq::Ref<vq::CanvasGroup> deniedRef(&deniedGroup);
   shake.AddState("Shake", vq::Animator::Clip{layout::kDeniedSeconds, false, [deniedRef](vq::GameObject& o, float t) {
                                                const float seconds = t * layout::kDeniedSeconds;
                                                const float shakeT = std::min(1.0f, seconds / layout::kShakeSeconds);
                                                if (auto* rect = o.GetComponent<vq::RectNode>())
                                                  rect->anchoredPosition.x = layout::kShakeDistance * (1.0f - shakeT) *
                                                                             std::sin(shakeT * 40.0f);
-                                               if (vq::Text* line = deniedRef.get())
-                                                 line->colour.a = std::clamp((1.0f - t) * 4.0f, 0.0f, 1.0f);
+                                               if (vq::CanvasGroup* line = deniedRef.get())
+                                                 line->alpha = std::clamp((1.0f - t) * 4.0f, 0.0f, 1.0f);
                                              }});
   shake.AddTriggerTransition("", "Shake", "Shake");
 
@@ -343,6 +347,8 @@ void BuildQualityHelpers(vq::Device& device, vq::GameObject& hud) {
   quality.AddComponent<iOSFps>();
   quality.AddComponent<AutoQuality>();
   const glm::vec2 bottomLeft{0.0f, 0.0f};
+  widgets::Image(device, "FpsPlate", hud, bottomLeft, layout::kFpsPlatePosition, layout::kFpsPlateSize,
+                 layout::kFpsPlateColour);
   vq::Text& label = widgets::Label(device, "FpsCounter", hud, bottomLeft, layout::kFpsPosition, layout::kFpsSize,
                                    layout::kSmallFontSize, vq::Text::Alignment::LowerLeft);
   label.colour = layout::kFpsColour;

@@ -9,6 +9,7 @@
 #include "platform/runtime/Device.hpp"
 #include "vehicle/LocalVehicleMemory.hpp"
 #include "vehicle/PlayerStats.hpp"
+#include "vehicle/Revive.hpp"
 
 namespace velquor {
 
@@ -53,9 +54,28 @@ void Health::Revive() {
 }
 
 void Health::OnCmdSyncState(bool value) {
-  isDead.Set(value);
-  if (!value) return;
-  if (PlayerStats* stats = playerStats.get()) stats->downs.Set(stats->downs.value() + 1);
+  // (On the host's own vehicle the state is already set here: the count goes by the
+  // command.)
+  ::velquor::Revive* timer = revive.get();
+  if (value) {
+    // Down already: counted once (a device may say so again after a state of ours that
+    // crossed its own on the way).
+    if (downCounted_) return;
+    downCounted_ = true;
+    isDead.Set(true);
+    if (timer) timer->BeginDown();
+    if (PlayerStats* stats = playerStats.get()) stats->downs.Set(stats->downs.value() + 1);
+    return;
+  }
+  // Up again only after a revive the host's timer completed. The device that thought
+  // otherwise hears again that it is down.
+  if (downCounted_ && timer && !timer->reviveCompleted()) {
+    RefuseCommand("it was not revived");
+    SetDirtyBit(0);
+    return;
+  }
+  downCounted_ = false;
+  isDead.Set(false);
 }
 
 }  // namespace velquor

@@ -1,5 +1,7 @@
 #include "vehicle/PlayerSkin.hpp"
 
+#include <fmt/format.h>
+
 #include "platform/runtime/Device.hpp"
 #include "progression/PlayerSelect.hpp"
 
@@ -35,7 +37,7 @@ void PlayerSkin::OnCmdSyncSkin(int value) {
   // Every device indexes its skin list with the replicated value, so only a skin that
   // exists is kept.
   if (value < 0 || value >= static_cast<int>(skinsPrefab.size())) {
-    device().log().Warning("CmdSyncSkin: skin {} is not one of the {} skins; ignored", value, skinsPrefab.size());
+    RefuseCommand(fmt::format("skin {} is not one of the {} skins", value, skinsPrefab.size()));
     return;
   }
   skinIndex_.Set(value);

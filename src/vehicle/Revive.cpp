@@ -5,10 +5,13 @@
 
 #include <fmt/format.h>
 
+#include "core/RoundOver.hpp"
 #include "platform/math/MathHelpers.hpp"
 #include "platform/physics/Collider.hpp"
 #include "platform/runtime/Device.hpp"
+#include "core/PlayerList.hpp"
 #include "vehicle/Health.hpp"
+#include "vehicle/Player.hpp"
 #include "vehicle/PlayerStats.hpp"
 
 namespace velquor {
@@ -67,8 +70,8 @@ void Revive::Update() {
     if (vq::ParticleSystem* fx = smoke.get()) fx->Stop();
     if (vq::SoundSource* sound = reviveSound.get()) sound->Play();
   }
-  // Once every vehicle is down the bars hide: this step will read DeathMenu.instance's
-  // isAllDead when the round-over screen exists.
+  // Once the round is over the bars hide.
+  if (const RoundOver* round = RoundOver::Current().get(); round && round->RoundIsOver()) showReviveBar = false;
   if (showReviveBar)
     ShowBar(dt);
   else
@@ -91,22 +94,78 @@ void Revive::HideBar(float dt) {
   SetAlpha(healthText.get(), 0.0f, 2.0f * dt);
 }
 
+void Revive::BeginDown() {
+  helpers_.clear();
+  completed_ = false;
+  credited_ = false;
+}
+
+int Revive::NoteTeammatesNear() {
+  int near = 0;
+  const PlayerList* roster = PlayerList::Instance().get();
+  if (!roster) return 0;
+  for (const vq::Ref<Player>& entry : roster->players) {
+    const Player* player = entry.get();
+    if (!player || &player->gameObject() == &gameObject()) continue;
+    const Health* theirs = player->gameObject().GetComponent<Health>();
+    if (!theirs || theirs->isDead.value()) continue;
+    if (vq::SqrDistance(player->transform().position(), transform().position()) > kHelperReach * kHelperReach) continue;
+    ++near;
+    const vq::Ref<vq::GameObject> helper(&player->gameObject());
+    if (std::find(helpers_.begin(), helpers_.end(), helper) == helpers_.end()) helpers_.push_back(helper);
+  }
+  return near;
+}
+
 void Revive::OnCmdReviveTime() {
-  // The host's frame time at the moment the command is handled.
-  const float dt = device().clock().deltaTime();
-  reviveTime.Set(std::clamp(reviveTime.value() + dt, 0.0f, kReviveSeconds));
+  const Health* h = health.get();
+  if (!h || !h->isDead.value()) {
+    RefuseCommand("the vehicle is not down");
+    return;
+  }
+  const int near = NoteTeammatesNear();
+  if (near == 0) {
+    RefuseCommand("no living teammate is near it");
+    return;
+  }
+  // One a physics step per teammate in the zone, with a lag's worth more at once.
+  const double stepsPerSecond = near / static_cast<double>(device().clock().fixedDeltaTime());
+  if (!steps_.Take(device().clock().unscaledTime(), stepsPerSecond, stepsPerSecond * host_checks::kLagSeconds + near)) {
+    RefuseCommand("more revive steps than its teammates near it make");
+    return;
+  }
+  // Each command stands for one physics step of a teammate in range, so it adds one
+  // step's length: the revive keeps time whatever the host's frame rate.
+  const float step = device().clock().fixedDeltaTime();
+  reviveTime.Set(std::clamp(reviveTime.value() + step, 0.0f, kReviveSeconds));
+  if (reviveTime.value() >= kReviveSeconds) completed_ = true;
 }
 
 void Revive::OnCmdResetReviveTime() { reviveTime.Set(0.0f); }
 
 void Revive::OnCmdRegistreRevive(vq::GameObject* reviverObject) {
-  // A reviver that left, or an object that is no vehicle, earns nobody a credit.
+  // A reviver that left earns nobody a credit.
   if (!reviverObject) return;
   PlayerStats* stats = reviverObject->GetComponent<PlayerStats>();
   if (!stats) {
-    device().log().Warning("Revive credit for \"{}\" ignored: it has no player counters", reviverObject->name());
+    RefuseCommand(fmt::format("\"{}\" has no player counters", reviverObject->name()));
     return;
   }
+  // The credit comes once the vehicle is up again, after a revive the host timed.
+  const Health* h = health.get();
+  if (!completed_ || (h && h->isDead.value())) {
+    RefuseCommand("no revive was completed");
+    return;
+  }
+  if (credited_) {
+    RefuseCommand("the revive was credited already");
+    return;
+  }
+  if (std::find(helpers_.begin(), helpers_.end(), vq::Ref<vq::GameObject>(reviverObject)) == helpers_.end()) {
+    RefuseCommand(fmt::format("\"{}\" was not near while the timer grew", reviverObject->name()));
+    return;
+  }
+  credited_ = true;
   stats->revives.Set(stats->revives.value() + 1);
 }
 

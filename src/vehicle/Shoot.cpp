@@ -62,7 +62,7 @@ void Shoot::Aim() {
     const bool pressed = (sticks && sticks->isShootingPress) || (desk && desk->FireHeld());
     const Health* h = health.get();
     const bool trigger = pressed && !PlayerInputHeldBack() && currentBullets > 0 && !(h && h->isDead.value());
-    shoot.Set(trigger);
+    SetTrigger(trigger);
     CmdSyncShoot(trigger);
   } else {
     input = syncInput.value();
@@ -126,22 +126,82 @@ void Shoot::FireVolley() {
 // An aim is at most length 1, whatever a device sends.
 void Shoot::OnCmdSyncInput(glm::vec2 value) { syncInput.Set(ClampStick(value)); }
 
+void Shoot::SetTrigger(bool on) {
+  if (isServer() && on != shoot.value()) (on ? triggerOnAt_ : triggerOffAt_) = device().clock().unscaledTime();
+  shoot.Set(on);
+}
+
+void Shoot::SetWeapon(int index) {
+  if (isServer()) NoteWeapon(device().clock().unscaledTime());
+  weaponIndex.Set(index);
+  if (isServer()) NoteWeapon(device().clock().unscaledTime());
+}
+
+void Shoot::NoteWeapon(double now) {
+  const int current = weaponIndex.value();
+  if (current == weaponHeld_) return;
+  weaponDropped_.resize(weaponHits.size(), kNever);
+  if (weaponHeld_ >= 0 && weaponHeld_ < static_cast<int>(weaponDropped_.size()))
+    weaponDropped_[static_cast<std::size_t>(weaponHeld_)] = now;
+  weaponHeld_ = current;
+}
+
+std::string Shoot::ImpossibleHit(const vq::GameObject& enemy, float damage, std::string_view effect) {
+  const double now = device().clock().unscaledTime();
+  const double lag = host_checks::kLagSeconds;
+  NoteWeapon(now);
+  // The damage and effect of a weapon this vehicle held while a bullet of it could
+  // still be flying.
+  const WeaponHit* weapon = nullptr;
+  bool anyWeapon = false;
+  for (std::size_t i = 0; i < weaponHits.size() && !weapon; ++i) {
+    const WeaponHit& w = weaponHits[i];
+    if (w.damage != damage || effect != w.effect) continue;
+    anyWeapon = true;
+    const bool held = static_cast<int>(i) == weaponHeld_ ||
+                      (i < weaponDropped_.size() && now - weaponDropped_[i] <= static_cast<double>(w.lifetime) + lag);
+    if (held) weapon = &w;
+  }
+  if (!weapon)
+    return anyWeapon ? fmt::format("damage {} ({}) is a weapon's this vehicle has not held", damage, effect)
+                     : fmt::format("damage {} ({}) is no weapon's", damage, effect);
+  const double lifetime = weapon->lifetime;
+  // Fired: the trigger is on, or went off no longer ago than a bullet flies.
+  if (triggerOnAt_ == kNever) return "its trigger was never on";
+  if (!shoot.value() && now - triggerOffAt_ > lifetime + lag)
+    return fmt::format("its trigger has been off for {:.1f} s", now - triggerOffAt_);
+  // Reached: no bullet flies faster than Bullet::kMaxSpeed, from a vehicle and at an
+  // enemy that both moved meanwhile; the muzzle and the enemy's body add a little.
+  constexpr float kBodies = 3.0f;
+  const double flight = std::min(now - triggerOnAt_, lifetime) + lag;
+  const float reach = Bullet::kMaxSpeed * static_cast<float>(flight) + host_checks::kVehicleLag +
+                      host_checks::kEnemySpeed * static_cast<float>(lag) + kBodies;
+  const glm::vec3 from = transform().position(), to = enemy.transform().position();
+  const float distance = glm::length(glm::vec2(to.x - from.x, to.z - from.z));
+  if (distance > reach) return fmt::format("the enemy is {:.0f} units away, its bullets reach {:.0f}", distance, reach);
+  // Counted: each bullet hits once, and the volleys of one lifetime are all that can
+  // be in the air, muzzles x (lifetime / fireRate + 1), with the lag's volleys more.
+  const double muzzles = static_cast<double>(defaultGun.size());
+  const double volleysPerSecond = fireRate > 0.0f ? 1.0 / static_cast<double>(fireRate) : 60.0;
+  if (!hits_.Take(now, muzzles * volleysPerSecond, muzzles * ((lifetime + lag) * volleysPerSecond + 1.0)))
+    return "more hits than its volleys carry";
+  return {};
+}
+
 void Shoot::OnCmdMakeDamage(vq::GameObject* enemy, float damage, vq::NetString effect) {
-  // The host no longer has that enemy, or the object named is not one.
+  // The host no longer has that enemy: the hit came too late, as hits may.
   if (!enemy) return;
   EnemyTarget* target = enemy->GetComponent<EnemyTarget>();
   if (!target) {
-    device().log().Warning("Shoot: CmdMakeDamage named \"{}\", which is not an enemy", enemy->name());
+    RefuseCommand(fmt::format("\"{}\" is not an enemy", enemy->name()));
     return;
   }
-  // A hit's damage comes from the shooter's device: one that no bullet deals (a heal,
-  // or a blow beyond any weapon) is a forged message.
-  if (damage < 0.0f || damage > kMaxHitDamage) {
-    device().log().Warning("Shoot: CmdMakeDamage with damage {} refused (0 to {})", damage, kMaxHitDamage);
+  const std::string_view name = effect ? std::string_view(*effect) : std::string_view();
+  if (const std::string why = ImpossibleHit(*enemy, damage, name); !why.empty()) {
+    RefuseCommand(why);
     return;
   }
   target->TakeHealth(damage, playerStats.get());
-  const std::string_view name = effect ? std::string_view(*effect) : std::string_view();
   if (name == "Poison") {
     target->SendEnemyState(EnemyTarget::EnemyState::Poison);
   } else if (name == "Ice") {

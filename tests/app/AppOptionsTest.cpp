@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AppOptions.hpp"
+#include "ScriptedClicks.hpp"
 
 namespace velquor::app {
 namespace {
@@ -44,6 +45,15 @@ TEST(AppOptions, ReadsTheFlagsOfAMatch) {
   EXPECT_TRUE(filled.bot);
   EXPECT_EQ(filled.bots, 3);
   EXPECT_EQ(Parse({}).bots, 0) << "no bots unless asked for";
+  const AppOptions shot =
+      Parse({"--click", "Play,Multiplayer,Join", "--window", "854x480", "--frames", "300", "--screenshot", "a.png"});
+  EXPECT_TRUE(shot.errors.empty());
+  EXPECT_EQ(shot.click, "Play,Multiplayer,Join");
+  EXPECT_EQ(shot.windowWidth, 854);
+  EXPECT_EQ(shot.windowHeight, 480);
+  EXPECT_EQ(SplitNames(*shot.click), (std::vector<std::string>{"Play", "Multiplayer", "Join"}));
+  EXPECT_EQ(SplitNames(",Settings,,"), (std::vector<std::string>{"Settings"})) << "empty names are left out";
+  EXPECT_EQ(Parse({}).windowWidth, 1280);
 }
 
 TEST(AppOptions, RefusesBadFlagsWithAReason) {
@@ -75,6 +85,8 @@ TEST(AppOptions, RefusesBadFlagsWithAReason) {
       {{"--rounds", "0"}, "--rounds takes 1 or more rounds"},
       {{"--rounds", "one"}, "--rounds: not a number: one"},
       {{"--fly"}, "unknown flag: --fly"},
+      {{"--window", "wide"}, "--window takes WIDTHxHEIGHT in pixels, for example 1280x720"},
+      {{"--window", "10x10"}, "--window must be 160x120 to 8192x8192 pixels"},
       {{"--headless", "--frames", "60", "--screenshot", "a.png"}, "--screenshot needs a window: not with --headless"},
       {{"--screenshot", "a.png"}, "--screenshot writes the last of --frames N: give --frames"},
   };

@@ -40,6 +40,21 @@ TEST(BotDriver, HoldsTheSticksThatFitWhatItSees) {
        true},
       {"pickup near and clear: fetches it", {o, false, {{0, 13}}, {}, {{-6, 0}}}, {-1, 0}, {0, 1}, true},
       {"pickup out of reach: left lying", {o, false, {}, {}, {{0, 20}}}, kAnyMove, o, false},
+      {"out of ammunition: fetches a pickup far off, past a close enemy, and holds fire",
+       {o, false, {{4, 0}}, {}, {{20, 0}}, {}, true},
+       {1, 0},
+       {1, 0},
+       false},
+      {"out of ammunition with nothing to fetch: stops running",
+       {o, false, {{4, 0}}, {}, {}, {}, true},
+       o,
+       {1, 0},
+       false},
+      {"out of ammunition, a teammate down: still drives to it",
+       {o, false, {{0, -12}}, {{8, 0}}, {}, {}, true},
+       {1, 0},
+       {0, -1},
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -151,6 +166,9 @@ TEST(BotDriver, FourBotsReachTheFifthWaveAndReviveEachOther) {
   r = match.Play(60L * 30, [](const vqtest::BotMatchResult& now) { return now.revives > 0; });
   EXPECT_GT(r.revives, 0) << "a teammate drove over and revived the downed bot";
   EXPECT_FALSE(r.allDown);
+  // Players who shoot, take pickups and revive as the game plays them ask the host for
+  // nothing it refuses.
+  EXPECT_FALSE(match.bed().host().log().Contains(vq::LogLevel::Warning, "Refused "));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // each played with its own input.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <SDL2/SDL.h>
 
 #include "WindowedRunner.hpp"
@@ -13,6 +15,7 @@
 #include "platform/ui/Canvas.hpp"
 #include "platform/ui/InputField.hpp"
 #include "platform/ui/RectNode.hpp"
+#include "platform/ui/Screen.hpp"
 #include "round/DeathMenu.hpp"
 #include "support/GameTestbed.hpp"
 #include "support/VirtualGamepad.hpp"
@@ -102,11 +105,14 @@ TEST_F(SplitScreen, EachSeatDrivesItsOwnVehicleItsViewFollowsItAndTheRoundEndsFo
     const vq::ViewRect& shown = runner->seatInputs().view(seat);
     EXPECT_LT(glm::length(vehicle - ViewCentre(seat)), 0.15f * static_cast<float>(shown.size.y)) << "seat " << seat + 1;
     EXPECT_GT(BodyPixelsAround(image, vehicle, 40), 200) << "seat " << seat + 1;
-    // The caption saying how the seat is played, white at the bottom middle of its view.
+    // The caption saying how the seat is played, white at the top left of its view, under
+    // the heads-up display's bars (which scale with the view).
     const vq::ViewRect& view = runner->seatInputs().view(seat);
+    const float scale = std::sqrt(static_cast<float>(view.size.x * view.size.y) / (1280.0f * 720.0f));
+    const int top = view.origin.y + view.size.y - static_cast<int>(96.0f * scale);
     int white = 0;
-    for (int y = view.origin.y + 6; y < view.origin.y + 30; ++y)
-      for (int x = view.origin.x + view.size.x / 2 - 120; x < view.origin.x + view.size.x / 2 + 120; ++x) {
+    for (int y = top - 30; y < top; ++y)
+      for (int x = view.origin.x + 4; x < view.origin.x + 260; ++x) {
         const glm::u8vec4 p = image.PixelFromBottom(x, y);
         if (p.r > 200 && p.g > 200 && p.b > 200) ++white;
       }
@@ -249,6 +255,48 @@ TEST_F(SplitScreen, TypingGoesToTheSeatWhoseTextFieldIsFocused) {
     vq::Device::Scope scope(bed.host());
     EXPECT_EQ(vq::InputField::Focused(), nullptr) << "the first seat has no field to type into";
   }
+}
+
+// Three seats: the quarter the split leaves free shows the match (the wave, the enemies
+// left, every player) instead of staying dark, and no seat's view shows the sticks'
+// bases at rest.
+TEST(ThreeSeats, TheFreeQuarterShowsTheMatchAndTheSticksRestHidden) {
+  vqtest::NetTestbed bed{vqtest::GameTestbedOptions(2)};
+  vqtest::SetCapacity(bed, 3);
+  ASSERT_TRUE(bed.StartAll());
+  app::WindowedRunner runner(bed.host());
+  std::string error;
+  if (!runner.Open(error, /*hidden=*/true)) GTEST_SKIP() << "no display: " << error;
+  runner.AddSeat(bed.client(0));
+  runner.AddSeat(bed.client(1));
+  vqtest::WindowFrames(bed, runner, 30);
+  const vq::Image image = vqtest::WindowShot(bed, runner);
+  const glm::ivec2 window = runner.window().DrawableSize();
+  int panel = 0, words = 0, numbers = 0, all = 0;
+  for (int y = 0; y < window.y / 2 - 2; ++y)
+    for (int x = window.x / 2 + 2; x < window.x; ++x) {
+      const glm::u8vec4 p = image.PixelFromBottom(x, y);
+      ++all;
+      if (p.r < 45 && p.g < 45 && p.b > 35 && p.b < 60) ++panel;
+      if (p.r > 220 && p.g > 220 && p.b > 220) ++words;
+      if (p.r > 220 && p.g > 170 && p.g < 230 && p.b < 90) ++numbers;
+    }
+  EXPECT_GT(panel, all / 2) << "the quarter is the match's panel";
+  EXPECT_GT(words, 200) << "its words";
+  EXPECT_GT(numbers, 20) << "its numbers";
+  for (vq::Device* seat : {&bed.host(), &bed.client(0), &bed.client(1)}) {
+    vq::Device::Scope scope(*seat);
+    EXPECT_TRUE(vq::Screen::Of(*seat).splitView());
+    for (vq::GameObject* stick : {seat->FindObject("DriveStick"), seat->FindObject("AimStick")}) {
+      ASSERT_NE(stick, nullptr);
+      const vq::GameObject* base =
+          stick->transform().GetChild(0) ? &stick->transform().GetChild(0)->gameObject() : nullptr;
+      ASSERT_NE(base, nullptr);
+      EXPECT_FALSE(base->activeInHierarchy()) << seat->name() << ": a stick's base rests hidden";
+    }
+  }
+  runner.RemoveSeat(bed.client(1));
+  runner.RemoveSeat(bed.client(0));
 }
 
 }  // namespace

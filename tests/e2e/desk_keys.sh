@@ -1,14 +1,19 @@
 #!/bin/sh
 # A player with only a keyboard, in a real window (a display and xdotool, which
 # scripts/install-deps.sh installs): from the start-up logo into the menu, Tab and
-# Enter into a single-player match, the arrows drive, Space fires (the ammunition
-# falls), Escape pauses, the pause menu's "Leave match" goes back to the menu (no
-# reward), and the menu's Quit ends the program with status 0.
+# Enter into a single-player match, the arrows drive, Space fires (bullets fly),
+# Escape pauses, the pause menu's "Leave match" goes back to the menu (no reward), and
+# the menu's Quit ends the program with status 0.
 # Usage: desk_keys.sh path/to/velquor
 # DESK_SHOTS=DIR with DESK_FRAMEBUFFER=FILE (an Xvfb -fbdir screen) copies the screen at
 # each step, for a person to look at.
 set -u
 VELQUOR=$1
+# A display of its own: the window tests running beside it on a shared display take
+# the focus, and a single-player match pauses when its window loses it.
+if [ -z "${DESK_OWN_DISPLAY:-}" ] && [ -z "${DESK_FRAMEBUFFER:-}" ] && command -v xvfb-run >/dev/null; then
+  DESK_OWN_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1280x720x24" sh "$0" "$VELQUOR"
+fi
 . "$(dirname "$0")/lib/common.sh"
 if [ -z "${DISPLAY:-}" ] || ! command -v xdotool >/dev/null; then
   echo "SKIP: needs a display and xdotool"
@@ -62,14 +67,21 @@ sleep 1.5
 xdotool keyup Up
 sleep 1.2
 [ "$(field at)" != "$START" ] || fail "the arrow keys did not drive (at=$START)"
-# Space fires: the ammunition falls.
+# Space fires: bullets fly. (The ammunition alone cannot tell: a pickup taken while
+# firing adds more than the shots spend.)
 AMMO=$(field ammo)
+FLYING=0
 xdotool keydown space
-sleep 2
+for i in 1 2 3 4 5 6 7 8 9 10 11 12; do
+  sleep 0.25
+  n=$(field bullets)
+  [ "${n:-0}" -gt "$FLYING" ] && FLYING=$n
+done
 shot firing
 xdotool keyup space
 sleep 1.2
-[ "$(field ammo)" -lt "$AMMO" ] || fail "Space did not fire (ammo $AMMO, then $(field ammo))"
+[ "$FLYING" -gt 0 ] || [ "$(field ammo)" -lt "$AMMO" ] ||
+  fail "Space did not fire (no bullet flew; ammo $AMMO, then $(field ammo))"
 
 # Escape pauses with Resume ready; Down reaches "Leave match"; Enter leaves.
 key Escape

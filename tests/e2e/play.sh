@@ -1,7 +1,8 @@
 #!/bin/sh
-# `make play` on a machine without a display: scripts/play.sh runs a headless host with
-# four bots for one round and ends with the round-over leaderboard and reward. The
-# enemies come from a harsh difficulty table so the round ends within the test's time.
+# `make play` on a machine without a display: scripts/play.sh plays one single-player
+# round headless with a bot at the wheel and ends with the round-over leaderboard and
+# reward. The enemies come from a harsh difficulty table so the round ends within the
+# test's time.
 # Usage: play.sh path/to/velquor
 set -u
 VELQUOR=$1
@@ -20,10 +21,9 @@ cp -r "$ROOT/assets" "$WORK/assets"
 env -u DISPLAY -u WAYLAND_DISPLAY VELQUOR_BIN="$VELQUOR" timeout 200 sh "$ROOT/scripts/play.sh" \
   --assets "$WORK/assets" --port $PORT --seed 3 >"$WORK/play.log" 2>&1 || fail "play.sh did not end cleanly"
 grep -q "no display available" "$WORK/play.log" || fail "play.sh did not say it runs headless"
-grep -q "3 bots joining" "$WORK/play.log" || fail "the bot clients did not set off"
-grep -q "vehicles=4 " "$WORK/play.log" || fail "four vehicles never met"
+grep -q "vehicles=1 driving=1 " "$WORK/play.log" || fail "the bot never drove"
 grep -Eq "^t=.* alive=[0-9]+ player_kills=\[" "$WORK/play.log" || fail "no status lines with alive= and player_kills="
 grep -Eq "^round over: wave [0-9]+, reward [0-9]+" "$WORK/play.log" || fail "no round-over line"
-[ "$(grep -A4 "^round over:" "$WORK/play.log" | grep -c "^  ")" -ge 4 ] || fail "the leaderboard lacks four players"
+[ "$(grep -A1 "^round over:" "$WORK/play.log" | grep -c "^  ")" -eq 1 ] || fail "the leaderboard lacks the player"
 grep -q "1 round played" "$WORK/play.log" || fail "the run did not end after its round"
-grep -A4 "^round over:" "$WORK/play.log"
+grep -A1 "^round over:" "$WORK/play.log"

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "EnemyTestbed.hpp"
+#include "platform/physics/Collider.hpp"
 #include "scenes/ArenaLayout.hpp"
+#include "scenes/EnemyLayout.hpp"
 #include "scenes/GunLayout.hpp"
 #include "platform/math/MathHelpers.hpp"
 #include "platform/net/NetworkIdentity.hpp"
@@ -42,14 +44,24 @@ WaveSettings WithTarget() {
   return w;
 }
 
+// The shooter's trigger goes on, as when its player touches the fire stick: the host
+// takes hits only from a gun that fired.
+void PullTrigger(vq::Device& shooter, Shoot& gun) {
+  vq::Device::Scope scope(shooter);
+  gun.CmdSyncShoot(true);
+}
+
 TEST(MakeDamage, TheHostDamagesTheNamedEnemyAndSendsTheEffectsPoisonFirst) {
+  // Each weapon's damage and effect, with the weapon in the shooter's hands on the host.
   const struct {
+    int weapon;
+    float damage;
     vq::NetString effect;
     std::vector<std::string> calls;
   } cases[] = {
-      {"Default", {"TakeHealth 7"}},       {"Poison", {"TakeHealth 7", "Poison"}},
-      {"Ice", {"TakeHealth 7", "Frozen"}}, {"PoisonIce", {"TakeHealth 7", "Poison", "Frozen"}},
-      {"Fire", {"TakeHealth 7"}},          {std::nullopt, {"TakeHealth 7"}},
+      {0, 10.0f, "Default", {"TakeHealth 10"}},       {1, 8.0f, "Poison", {"TakeHealth 8", "Poison"}},
+      {3, 10.0f, "Ice", {"TakeHealth 10", "Frozen"}}, {4, 12.0f, "PoisonIce", {"TakeHealth 12", "Poison", "Frozen"}},
+      {5, 20.0f, "Default", {"TakeHealth 20"}},
   };
   EnemyMatch m(WithTarget());
   ASSERT_TRUE(m.started);
@@ -65,33 +77,38 @@ TEST(MakeDamage, TheHostDamagesTheNamedEnemyAndSendsTheEffectsPoisonFirst) {
   auto* recorder = target->GetComponent<RecordingTarget>();
   Shoot* gun = m.Own<Shoot>(client);
   ASSERT_NE(gun, nullptr);
+  PullTrigger(client, *gun);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.effect.value_or("(null)"));
     recorder->calls.clear();
+    m.HostCopyOf<Shoot>(client)->weaponIndex.Set(c.weapon);
     {
       vq::Device::Scope scope(client);
-      gun->CmdMakeDamage(&vqtest::NetTestbed::Find(client, id)->gameObject(), 7.0f, c.effect);
+      gun->CmdMakeDamage(&vqtest::NetTestbed::Find(client, id)->gameObject(), c.damage, c.effect);
     }
     m.bed.StepFrames(3);
     EXPECT_EQ(recorder->calls, c.calls);
     EXPECT_EQ(recorder->credited, m.HostCopyOf<PlayerStats>(client)) << "the shooter gets the credit";
   }
 
-  // Naming something that is not an enemy, or nothing at all, does nothing.
+  // Naming something that is not an enemy, or nothing at all, does nothing; nor does
+  // damage no weapon deals (a heal, a blow beyond any weapon, an effect of none).
   recorder->calls.clear();
   {
     vq::Device::Scope scope(client);
-    gun->CmdMakeDamage(&m.bed.LocalVehicle(client)->gameObject(), 7.0f, vq::NetString("Poison"));
-    gun->CmdMakeDamage(nullptr, 7.0f, vq::NetString("Poison"));
-    // Forged damage: a heal, or more than any weapon deals.
+    gun->CmdMakeDamage(&m.bed.LocalVehicle(client)->gameObject(), 10.0f, vq::NetString("Default"));
+    gun->CmdMakeDamage(nullptr, 10.0f, vq::NetString("Default"));
     vq::GameObject& copy = vqtest::NetTestbed::Find(client, id)->gameObject();
     gun->CmdMakeDamage(&copy, -50.0f, vq::NetString("Default"));
     gun->CmdMakeDamage(&copy, 1e9f, vq::NetString("Default"));
+    gun->CmdMakeDamage(&copy, 7.0f, vq::NetString("Fire"));
+    gun->CmdMakeDamage(&copy, 10.0f, std::nullopt);
   }
   m.bed.StepFrames(3);
   EXPECT_TRUE(recorder->calls.empty());
   EXPECT_TRUE(m.host().log().Contains(vq::LogLevel::Warning, "not an enemy"));
-  EXPECT_TRUE(m.host().log().Contains(vq::LogLevel::Warning, "damage -50 refused"));
+  EXPECT_TRUE(m.host().log().Contains(vq::LogLevel::Warning, "damage -50 (Default) is no weapon's"));
+  EXPECT_TRUE(m.host().log().Contains(vq::LogLevel::Warning, "damage 7 (Fire) is no weapon's"));
 }
 
 struct BulletRange {
@@ -128,6 +145,9 @@ TEST(BulletHits, OnlyTheShootersOwnBulletsReportAndEachHitCountsOnce) {
     return copy && copy->initialized;
   }));
   const glm::vec3 aim = enemy->transform().position() + glm::vec3(0.0f, 1.0f, -1.5f);
+  // The client holds the poison gun, and its trigger has been on.
+  r.m.HostCopyOf<Shoot>(client)->weaponIndex.Set(1);
+  PullTrigger(client, *r.m.Own<Shoot>(client));
 
   struct Shot {
     const char* name;
@@ -230,6 +250,49 @@ TEST(BulletHits, ABulletThatHitsNothingEndsQuietlyOutOfTheArenaOrPastItsLifespan
   EXPECT_TRUE(across->hitSpark->isPlaying()) << "it hit the far wall";
   EXPECT_GT(across->transform().position().z, wall - 1.0f);
   EXPECT_LT(across->flightTime(), across->lifespan);
+}
+
+// Volleys leave the muzzles of a vehicle at rest at one height; every enemy size's hit
+// capsule reaches at least a bullet's radius above and below the bullet there, and a
+// bullet flying at that height hits it at the middle and off to either side.
+TEST(BulletHits, ABulletAtTheMuzzlesHeightMeetsEveryEnemySizeWithAMargin) {
+  BulletRange r;
+  ASSERT_TRUE(r.m.started);
+  vq::Device& host = r.m.host();
+  r.m.bed.StepFrames(60);  // the vehicle settles on the ground
+  Shoot* gun = r.m.Own<Shoot>(host);
+  ASSERT_NE(gun, nullptr);
+  ASSERT_FALSE(gun->defaultGun.empty());
+  const float muzzle = gun->defaultGun[0]->transform().position().y;
+  const float radius = gun::kBulletRadius;
+  float x = -12.0f;
+  for (const enemy::SizeSpec& size : enemy::kSizes) {
+    SCOPED_TRACE(size.templateName);
+    const glm::vec3 at{x, 0.0f, 20.0f};
+    x += 8.0f;
+    EnemyAI* enemy = r.m.SpawnEnemy(size.templateName, at, 1000.0f, 0.0f);
+    ASSERT_NE(enemy, nullptr);
+    vq::Ref<EnemyAI> alive(enemy);
+    ASSERT_TRUE(r.m.bed.StepUntil([&] { return alive->initialized; }, 200));
+    const auto* capsule = enemy->gameObject().GetComponent<vq::CapsuleCollider>();
+    ASSERT_NE(capsule, nullptr);
+    const float bottom = enemy->transform().position().y + capsule->center().y - capsule->height() * 0.5f;
+    const float top = bottom + capsule->height();
+    EXPECT_LE(bottom, muzzle - 2.0f * radius);
+    EXPECT_GE(top, muzzle + 2.0f * radius) << "the bullet's top, and a bullet's radius more";
+    // Fired from 1.5 units short of the enemy, along +z, at the middle and off to the sides.
+    float health = enemy->health.value();
+    for (const float side : {0.0f, -0.8f, 0.8f}) {
+      SCOPED_TRACE(side);
+      const glm::vec3 from = enemy->transform().position() + glm::vec3(side * capsule->radius(), 0.0f, -1.5f);
+      vq::Ref<Bullet> bullet(r.Fire(host, "Bullet", {from.x, muzzle, from.z}, true));
+      ASSERT_TRUE(bullet);
+      ASSERT_TRUE(r.m.bed.StepUntil([&] { return !bullet || bullet->ended(); }, 60));
+      r.m.bed.StepFrames(3);
+      EXPECT_LT(enemy->health.value(), health) << "hit";
+      health = enemy->health.value();
+    }
+  }
 }
 
 }  // namespace

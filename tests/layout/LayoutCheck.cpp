@@ -28,7 +28,7 @@ namespace {
 // rounding of placed text and of scaled rectangles.
 constexpr float kSlack = 1.5f;
 // An image at least this opaque hides what it lies over.
-constexpr float kOpaque = 0.4f;
+constexpr float kOpaque = 0.25f;
 
 struct Box {
   glm::vec2 min{0.0f};

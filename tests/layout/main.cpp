@@ -84,6 +84,7 @@ int main(int argc, char** argv) {
       screens.insert(screen);
       for (const Size& size : sizes) {
         if (size.split && !inMatch) continue;
+        vq::Screen::Of(device).SetSplitView(size.split);
         vqtest::LayoutCheck::AimAt(device, size.pixels);
         step(2);  // what places itself by the screen each frame does so
         vqtest::LayoutCheck::AimAt(device, size.pixels);
@@ -95,6 +96,7 @@ int main(int argc, char** argv) {
           ++findings;
         }
       }
+      vq::Screen::Of(device).SetSplitView(false);
       vqtest::LayoutCheck::AimAt(device, vq::Screen::kDefaultSize);
     };
     vqtest::TourMenu(language, look);

@@ -63,10 +63,10 @@ TEST(Effects, TheHostRefusesAWeaponForAnotherVehicleOrOneTheGunLacksAndPickupCal
   EXPECT_EQ(m.Own<Shoot>(m.host())->weaponIndex.value(), 0);
   EXPECT_EQ(m.On<Shoot>(client, m.bed.LocalVehicle(m.host()))->weaponIndex.value(), 0);
   EXPECT_EQ(m.HostCopyOf<Shoot>(client)->weaponIndex.value(), 0);
-  EXPECT_TRUE(m.host().log().Contains(vq::LogLevel::Warning, "refused"));
-  EXPECT_TRUE(m.host().log().Contains(vq::LogLevel::Warning, "weapon 99 refused"));
-  EXPECT_TRUE(m.host().log().Contains(vq::LogLevel::Warning, "CmdSyncBehavior named"));
-  EXPECT_TRUE(m.host().log().Contains(vq::LogLevel::Warning, "CmdPlaySound named"));
+  for (const char* line : {"CmdSyncWeaponIndex from connection 1: it names", "weapon 99 is not one of the 7",
+                           "CmdSyncBehavior from connection 1: \"Vehicle\" is not a pickup",
+                           "CmdPlaySound from connection 1: \"Vehicle\" is not a pickup"})
+    EXPECT_TRUE(m.host().log().Contains(vq::LogLevel::Warning, line)) << line;
 }
 
 TEST(Effects, HealingAddsFiftyUpToTheCapAndNothingWhileDown) {
@@ -118,6 +118,7 @@ TEST(Effects, AKillBombKillsTheNearestThreeQuartersOneByOneAndCreditsTheLastDama
   vq::Device& host = m.host();
   const std::vector<EnemyAI*> enemies = StillEnemies(m, Line(m.VehiclePosition(host), {0, 0, -1}, 7, 2.5f));
   PlayerStats* clientStats = m.HostCopyOf<PlayerStats>(m.bed.client(0));
+  ASSERT_TRUE(m.ClaimNearby(host, "PowerUp_Bomb"));
   {
     vq::Device::Scope scope(host);
     enemies[0]->TakeHealth(1.0f, clientStats);  // the client's hit: its kill
@@ -150,6 +151,8 @@ TEST(Effects, ASecondKillBombStopsTheFirstAndWorksOnTheEnemiesLeft) {
   vq::Device& host = m.host();
   const std::vector<EnemyAI*> enemies = StillEnemies(m, Line(m.VehiclePosition(host), {0, 0, -1}, 7, 2.5f));
   PowerUpsHandler* handler = m.Own<PowerUpsHandler>(host);
+  ASSERT_TRUE(m.ClaimNearby(host, "PowerUp_Bomb"));
+  ASSERT_TRUE(m.ClaimNearby(host, "PowerUp_Bomb"));
   auto bomb = [&] {
     vq::Device::Scope scope(host);
     handler->CmdBomb(nullptr);
@@ -184,6 +187,7 @@ TEST(Effects, TwoPlayersBombsRunSideBySide) {
   std::vector<glm::vec3> places = Line(m.VehiclePosition(m.host()), {-1, 0, 0}, 4, 3.0f);
   for (const glm::vec3& p : Line(m.VehiclePosition(client), {1, 0, 0}, 4, 3.0f)) places.push_back(p);
   const std::vector<EnemyAI*> enemies = StillEnemies(m, places);
+  for (vq::Device* d : {&m.host(), &client}) ASSERT_TRUE(m.ClaimNearby(*d, "PowerUp_Bomb"));
   for (vq::Device* d : {&m.host(), &client}) {
     vq::Device::Scope scope(*d);
     m.Own<PowerUpsHandler>(*d)->CmdBomb(nullptr);
@@ -199,6 +203,8 @@ TEST(Effects, AnIceBombRestartsAFreezeAndAPoisonBombPoisonsEveryone) {
   vq::Device& host = m.host();
   const std::vector<EnemyAI*> enemies = StillEnemies(m, Line(m.VehiclePosition(host), {0, 0, -1}, 3, 3.0f));
   PowerUpsHandler* handler = m.Own<PowerUpsHandler>(host);
+  ASSERT_TRUE(m.ClaimNearby(host, "PowerUp_IceBomb"));
+  ASSERT_TRUE(m.ClaimNearby(host, "PowerUp_PoisonBomb"));
   {
     vq::Device::Scope scope(host);
     enemies[0]->SendEnemyState(EnemyAI::EnemyState::Frozen);
@@ -271,6 +277,7 @@ TEST(Effects, ASecondInstantKillStartsItsTenSecondsAgain) {
   vq::Device& host = m.host();
   GameState& state = m.state(host);
   auto pickUp = [&] {
+    ASSERT_TRUE(m.ClaimNearby(host, "PowerUp_InstantKill"));
     vq::Device::Scope scope(host);
     m.Own<PowerUpsHandler>(host)->CmdInstantKill();
   };

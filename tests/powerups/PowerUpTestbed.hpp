@@ -46,6 +46,24 @@ struct PowerUpMatch : EnemyMatch {
   }
 
   glm::vec3 VehiclePosition(vq::Device& device) { return bed.LocalVehicle(device)->transform().position(); }
+
+  // The device claims a pickup of `templateName` as it would after driving over it,
+  // one the host placed a few units out from its vehicle (within the host's reach for
+  // a claim, outside every vehicle's zone), so the effect's command that follows is
+  // the test's to send. True once the host has taken the claim.
+  bool ClaimNearby(vq::Device& device, const std::string& templateName) {
+    glm::vec3 out = VehiclePosition(device);
+    out.y = 0.0f;
+    out = glm::length(out) > 0.1f ? glm::normalize(out) : glm::vec3(1.0f, 0.0f, 0.0f);
+    velquor::PowerUps* hostPickup = SpawnPickup(templateName, VehiclePosition(device) + 7.0f * out);
+    if (!hostPickup || !Replicated(hostPickup)) return false;
+    {
+      vq::Device::Scope scope(device);
+      On<velquor::PowerUpsHandler>(device, bed.LocalVehicle(device))
+          ->CmdSyncBehavior(&Copy(device, hostPickup)->gameObject());
+    }
+    return bed.StepUntil([&] { return !hostPickup->isAvailable.value(); }, 10);
+  }
 };
 
 }  // namespace vqtest

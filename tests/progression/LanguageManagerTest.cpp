@@ -131,6 +131,35 @@ TEST_F(LanguageManagerTest, ATableSavedWithAByteOrderMarkReadsAsWithout) {
   EXPECT_EQ(m.GetTranslation("menu_wait"), "Waiting for players");
 }
 
+TEST_F(LanguageManagerTest, AnIdLookedUpAgainAndAgainIsReportedOnce) {
+  LanguageManager& m = MakeManager(kTable);
+  for (int frame = 0; frame < 600; ++frame) EXPECT_EQ(m.GetTranslation("menu_gone"), "");
+  EXPECT_EQ(dev.log().Count(vq::LogLevel::Warning), 1u);
+  EXPECT_TRUE(Warned("\"menu_gone\" is a invalid ID"));
+}
+
+// A table file past the size limit (or one that never ends) is refused with one line
+// before it is read whole; the game goes on as with a table that has no row, every
+// ID reading as "".
+TEST_F(LanguageManagerTest, ATableOverTheSizeLimitIsRefusedAndEveryIdReadsEmpty) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("velquor-huge-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  { std::ofstream(folder / "huge.csv", std::ios::binary) << kTable; }
+  std::filesystem::resize_file(folder / "huge.csv", 100u * 1024 * 1024);  // 100 MB, sparse
+  vq::Assets::Of(dev).SetRoot(folder);
+  EXPECT_FALSE(vq::Assets::Of(dev).ReadText("huge.csv"));
+  EXPECT_EQ(dev.log().Count(vq::LogLevel::Error), 1u);
+  EXPECT_TRUE(dev.log().Contains(vq::LogLevel::Error, "is refused: its 102400 KB are more than the 1024 KB"));
+  std::filesystem::remove_all(folder);
+  // A file that never ends is read no further than the limit.
+  vq::Assets::Of(dev).SetRoot("/dev");
+  EXPECT_FALSE(vq::Assets::Of(dev).ReadText("zero"));
+  EXPECT_TRUE(dev.log().Contains(vq::LogLevel::Error, "is refused: it holds more than the 1024 KB"));
+  LanguageManager& m = MakeManager(vq::Assets::Of(dev).ReadText("zero").value_or(""));
+  EXPECT_EQ(m.GetTranslation("menu_wait"), "");
+}
+
 TEST_F(LanguageManagerTest, AShortRowGivesTheEmptyTextAndAWarning) {
   LanguageManager& m = MakeManager(kTable, {{"LANG", "es_ES"}});
   EXPECT_EQ(m.GetTranslation("short"), "");

@@ -2,6 +2,9 @@
 // moments; after each kill the preferences file passes SQLite's integrity check and the
 // wallet and the owned skins are those before or after a purchase, never a mix:
 // money plus the prices of the owned skins is always what the child started with.
+// Every other kill the file is then damaged as well (cut short, cut to nothing,
+// overwritten, a folder in its place): the store comes back from its last good copy,
+// with the wallet, and the same sum.
 // VELQUOR_CRASH_KILLS sets the number of kills (`make crash-store` runs 1,000 and
 // prints the figures).
 #include <gtest/gtest.h>
@@ -109,6 +112,8 @@ struct Figures {
   int kills = 0;
   int damaged = 0;
   int torn = 0;
+  int harmed = 0;                  // kills after which the test damaged the file too
+  int lost = 0;                    // of those, the store came back without the wallet
   std::map<int, int> ownedAtKill;  // skins owned -> kills that found that many
 };
 
@@ -124,6 +129,32 @@ std::string IntegrityOf(const std::filesystem::path& file) {
   }
   sqlite3_close(db);
   return result;
+}
+
+// The `kind`th way a file is found damaged between two runs.
+void Damage(const std::filesystem::path& file, int kind) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  switch (kind % 4) {
+    case 0:
+      fs::resize_file(file, fs::file_size(file, ec) / 2, ec);
+      break;
+    case 1:
+      fs::resize_file(file, 0, ec);
+      break;
+    case 2: {
+      std::FILE* out = std::fopen(file.c_str(), "wb");
+      if (!out) break;
+      std::mt19937 random(static_cast<unsigned>(kind));
+      for (int i = 0; i < 16384; ++i) std::fputc(static_cast<int>(random() & 0xFF), out);
+      std::fclose(out);
+      break;
+    }
+    default:
+      fs::remove(file, ec);
+      fs::create_directories(file / "inside", ec);
+      break;
+  }
 }
 
 Figures KillRepeatedly(int kills, const std::filesystem::path& folder) {
@@ -152,6 +183,11 @@ Figures KillRepeatedly(int kills, const std::filesystem::path& folder) {
     ++f.kills;
 
     if (IntegrityOf(folder / vq::PreferencesStore::kFileName) != "ok") ++f.damaged;
+    const bool harm = k % 2 == 1;
+    if (harm) {
+      Damage(folder / vq::PreferencesStore::kFileName, k / 2);
+      ++f.harmed;
+    }
     vq::Device dev{"check"};
     dev.log().SetEcho(false);
     vq::Device::Scope scope(dev);
@@ -159,6 +195,7 @@ Figures KillRepeatedly(int kills, const std::filesystem::path& folder) {
     store.Open(folder);
     int owned = 0;
     const int paid = PaidTotal(store, owned);
+    if (harm && !store.HasKey(prefs::kMoney.name)) ++f.lost;
     if (store.HasKey(prefs::kMoney.name) && WalletMoney() + paid != kStartMoney) ++f.torn;
     ++f.ownedAtKill[owned];
   }
@@ -172,11 +209,13 @@ TEST(StoreCrash, AKilledPurchaseLeavesTheStoreWholeAndTheWalletBeforeOrAfterIt) 
   const Figures f = KillRepeatedly(kills, folder.path());
   std::printf("crash-store: %d kills, %d failed the integrity check, %d left a purchase half done\n", f.kills,
               f.damaged, f.torn);
+  std::printf("crash-store: %d of them then had the file damaged; %d came back without the wallet\n", f.harmed, f.lost);
   for (const auto& [owned, count] : f.ownedAtKill)
     std::printf("crash-store: %d kills found %d paid skins owned\n", count, owned);
   EXPECT_EQ(f.kills, kills);
   EXPECT_EQ(f.damaged, 0);
   EXPECT_EQ(f.torn, 0);
+  EXPECT_EQ(f.lost, 0);
   // The kills landed in the middle of the buying, not always before the first purchase.
   EXPECT_GT(f.ownedAtKill.size(), 1u);
 }

@@ -15,6 +15,7 @@
 #include "vehicle/Health.hpp"
 #include "vehicle/Player.hpp"
 #include "vehicle/PlayerStats.hpp"
+#include "vehicle/Revive.hpp"
 
 namespace velquor {
 namespace {
@@ -211,6 +212,30 @@ TEST_F(ThreePlayers, TheRoundGoesOnWhileAnyoneIsUpThenEveryDeviceFillsItsBoardAn
     for (std::size_t i = 0; i < players.size(); ++i) expected[i] = players[i].get() == Player::Instance().get();
     EXPECT_EQ(Highlights(*e.device), expected);
   }
+}
+
+// Every downed vehicle shows its revive bar on every device until the round is over;
+// then every bar fades out.
+TEST_F(ThreePlayers, TheReviveBarsHideOnceTheRoundIsOver) {
+  auto bars = [&](auto&& check) {
+    for (const auto& d : bed.devices())
+      for (Revive* revive : d->FindComponents<Revive>()) check(*d, *revive);
+  };
+  for (const auto& d : bed.devices()) Down(*d);
+  bed.StepFrames(60);  // 1 s: the round is not over yet
+  ASSERT_FALSE(Screen(bed.host())->isAllDead.value());
+  bars([](vq::Device& d, Revive& revive) {
+    EXPECT_TRUE(revive.showReviveBar) << d.name();
+    EXPECT_GT(revive.healthBar->colour.a, 0.5f) << d.name();
+  });
+  ASSERT_TRUE(bed.StepUntil([&] { return AllOver(); }, 150));
+  bed.StepFrames(40);
+  bars([](vq::Device& d, Revive& revive) {
+    EXPECT_FALSE(revive.showReviveBar) << d.name();
+    EXPECT_EQ(revive.bar->colour.a, 0.0f) << d.name();
+    EXPECT_EQ(revive.healthBar->colour.a, 0.0f) << d.name();
+    EXPECT_EQ(revive.healthText->colour.a, 0.0f) << d.name();
+  });
 }
 
 TEST_F(ThreePlayers, AClientsHomeLeavesAloneAndTheHostsHomeTakesEveryoneToTheMenu) {

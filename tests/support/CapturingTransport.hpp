@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Protocol.hpp"
 #include "platform/net/NetworkTypes.hpp"
 #include "platform/net/Transport.hpp"
 
@@ -64,6 +65,7 @@ class CapturingTransport : public vq::Transport {
     }
     void Disconnect(vq::TransportConnection c) override { inner->Disconnect(c); }
     void Drop(vq::TransportConnection c) override { inner->Drop(c); }
+    void Abandon(vq::TransportConnection c) override { inner->Abandon(c); }
     void Poll(std::vector<vq::TransportEvent>& events) override { inner->Poll(events); }
     void Recycle(std::vector<vq::TransportEvent>& events) override { inner->Recycle(events); }
     void Flush() override { inner->Flush(); }

@@ -1,5 +1,6 @@
 #include "support/NetTestbed.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "support/NetSampleBehaviours.hpp"
@@ -70,7 +71,8 @@ bool NetTestbed::StartAll(int maxFrames) {
 void NetTestbed::StepFrames(int frames) {
   for (int f = 0; f < frames; ++f) {
     network_->Advance(options_.frameTime);
-    for (auto& d : devices_) d->Step(options_.frameTime);
+    for (auto& d : devices_)
+      if (std::find(held_.begin(), held_.end(), d.get()) == held_.end()) d->Step(options_.frameTime);
   }
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Protocol.hpp"  // the wire's framing, for tests that write messages by hand
 #include "platform/net/InMemoryNetwork.hpp"
 #include "platform/net/NetworkIdentity.hpp"
 #include "platform/net/NetworkManager.hpp"
@@ -55,6 +56,9 @@ class NetTestbed {
   bool StartAll(int maxFrames = 600);
 
   void StepFrames(int frames);
+  // A held device is not stepped: its connection stays open and says nothing of its
+  // own, so what it "sends" is the test's to forge (a modified client).
+  void Hold(vq::Device& device) { held_.push_back(&device); }
   // Steps until `done` (checked before each frame) or `maxFrames` frames; returns done().
   bool StepUntil(const std::function<bool()>& done, int maxFrames = 600);
 
@@ -74,6 +78,7 @@ class NetTestbed {
   NetTestbedOptions options_;
   std::shared_ptr<vq::InMemoryNetwork> network_;
   std::vector<std::unique_ptr<vq::Device>> devices_;
+  std::vector<const vq::Device*> held_;
 };
 
 }  // namespace vqtest

@@ -197,7 +197,8 @@ TEST_F(ThreePlayers, APoseFarOutsideTheWorldIsRefusedByTheHost) {
     ASSERT_LT(std::abs(onHost->networkPosition.value().x), 100.0f) << "frame " << i;
     ASSERT_LT(glm::length(onHost->transform().position()), 100.0f) << "frame " << i;
   }
-  EXPECT_TRUE(bed.host().log().Contains(vq::LogLevel::Warning, "dropped a position outside the world"));
+  EXPECT_TRUE(bed.host().log().Contains(
+      vq::LogLevel::Warning, "Refused SyncTransform.CmdSyncPosition from connection 1: a position outside the world"));
   EXPECT_LT(glm::length(Copy<Player>(bed.client(1), *own)->transform().position()), 100.0f);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/GameState.hpp"
+#include "core/PlayerList.hpp"
 #include "platform/runtime/Renderable.hpp"
 #include "platform/store/PreferencesStore.hpp"
 #include "platform/ui/RectNode.hpp"
@@ -80,6 +81,11 @@ TEST(PlayerNameTest, ThePanelIsTwelveUnitsWiderThanTheNameWhateverItsLength) {
     EXPECT_GT(textWidth, previous) << "a longer name has a wider rectangle";
     previous = textWidth;
   }
+  // Up to a bound: a name longer than that is cut there, with an ellipsis.
+  ASSERT_GT(name.maxNameWidth, 0.0f);
+  EXPECT_FLOAT_EQ(previous, name.maxNameWidth);
+  EXPECT_EQ(name.nameText->overflow, vq::Text::Overflow::Ellipsis);
+  EXPECT_EQ(name.nameText->text, std::string(60, 'W')) << "the label keeps the whole name; drawing cuts it";
 }
 
 TEST(PlayerSkinTest, EveryDevicePaintsTheChosenSkinAndTheHostIgnoresASkinThatDoesNotExist) {
@@ -107,9 +113,9 @@ TEST(PlayerSkinTest, EveryDevicePaintsTheChosenSkinAndTheHostIgnoresASkinThatDoe
     }
     bed.StepFrames(10);
     EXPECT_EQ(On<PlayerSkin>(bed.host(), clientVehicle).skinIndex(), 3);
-    EXPECT_TRUE(bed.host().log().Contains(vq::LogLevel::Warning,
-                                          "CmdSyncSkin: skin " + std::to_string(bad) + " is not one of the " +
-                                              std::to_string(SkinInfos().size()) + " skins; ignored"));
+    EXPECT_TRUE(bed.host().log().Contains(
+        vq::LogLevel::Warning, "Refused PlayerSkin.CmdSyncSkin from connection 1: skin " + std::to_string(bad) +
+                                   " is not one of the " + std::to_string(SkinInfos().size()) + " skins"));
   }
 }
 
@@ -178,6 +184,44 @@ TEST(PlayerIndicatorTest, EveryTeammateHasAnIndicatorAndTheLivingLocalVehicleNon
       EXPECT_TRUE(indicator->target);
     }
     EXPECT_EQ(shown, 2);
+  }
+}
+
+// A fifth device reaches a full four-player match: its vehicle joins every roster on
+// its first frame and stays until the join check refuses it. Meanwhile the roster has
+// one entry more than there are indicators, and the match state offers only the four
+// it has (indicator 4 does not exist; reading it runs off the end).
+TEST(PlayerIndicatorTest, AFifthVehicleWaitingForItsRefusalGetsNoIndicator) {
+  NetTestbed bed{vqtest::GameTestbedOptions(4)};
+  vqtest::SetCapacity(bed, 4);
+  ASSERT_TRUE(bed.StartHost());
+  for (int c = 0; c < 3; ++c) ASSERT_TRUE(bed.StartClient(c));
+  ASSERT_TRUE(bed.StepUntil([&] { return bed.Vehicles(bed.host()).size() == 4; }));
+  bed.StepFrames(30);
+  ASSERT_TRUE(bed.StartClient(3));
+  std::size_t longest = 0;
+  for (int f = 0; f < 300 && bed.Net(bed.client(3)).clientActive(); ++f) {
+    bed.StepFrames(1);
+    for (int d = 0; d < 4; ++d) {
+      vq::Device::Scope scope(*bed.devices()[static_cast<std::size_t>(d)]);
+      longest = std::max(longest, PlayerList::Instance()->players.size());
+    }
+  }
+  EXPECT_FALSE(bed.Net(bed.client(3)).clientActive()) << "refused";
+  EXPECT_EQ(longest, 5u) << "the fifth vehicle stood in a roster";
+  bed.StepFrames(10);
+  // The four players keep their indicators: three teammates each.
+  for (int d = 0; d < 4; ++d) {
+    vq::Device& device = *bed.devices()[static_cast<std::size_t>(d)];
+    SCOPED_TRACE(device.name());
+    vq::Device::Scope scope(device);
+    int shown = 0;
+    for (const auto& slot : GameState::Instance()->indicators) {
+      const auto* indicator = dynamic_cast<const PlayerIndicator*>(slot.get());
+      ASSERT_NE(indicator, nullptr);
+      if (indicator->gameObject().activeSelf() && indicator->target) ++shown;
+    }
+    EXPECT_EQ(shown, 3);
   }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 #include "core/PlayerList.hpp"
 #include "core/UIReferences.hpp"
@@ -111,8 +112,8 @@ TEST_F(Squad, AHitPastZeroDownsTheVehicleOnceAndTheHostCountsOneDown) {
   }
 }
 
-// One teammate: the host at 50 frames a second adds 0.02 s per command, one command
-// per physics step, so about 3 seconds; two teammates: about half that.
+// One teammate: the host adds one physics step (0.02 s) per command, one command per
+// physics step, so about 3 seconds; two teammates: about half that.
 TEST_F(Squad, ReviveTakesThreeSecondsWithOneTeammateAndHalfWithTwo) {
   struct Case {
     int teammates;
@@ -147,53 +148,51 @@ TEST_F(Squad, ReviveTakesThreeSecondsWithOneTeammateAndHalfWithTwo) {
   EXPECT_EQ(OnHost<PlayerStats>(downed)->downs.value(), 2);
 }
 
-TEST_F(Squad, NeitherADownedTeammateNorOneJustOutOfRangeAdvancesTheTimer) {
-  struct Case {
-    const char* what;
-    float sqrDistance;
-    bool teammateDown;
-    bool advances;
-  };
-  const Case cases[] = {
-      {"living teammate at squared distance 31", 31.0f, false, true},
-      {"living teammate at squared distance 33", 33.0f, false, false},
-      {"downed teammate close by", 9.0f, true, false},
-  };
+// Each row on a match of its own: a vehicle comes back only by a revive the host
+// timed, so a row's downs cannot be undone for the next.
+struct TimerRow {
+  const char* what;
+  float sqrDistance;
+  bool teammateDown;
+  bool advances;
+};
+// Printed by what the row is, so the test's name (and ctest's) stays the same run to run.
+void PrintTo(const TimerRow& row, std::ostream* out) { *out << row.what; }
+struct SquadRow : Squad, ::testing::WithParamInterface<TimerRow> {};
+
+TEST_P(SquadRow, NeitherADownedTeammateNorOneJustOutOfRangeAdvancesTheTimer) {
+  const TimerRow& c = GetParam();
   vq::Device& downed = bed.client(0);
   vq::Device& teammate = bed.client(1);
   Place(bed.host(), kFarAway);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Place(downed, kDownedAt);
-    Place(teammate, kDownedAt + glm::vec3(std::sqrt(c.sqrDistance), 0.0f, 0.0f));
-    Settle();
-    const float sqr =
-        vq::SqrDistance(Vehicle(downed)->transform().position(),
-                        NetTestbed::FindBehaviour<Player>(downed, Vehicle(teammate)->netId())->transform().position());
-    ASSERT_NEAR(sqr, c.sqrDistance, 0.1f);
-    if (c.teammateDown) {
-      // The downed device must see the teammate down before it goes down itself.
-      Down(teammate);
-      ASSERT_TRUE(bed.StepUntil(
-          [&] { return NetTestbed::FindBehaviour<Health>(downed, Vehicle(teammate)->netId())->isDead.value(); }, 30));
-    }
-    ASSERT_FLOAT_EQ(OnHost<Revive>(downed)->reviveTime.value(), 0.0f);
-    Down(downed);
-    bed.StepFrames(50);
-    EXPECT_EQ(OnHost<Revive>(downed)->reviveTime.value() > 0.0f, c.advances);
-    // Bring both back for the next row.
-    {
-      vq::Device::Scope scope(downed);
-      Health::Instance()->Revive();
-      Own<Revive>(downed)->CmdResetReviveTime();
-    }
-    if (c.teammateDown) {
-      vq::Device::Scope scope(teammate);
-      Health::Instance()->Revive();
-    }
-    bed.StepFrames(10);
+  Place(downed, kDownedAt);
+  Place(teammate, kDownedAt + glm::vec3(std::sqrt(c.sqrDistance), 0.0f, 0.0f));
+  Settle();
+  const float sqr =
+      vq::SqrDistance(Vehicle(downed)->transform().position(),
+                      NetTestbed::FindBehaviour<Player>(downed, Vehicle(teammate)->netId())->transform().position());
+  ASSERT_NEAR(sqr, c.sqrDistance, 0.1f);
+  if (c.teammateDown) {
+    // The downed device must see the teammate down before it goes down itself.
+    Down(teammate);
+    ASSERT_TRUE(bed.StepUntil(
+        [&] { return NetTestbed::FindBehaviour<Health>(downed, Vehicle(teammate)->netId())->isDead.value(); }, 30));
   }
+  ASSERT_FLOAT_EQ(OnHost<Revive>(downed)->reviveTime.value(), 0.0f);
+  Down(downed);
+  bed.StepFrames(50);
+  EXPECT_EQ(OnHost<Revive>(downed)->reviveTime.value() > 0.0f, c.advances);
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, SquadRow,
+                         ::testing::Values(TimerRow{"living teammate at squared distance 31", 31.0f, false, true},
+                                           TimerRow{"living teammate at squared distance 33", 33.0f, false, false},
+                                           TimerRow{"downed teammate close by", 9.0f, true, false}),
+                         [](const ::testing::TestParamInfo<TimerRow>& row) {
+                           return std::string(row.param.teammateDown ? "DownedTeammate" : "LivingTeammateAt") +
+                                  (row.param.teammateDown ? ""
+                                                          : std::to_string(static_cast<int>(row.param.sqrDistance)));
+                         });
 
 TEST_F(Squad, ARevivalCreditForSomethingThatIsNoVehicleIsIgnored) {
   vq::Device& owner = bed.client(0);
@@ -206,10 +205,62 @@ TEST_F(Squad, ARevivalCreditForSomethingThatIsNoVehicleIsIgnored) {
     revive->CmdRegistreRevive(nullptr);
   }
   bed.StepFrames(5);
-  EXPECT_TRUE(bed.host().log().Contains(vq::LogLevel::Warning, "has no player counters"));
+  EXPECT_TRUE(bed.host().log().Contains(vq::LogLevel::Warning,
+                                        "Refused Revive.CmdRegistreRevive from connection 1: \"PlayerList\" has no "
+                                        "player counters"));
   for (const auto& d : bed.devices()) {
     vq::Device::Scope scope(*d);
     for (PlayerStats* stats : d->FindComponents<PlayerStats>()) EXPECT_EQ(stats->revives.value(), 0);
+  }
+}
+
+// The revive keeps time whatever the frame rate: a host and a client both running at
+// 30, 60, 120 or 240 frames a second, the downed vehicle the host's own or the
+// client's. One teammate in range brings it back after 3 s of game time on the host's
+// timer (within a physics step); the owner sees it at once on the host, and up to one
+// sync interval later on a client.
+TEST(ReviveTiming, OneTeammateTakesThreeSecondsAtEveryFrameRate) {
+  for (const float fps : {30.0f, 60.0f, 120.0f, 240.0f}) {
+    for (const bool hostDown : {true, false}) {
+      SCOPED_TRACE(fmt::format("{} fps, the {}'s vehicle down", fps, hostDown ? "host" : "client"));
+      auto options = vqtest::GameTestbedOptions(1);
+      options.frameTime = 1.0f / fps;
+      NetTestbed bed(options);
+      vqtest::SetCapacity(bed, 2);
+      ASSERT_TRUE(bed.StartAll());
+      vq::Device& owner = hostDown ? bed.host() : bed.client(0);
+      vq::Device& teammate = hostDown ? bed.client(0) : bed.host();
+      auto place = [](vq::Device& d, glm::vec3 at) {
+        vq::Device::Scope scope(d);
+        Player* p = Player::Instance().get();
+        p->transform().SetPosition(at);
+        p->rb->SetVelocity(glm::vec3(0.0f));
+      };
+      const glm::vec3 downedAt{-3.0f, 0.05f, -20.0f};
+      place(owner, downedAt);
+      place(teammate, downedAt + glm::vec3(3.0f, 0.0f, 0.0f));
+      bed.StepFrames(static_cast<int>(fps));  // a second for the copies to settle
+      const std::uint32_t id = bed.LocalVehicle(owner)->netId();
+      Revive* onHost = NetTestbed::FindBehaviour<Revive>(bed.host(), id);
+      Health* own = NetTestbed::FindBehaviour<Health>(owner, id);
+      {
+        vq::Device::Scope scope(owner);
+        own->TakeHealth(1000);
+      }
+      const double downAt = bed.host().clock().time();
+      const int limit = static_cast<int>(fps * 10.0f);
+      ASSERT_TRUE(bed.StepUntil([&] { return onHost->reviveTime.value() >= Revive::kReviveSeconds; }, limit));
+      const double timerFull = bed.host().clock().time() - downAt;
+      ASSERT_TRUE(bed.StepUntil([&] { return !own->isDead.value(); }, limit));
+      const double revived = bed.host().clock().time() - downAt;
+      const double step = bed.host().clock().fixedDeltaTime();
+      const double frame = options.frameTime;
+      // Within a step, and the frames that carry the first command and see the last.
+      EXPECT_GE(timerFull, Revive::kReviveSeconds - step);
+      EXPECT_LE(timerFull, Revive::kReviveSeconds + step + 2.0 * frame);
+      const double seen = hostDown ? frame : onHost->syncInterval + 2.0 * frame;
+      EXPECT_LE(revived - timerFull, seen + 1e-6);
+    }
   }
 }
 

@@ -29,16 +29,25 @@ class InMemoryServer final : public ServerTransport {
   }
   void Disconnect(TransportConnection connection) override { Close(connection, true); }
   void Drop(TransportConnection connection) override { Close(connection, false); }
+  void Abandon(TransportConnection connection) override {
+    auto& links = listener_->links;
+    auto it = std::find_if(links.begin(), links.end(), [&](const auto& l) { return l->serverSideId == connection; });
+    if (it == links.end()) return;
+    net_->Abandon(**it);
+    links.erase(it);
+  }
   void Poll(std::vector<TransportEvent>& events) override {
     auto& links = listener_->links;
     for (std::size_t i = 0; i < links.size();) {
       const std::size_t before = events.size();
       const bool closed = net_->Drain(links[i]->toServer, links[i]->serverSideId, events);
-      for (std::size_t e = before; e < events.size(); ++e)
+      for (std::size_t e = before; e < events.size(); ++e) {
         if (events[e].kind == Kind::Data) {
           stats_.bytesReceived += events[e].data.size();
           ++stats_.packetsReceived;
         }
+        if (events[e].kind == Kind::Connected) events[e].peer = links[i]->clientAddress;
+      }
       if (closed)
         links.erase(links.begin() + static_cast<std::ptrdiff_t>(i));
       else
@@ -241,6 +250,17 @@ void InMemoryNetwork::Sever(std::string_view address, float timeout) {
       pipe->queue.push_back(Packet{now_ + timeout, TransportEvent::Kind::Disconnected, {}});
     }
   }
+}
+
+void InMemoryNetwork::Abandon(Link& link) {
+  // The server end is gone at once; the client hears nothing until its timeout.
+  link.severed = true;
+  link.toServer.queue.clear();
+  link.toServer.head = 0;
+  link.toClient.queue.clear();
+  link.toClient.head = 0;
+  link.toClient.lastDeliverAt = now_ + kAbandonTimeout;
+  link.toClient.queue.push_back(Packet{now_ + kAbandonTimeout, TransportEvent::Kind::Disconnected, {}});
 }
 
 void InMemoryNetwork::Unplug(std::string_view address, float timeout) {

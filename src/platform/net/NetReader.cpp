@@ -140,6 +140,13 @@ bool NetReader::ReadObject(GameObject*& out) {
   return true;
 }
 
+bool NetReader::Read(NetObject& v) {
+  if (!ReadUInt32(v.netId)) return false;
+  NetworkIdentity* identity = (v.netId != 0 && resolver_) ? resolver_->ResolveNetId(v.netId) : nullptr;
+  v.object = identity ? &identity->gameObject() : nullptr;
+  return true;
+}
+
 bool NetReader::ReadBlock(std::size_t n, std::span<const std::uint8_t>& out) {
   const std::uint8_t* p;
   if (!Take(n, p)) return false;

@@ -147,7 +147,32 @@ void NetworkBehaviour::SubmitCall(RemoteCallMember& member, const NetWriter& arg
     log.Error("{} {} not sent: {}", what, call->qualifiedName(), args.error());
     return;
   }
-  NetworkManager::Of(device()).SendCall(*this, *call, args);
+  // What this device may send: commands from its ready client, for objects it has
+  // authority over; RPCs from its server; both only for spawned objects.
+  NetworkManager& net = NetworkManager::Of(device());
+  const bool command = call->kind == RemoteCallKind::Command;
+  if (command && !net.clientActive()) {
+    log.Warning("Command {} not sent: no client is active on this device", call->name);
+    return;
+  }
+  if (command && !net.clientReady()) {
+    log.Warning("Command {} not sent: this device is not connected and ready", call->name);
+    return;
+  }
+  if (!command && !net.serverActive()) {
+    log.Warning("RPC {} not sent: no server is active on this device", call->name);
+    return;
+  }
+  const NetworkIdentity* id = identity();
+  if (!id || id->netId() == 0) {
+    log.Warning("{} {} not sent: the object is not spawned", what, call->name);
+    return;
+  }
+  if (command && call->requiresAuthority && !id->hasAuthority()) {
+    log.Warning("Command {} not sent: this device has no authority over network id {}", call->name, id->netId());
+    return;
+  }
+  net.SendCall(*this, *call, args);
 }
 
 // ---- SyncVarBase ----------------------------------------------------------------

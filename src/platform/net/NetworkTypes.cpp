@@ -26,28 +26,4 @@ std::optional<NetAddress> ParseNetAddress(std::string_view text, std::uint16_t d
 
 std::string MakeNetUri(const NetAddress& address) { return std::string(kUriScheme) + address.ToString(); }
 
-const char* MessageName(std::uint8_t id) {
-  switch (static_cast<MessageId>(id)) {
-    case MessageId::Scene:
-      return "Scene";
-    case MessageId::Ready:
-      return "Ready";
-    case MessageId::Spawn:
-      return "Spawn";
-    case MessageId::Destroy:
-      return "Destroy";
-    case MessageId::Update:
-      return "Update";
-    case MessageId::Command:
-      return "Command";
-    case MessageId::Rpc:
-      return "Rpc";
-    case MessageId::Token:
-      return "Token";
-    case MessageId::Rejoin:
-      return "Rejoin";
-  }
-  return "unknown";
-}
-
 }  // namespace vq

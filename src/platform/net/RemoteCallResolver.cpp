@@ -7,15 +7,16 @@
 
 namespace vq {
 
-void RemoteCallResolver::Receive(MessageId message, bool onServer, ConnectionId from, NetReader& reader) {
+void RemoteCallResolver::Receive(MessageId framed, bool onServer, ConnectionId from, NetReader& reader) {
   const Sender sender{from};
-  const char* what = message == MessageId::Command ? "a Command" : "an Rpc";
-  std::uint32_t netId = 0, callId = 0;
-  std::uint8_t index = 0;
-  if (!reader.ReadUInt32(netId) || !reader.ReadUInt8(index) || !reader.ReadUInt32(callId)) {
+  const char* what = framed == MessageId::Command ? "a Command" : "an Rpc";
+  CallMessage message;
+  if (!message.ReadHeader(reader)) {
     badInput_.Drop(from, "{} message from {}: {}", what, sender, reader.error());
     return;
   }
+  const std::uint32_t netId = message.netId, callId = message.callId;
+  const std::uint8_t index = message.behaviour;
   const RemoteCall* call = RemoteCallRegistry::Global().Find(callId);
   if (!call) {
     badInput_.Drop(from, "{} from {}: unknown call id {:#010x}", what, sender, callId);
@@ -32,7 +33,7 @@ void RemoteCallResolver::Receive(MessageId message, bool onServer, ConnectionId 
     return;
   }
   const MessageId framedAs = onServer ? MessageId::Command : MessageId::Rpc;
-  if (message != framedAs) {
+  if (framed != framedAs) {
     badInput_.Drop(from, "{} from {}: sent the wrong way", call->qualifiedName(), sender);
     return;
   }

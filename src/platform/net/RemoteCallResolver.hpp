@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/net/NetReader.hpp"
+#include "Protocol.hpp"
 #include "platform/net/NetworkTypes.hpp"
 
 namespace vq {

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include <fmt/format.h>
+
+#include "Admission.hpp"
 #include "BadInputLog.hpp"
+#include "Protocol.hpp"
 #include "ServerConnection.hpp"
 #include "platform/net/NetWriterPool.hpp"
 #include "platform/net/NetworkBehaviour.hpp"
@@ -13,16 +17,6 @@
 #include "platform/runtime/Device.hpp"
 
 namespace vq {
-
-namespace {
-
-// Spawn flags, per receiving connection.
-constexpr std::uint8_t kSpawnOwned = 1;
-constexpr std::uint8_t kSpawnLocalPlayer = 2;
-// The pose in a Spawn body: vec3 and quat, 7 floats.
-constexpr std::size_t kPoseBytes = 7 * 4;
-
-}  // namespace
 
 Replication::Replication(NetworkManager& net, Device& device, BadInputLog& badInput)
     : net_(net), device_(device), badInput_(badInput) {}
@@ -61,8 +55,8 @@ void Replication::Unregister(NetworkIdentity& identity) {
       if (net_.serverActive() && identity.isServer_) {
         // Destroying on the host removes the copy everywhere.
         PooledWriter w = NetWriterPool::Local().Take();
-        w->WriteUInt32(id);
-        net_.SendToReadyClients(MessageId::Destroy, w->bytes(), false);
+        DestroyMessage{id}.Write(*w);
+        net_.admission_->SendToReady(MessageId::Destroy, w->bytes(), false);
       }
     }
   }
@@ -188,32 +182,36 @@ bool Replication::SpawnIdentity(NetworkIdentity& identity, ConnectionId owner, b
   for (std::size_t i = 0; i < identity.behaviourCount(); ++i)
     if (NetworkBehaviour* b = identity.behaviour(i)) b->ClearDirtyMask();
   if (ok)
-    for (auto& c : net_.connections_)
+    for (auto& c : net_.admission_->all())
       if (c->ready && !c->local) SendSpawn(*c, identity, *body);
   return true;
 }
 
 bool Replication::WriteSpawn(NetWriter& out, NetworkIdentity& identity) {
-  out.WriteUInt32(identity.netId_);
-  out.WriteUInt32(identity.fromTemplate_ ? 0 : identity.sceneId_);
-  out.WriteString(std::string_view(identity.fromTemplate_ ? identity.templateName_ : std::string()));
-  const Transform& t = identity.transform();
-  out.WriteVec3(t.position());
-  out.WriteQuat(t.rotation());
-  out.WriteUInt8(0);  // flags, set per connection
-  out.WriteUInt8(static_cast<std::uint8_t>(identity.behaviourCount()));
+  SpawnMessage spawn;
+  spawn.netId = identity.netId_;
+  spawn.sceneId = identity.fromTemplate_ ? 0 : identity.sceneId_;
+  spawn.templateName = identity.fromTemplate_ ? identity.templateName_ : std::string();
+  spawn.position = identity.transform().position();
+  spawn.rotation = identity.transform().rotation();
+  spawn.flags = 0;  // set per connection
+  spawn.count = static_cast<std::uint8_t>(identity.behaviourCount());
+  // Every behaviour's initial block, end to end; the message points into it.
+  PooledWriter state = NetWriterPool::Local().Take();
+  std::array<std::size_t, NetworkIdentity::kMaxBehaviours + 1> starts{};
   for (std::size_t i = 0; i < identity.behaviourCount(); ++i) {
-    const std::size_t lengthAt = out.size();
-    out.WriteUInt16(0);
-    if (NetworkBehaviour* b = identity.behaviour(i)) b->Serialize(out, true);
-    const std::size_t length = out.size() - lengthAt - 2;
-    if (length > 0xFFFF) {
+    starts[i] = state->size();
+    if (NetworkBehaviour* b = identity.behaviour(i)) b->Serialize(*state, true);
+    if (state->size() - starts[i] > 0xFFFF) {
       device_.log().Error("\"{}\": the state of behaviour {} is too large to send", identity.gameObject().name(), i);
       return false;
     }
-    out.PatchUInt16(lengthAt, static_cast<std::uint16_t>(length));
   }
-  if (!out.ok()) {
+  starts[identity.behaviourCount()] = state->size();
+  for (std::size_t i = 0; i < identity.behaviourCount(); ++i)
+    spawn.blocks[i] = state->bytes().subspan(starts[i], starts[i + 1] - starts[i]);
+  spawn.Write(out);
+  if (!state->ok() || !out.ok()) {
     device_.log().Error("\"{}\" is not sent to clients: its state could not be written", identity.gameObject().name());
     return false;
   }
@@ -221,22 +219,20 @@ bool Replication::WriteSpawn(NetWriter& out, NetworkIdentity& identity) {
 }
 
 void Replication::SendSpawn(ServerConnection& connection, NetworkIdentity& identity, const NetWriter& body) {
-  // The flags byte follows netId, sceneId, the template string and the pose.
-  const std::size_t nameBytes = identity.fromTemplate_ ? identity.templateName_.size() : 0;
-  const std::size_t flagsAt = 4 + 4 + 2 + nameBytes + kPoseBytes;
   std::uint8_t flags = 0;
   if (identity.owner_ == connection.id) {
-    flags |= kSpawnOwned;
-    if (connection.player.raw() == &identity) flags |= kSpawnLocalPlayer;
+    flags |= SpawnMessage::kOwned;
+    if (connection.player.raw() == &identity) flags |= SpawnMessage::kLocalPlayer;
   }
   if (flags == 0) {
-    net_.SendToConnection(connection, MessageId::Spawn, body.bytes());
+    net_.admission_->Send(connection, MessageId::Spawn, body.bytes());
     return;
   }
+  const std::size_t nameBytes = identity.fromTemplate_ ? identity.templateName_.size() : 0;
   PooledWriter copy = NetWriterPool::Local().Take();
   copy->WriteBytes(body.bytes());
-  copy->PatchUInt8(flagsAt, flags);
-  net_.SendToConnection(connection, MessageId::Spawn, copy->bytes());
+  copy->PatchUInt8(SpawnMessage::FlagsOffset(nameBytes), flags);
+  net_.admission_->Send(connection, MessageId::Spawn, copy->bytes());
 }
 
 void Replication::SpawnSceneObjects() {
@@ -341,208 +337,39 @@ void Replication::DestroyParked(std::span<const std::uint8_t> record) {
 }
 
 void Replication::SendDeltas(double now) {
-  PooledWriter message = NetWriterPool::Local().Take();
+  PooledWriter state = NetWriterPool::Local().Take();    // the changed blocks, end to end
+  PooledWriter message = NetWriterPool::Local().Take();  // the Update around them
   LiveList live(*this);
   for (NetworkIdentity* identity : live) {
     if (!identity->isServer_) continue;
-    message->Clear();
-    message->WriteUInt32(identity->netId_);
-    message->WriteUInt8(0);  // block count, patched below
-    std::uint8_t count = 0;
-    std::size_t blockBytes = 0;
+    state->Clear();
+    UpdateMessage update;
+    update.netId = identity->netId_;
+    std::array<std::size_t, NetworkIdentity::kMaxBehaviours + 1> starts{};
     for (std::size_t i = 0; i < identity->behaviourCount(); ++i) {
       NetworkBehaviour* b = identity->behaviour(i);
       if (!b || b->dirtyMask_ == 0) continue;
       if (now - b->lastSyncTime_ < static_cast<double>(b->syncInterval) - 1e-6) continue;
-      const std::size_t start = message->size();
-      message->WriteUInt8(static_cast<std::uint8_t>(i));
-      message->WriteUInt16(0);
-      b->Serialize(*message, false);
-      const std::size_t length = message->size() - start - 3;
-      blockBytes += length;
-      message->PatchUInt16(start + 1, static_cast<std::uint16_t>(length));
+      starts[update.count] = state->size();
+      update.blocks[update.count].index = static_cast<std::uint8_t>(i);
+      b->Serialize(*state, false);
       b->ClearDirtyMask();
       b->lastSyncTime_ = now;
-      ++count;
+      ++update.count;
     }
-    if (count == 0) continue;
-    for (const auto& c : net_.connections_)
-      if (c->ready && !c->local) net_.traffic_.stateBytesSent += blockBytes;
-    if (!message->ok()) {
+    if (update.count == 0) continue;
+    starts[update.count] = state->size();
+    for (std::uint8_t k = 0; k < update.count; ++k)
+      update.blocks[k].bytes = state->bytes().subspan(starts[k], starts[k + 1] - starts[k]);
+    for (const auto& c : net_.admission_->all())
+      if (c->ready && !c->local) net_.traffic_.stateBytesSent += state->size();
+    message->Clear();
+    update.Write(*message);
+    if (!state->ok() || !message->ok()) {
       device_.log().Error("Changes of \"{}\" are not sent: they could not be written", identity->gameObject().name());
       continue;
     }
-    message->PatchUInt8(4, count);
-    net_.SendToReadyClients(MessageId::Update, message->bytes(), false);
-  }
-}
-
-// ---- Client side ----------------------------------------------------------------
-
-void Replication::OnSpawn(ConnectionId from, NetReader& reader) {
-  std::uint32_t netId = 0, sceneId = 0;
-  NetString templateName;
-  glm::vec3 position;
-  glm::quat rotation;
-  std::uint8_t flags = 0, count = 0;
-  if (!reader.ReadUInt32(netId) || !reader.ReadUInt32(sceneId) || !reader.ReadString(templateName) ||
-      !reader.ReadVec3(position) || !reader.ReadQuat(rotation) || !reader.ReadUInt8(flags) ||
-      !reader.ReadUInt8(count)) {
-    badInput_.Drop(from, "a Spawn message: {}", reader.error());
-    return;
-  }
-  const float limit = net_.settings.spawnLimit;
-  if (!(std::abs(position.x) <= limit && std::abs(position.y) <= limit && std::abs(position.z) <= limit)) {
-    badInput_.Drop(from, "a Spawn of network id {}: a position outside the world", netId);
-    return;
-  }
-  std::span<const std::uint8_t> blocks[NetworkIdentity::kMaxBehaviours];
-  if (count > NetworkIdentity::kMaxBehaviours) {
-    badInput_.Drop(from, "a Spawn of network id {}: {} behaviours is over the limit", netId, count);
-    return;
-  }
-  for (std::uint8_t i = 0; i < count; ++i) {
-    std::uint16_t length = 0;
-    if (!reader.ReadUInt16(length) || !reader.ReadBlock(length, blocks[i])) {
-      badInput_.Drop(from, "a Spawn of network id {}: {}", netId, reader.error());
-      return;
-    }
-  }
-  if (!reader.atEnd()) {
-    badInput_.Drop(from, "a Spawn of network id {}: bytes after its last block", netId);
-    return;
-  }
-  if (netId == 0 || spawned_.count(netId)) {
-    badInput_.Drop(from, "a Spawn of network id {}: the id is {}", netId, netId == 0 ? "none" : "already in use");
-    return;
-  }
-  if (spawnedCount() >= net_.settings.maxObjects) {
-    badInput_.Drop(from, "a Spawn of network id {}: this device already holds {} networked objects", netId,
-                   net_.settings.maxObjects);
-    return;
-  }
-
-  NetworkIdentity* identity = nullptr;
-  bool built = false;
-  if (sceneId != 0) {
-    for (auto& ref : sceneIdentities_)
-      if (NetworkIdentity* candidate = ref.get(); candidate && candidate->sceneId_ == sceneId && candidate->netId_ == 0)
-        identity = candidate;
-    if (!identity) {
-      badInput_.Drop(from, "a Spawn of network id {}: this scene has no networked object {}", netId, sceneId);
-      return;
-    }
-  } else {
-    if (!templateName || !device_.templates().Contains(*templateName)) {
-      badInput_.Drop(from, "a Spawn of network id {}: template \"{}\" is not registered", netId,
-                     templateName ? *templateName : std::string("(null)"));
-      return;
-    }
-    GameObject* object = BuildFromTemplate(*templateName, position, rotation);
-    identity = object ? object->GetComponent<NetworkIdentity>() : nullptr;
-    if (!identity) {
-      if (object) device_.Destroy(*object);
-      badInput_.Drop(from, "a Spawn of network id {}: template \"{}\" has no NetworkIdentity", netId, *templateName);
-      return;
-    }
-    built = true;
-  }
-  identity->CollectBehaviours();
-  // The whole initial state is checked before any of it is applied.
-  const char* problem = nullptr;
-  if (identity->behaviourCount() != count) problem = "its behaviour count differs from this device's copy";
-  for (std::uint8_t i = 0; !problem && i < count; ++i) {
-    NetReader block(blocks[i], reader.resolver());
-    NetworkBehaviour* b = identity->behaviour(i);
-    if (!b)
-      problem = "a behaviour is missing";
-    else if (!b->CheckBlock(block, true))
-      problem = block.error();
-    else if (!block.atEnd())
-      problem = "a block is longer than its variables";
-  }
-  if (problem) {
-    if (built) device_.Destroy(identity->gameObject());
-    badInput_.Drop(from, "a Spawn of network id {}: {}", netId, problem);
-    return;
-  }
-  identity->netId_ = netId;
-  identity->isClient_ = true;
-  identity->isServer_ = false;
-  identity->hasAuthority_ = (flags & kSpawnOwned) != 0;
-  identity->isLocalPlayer_ = (flags & kSpawnLocalPlayer) != 0;
-  spawned_[netId] = Ref<NetworkIdentity>(identity);
-  if (!built) identity->transform().SetPositionAndRotation(position, rotation);
-  for (std::uint8_t i = 0; i < count; ++i) {
-    NetReader block(blocks[i], reader.resolver());
-    identity->behaviour(i)->Deserialize(block, true);
-  }
-  if (!built) identity->gameObject().SetActive(true);
-}
-
-void Replication::OnDestroy(ConnectionId from, NetReader& reader) {
-  std::uint32_t netId = 0;
-  if (!reader.ReadUInt32(netId) || !reader.atEnd()) {
-    badInput_.Drop(from, "a Destroy message: {}", reader.failed() ? reader.error() : "bytes after the network id");
-    return;
-  }
-  NetworkIdentity* identity = Find(netId);
-  if (!identity) {
-    badInput_.Drop(from, "a Destroy of network id {}: the id is unknown", netId);
-    return;
-  }
-  device_.Destroy(identity->gameObject());
-}
-
-void Replication::OnUpdate(ConnectionId from, NetReader& reader) {
-  std::uint32_t netId = 0;
-  std::uint8_t count = 0;
-  if (!reader.ReadUInt32(netId) || !reader.ReadUInt8(count)) {
-    badInput_.Drop(from, "an Update message: {}", reader.error());
-    return;
-  }
-  NetworkIdentity* identity = Find(netId);
-  if (!identity) {
-    badInput_.Drop(from, "an Update of network id {}: the id is unknown", netId);
-    return;
-  }
-  struct Block {
-    NetworkBehaviour* behaviour;
-    std::span<const std::uint8_t> bytes;
-  };
-  Block blocks[NetworkIdentity::kMaxBehaviours];
-  if (count > identity->behaviourCount()) {
-    badInput_.Drop(from, "an Update of network id {}: {} blocks for {} behaviours", netId, count,
-                   identity->behaviourCount());
-    return;
-  }
-  for (std::uint8_t i = 0; i < count; ++i) {
-    std::uint8_t index = 0;
-    std::uint16_t length = 0;
-    if (!reader.ReadUInt8(index) || !reader.ReadUInt16(length) || !reader.ReadBlock(length, blocks[i].bytes)) {
-      badInput_.Drop(from, "an Update of network id {}: {}", netId, reader.error());
-      return;
-    }
-    blocks[i].behaviour = identity->behaviour(index);
-    if (!blocks[i].behaviour) {
-      badInput_.Drop(from, "an Update of network id {}: it has no behaviour {}", netId, index);
-      return;
-    }
-    NetReader check(blocks[i].bytes, reader.resolver());
-    if (!blocks[i].behaviour->CheckBlock(check, false) || !check.atEnd()) {
-      badInput_.Drop(from, "an Update of network id {} ({}): {}", netId, blocks[i].behaviour->networkClassName(),
-                     check.failed() ? check.error() : "a block is longer than its variables");
-      return;
-    }
-  }
-  if (!reader.atEnd()) {
-    badInput_.Drop(from, "an Update of network id {}: bytes after its last block", netId);
-    return;
-  }
-  Ref<NetworkIdentity> alive(identity);
-  for (std::uint8_t i = 0; i < count && alive; ++i) {
-    NetReader block(blocks[i].bytes, reader.resolver());
-    if (!blocks[i].behaviour->destroyed()) blocks[i].behaviour->Deserialize(block, false);
+    net_.admission_->SendToReady(MessageId::Update, message->bytes(), false);
   }
 }
 

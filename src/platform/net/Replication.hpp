@@ -3,7 +3,8 @@
 // the scene's networked objects in build order, and the messages that keep the
 // copies alike. On the server it spawns (scene objects, template objects, players),
 // sends a joiner every live object, sends each frame's deltas and tells clients of
-// destroys; on a client it builds, updates and destroys copies as the host says.
+// destroys; on a client its ClientReplication builds, updates and destroys copies as
+// the host says.
 #include <cstdint>
 #include <map>
 #include <span>
@@ -60,11 +61,6 @@ class Replication {
   void DestroyParked(std::span<const std::uint8_t> record);
   void SendDeltas(double now);
 
-  // Client side: the host's messages.
-  void OnSpawn(ConnectionId from, NetReader& reader);
-  void OnDestroy(ConnectionId from, NetReader& reader);
-  void OnUpdate(ConnectionId from, NetReader& reader);
-
   // Session end: objects built from templates go, scene objects forget their ids.
   void ClearObjects();
   // The scene goes: its objects (copies included) go with it.
@@ -75,6 +71,7 @@ class Replication {
   void DeactivateSceneObjects();
 
  private:
+  friend class ClientReplication;  // a pure client's copies, built as the host says
   // The spawned objects alive now, in a buffer reused every frame so a frame does not
   // allocate. Loops over it must not nest: nothing called inside one takes it again.
   class LiveList {

@@ -1,6 +1,7 @@
 #pragma once
 // One client as the server sees it: the host's own (local) or a remote one.
 #include <optional>
+#include <string>
 
 #include "platform/net/NetWriter.hpp"
 #include "platform/net/RejoinTokens.hpp"
@@ -15,8 +16,9 @@ struct ServerConnection {
   ConnectionId id = kNoConnection;
   TransportConnection transportId = 0;
   bool local = false;
-  bool ready = false;  // the online scene is loaded: it receives objects and state
-  NetWriter out;       // this frame's messages to the connection
+  std::string address;  // the other end's, without its port
+  bool ready = false;   // the online scene is loaded: it receives objects and state
+  NetWriter out;        // this frame's messages to the connection
   Ref<NetworkIdentity> player;
   double joinedAt = 0.0;  // unscaled seconds; a connection not ready soon after is dropped
   // The rejoin token this connection was given when it came in, and the one it showed

@@ -59,6 +59,8 @@ PreferencesStore::Transaction::~Transaction() {
   if (sqlite3_exec(store_.db_, "COMMIT", nullptr, nullptr, &error) != SQLITE_OK) {
     store_.device_.log().Error("Preferences: a change could not be saved: {}", error ? error : "unknown");
     sqlite3_exec(store_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  } else {
+    store_.SaveLastGood();
   }
   sqlite3_free(error);
 }
@@ -158,18 +160,87 @@ std::filesystem::path PreferencesStore::AsideName() const {
   return aside;
 }
 
+std::filesystem::path PreferencesStore::LastGoodPath() const {
+  std::filesystem::path copy = path_;
+  copy += kLastGoodSuffix;
+  return copy;
+}
+
+void PreferencesStore::SaveLastGood() {
+  if (!db_ || !persistent_) return;
+  // Written beside it and renamed over the old copy: a run killed halfway leaves the
+  // old copy whole.
+  std::filesystem::path temporary = LastGoodPath();
+  temporary += ".new";
+  std::error_code ec;
+  std::filesystem::remove(temporary, ec);
+  sqlite3* copy = nullptr;
+  bool done =
+      sqlite3_open_v2(temporary.c_str(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
+  if (done) {
+    // No journal and no waiting for the disk: the copy is a new file nobody reads until
+    // the rename, and the store itself is synced as ever, so a change costs a copy of a
+    // few pages and not two more syncs.
+    sqlite3_exec(copy, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+    sqlite3_backup* backup = sqlite3_backup_init(copy, "main", db_, "main");
+    done = backup && sqlite3_backup_step(backup, -1) == SQLITE_DONE;
+    done = sqlite3_backup_finish(backup) == SQLITE_OK && done;
+  }
+  done = sqlite3_close(copy) == SQLITE_OK && done;
+  if (done) std::filesystem::rename(temporary, LastGoodPath(), ec);
+  if (!done || ec) {
+    std::filesystem::remove(temporary, ec);
+    device_.log().Warning("Preferences: the last good copy of {} could not be written", path_.string());
+  }
+}
+
+bool PreferencesStore::RecoverFrom(std::string_view what) {
+  std::error_code ec;
+  // Keep the damaged file for the player (or a support request).
+  const std::filesystem::path aside = AsideName();
+  std::filesystem::rename(path_, aside, ec);
+  if (ec) return false;
+  const std::filesystem::path lastGood = LastGoodPath();
+  if (std::filesystem::is_regular_file(lastGood, ec)) {
+    std::filesystem::copy_file(lastGood, path_, std::filesystem::copy_options::overwrite_existing, ec);
+    if (!ec && OpenFile(path_) && CanWrite()) {
+      device_.log().Error("Preferences: {} {}; it was kept as {}, and the store starts again from its last good copy",
+                          path_.string(), what, aside.string());
+      persistent_ = true;
+      return true;
+    }
+    Close();
+    std::filesystem::remove(path_, ec);
+  }
+  device_.log().Error("Preferences: {} {}; it was kept as {} and a new store begins", path_.string(), what,
+                      aside.string());
+  if (OpenFile(path_) && CanWrite()) {
+    persistent_ = true;
+    return true;
+  }
+  Close();
+  return false;
+}
+
 bool PreferencesStore::Open(const std::filesystem::path& folder) {
   Close();
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   path_ = folder / kFileName;
   const bool existed = std::filesystem::exists(path_, ec);
-  if (existed && std::filesystem::is_regular_file(path_, ec) && std::filesystem::file_size(path_, ec) == 0 && !ec)
+  // An empty file holds nothing of what was there: cut short, it is damaged too.
+  const bool empty =
+      existed && std::filesystem::is_regular_file(path_, ec) && std::filesystem::file_size(path_, ec) == 0 && !ec;
+  if (empty && std::filesystem::exists(LastGoodPath(), ec)) {
+    if (RecoverFrom("was empty")) return true;
+  } else if (empty) {
     device_.log().Warning("Preferences: {} was empty (earlier settings and progress are gone); a new store begins",
                           path_.string());
+  }
   if (OpenFile(path_)) {
     if (CanWrite()) {
       persistent_ = true;
+      SaveLastGood();
       return true;
     }
     Close();
@@ -179,20 +250,7 @@ bool PreferencesStore::Open(const std::filesystem::path& folder) {
     OpenMemory(existed ? path_ : std::filesystem::path());
     return false;
   }
-  if (std::filesystem::exists(path_, ec)) {
-    // Keep the unreadable file for the player (or a support request); start afresh.
-    const std::filesystem::path aside = AsideName();
-    std::filesystem::rename(path_, aside, ec);
-    if (!ec) {
-      device_.log().Error("Preferences: {} could not be read as a store; it was kept as {} and a new store begins",
-                          path_.string(), aside.string());
-      if (OpenFile(path_) && CanWrite()) {
-        persistent_ = true;
-        return true;
-      }
-      Close();
-    }
-  }
+  if (std::filesystem::exists(path_, ec) && RecoverFrom("could not be read as a store")) return true;
   device_.log().Error("Preferences: no store could be opened in {}; settings and progress last only for this run",
                       folder.string());
   OpenMemory({});
@@ -220,9 +278,11 @@ void PreferencesStore::Write(std::string_view key, Kind kind, std::int64_t numbe
   sqlite3_bind_int(upsert_, 2, static_cast<int>(kind));
   sqlite3_bind_int64(upsert_, 3, number);
   sqlite3_bind_text(upsert_, 4, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-  if (sqlite3_step(upsert_) != SQLITE_DONE)
-    device_.log().Error("Preferences: \"{}\" could not be written: {}", key, sqlite3_errmsg(db_));
+  const bool written = sqlite3_step(upsert_) == SQLITE_DONE;
+  if (!written) device_.log().Error("Preferences: \"{}\" could not be written: {}", key, sqlite3_errmsg(db_));
   sqlite3_reset(upsert_);
+  // Outside a scope each write is a change of its own, committed now.
+  if (written && transactionDepth_ == 0) SaveLastGood();
 }
 
 int PreferencesStore::GetInt(std::string_view key, int defaultValue) const {

@@ -7,10 +7,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "platform/net/EnetTransport.hpp"
 #include "platform/net/PacketCompression.hpp"
@@ -210,6 +214,61 @@ TEST_F(HostDoor, AFloodOfHalfOpenConnectsFromManyAddressesGivesWayToAJoiner) {
       {host.get(), joiner.get()}, [&] { return joinerNet.clientReady(); }, 4.0, floodOnce);
   EXPECT_TRUE(joinerNet.clientReady()) << "the flood kept the joiner out past the handshake timeout's reach";
   EXPECT_TRUE(host->log().Contains(vq::LogLevel::Warning, "the oldest handshake gave way"));
+}
+
+// Complete connections that never say Ready, as many as the game's 64 transport slots,
+// from 16 addresses (four each, the per-address cap) and from 64, each opened again as
+// soon as the host closes it: idle joiners give way to a real one before the door is
+// full, the longest idle first, and never one still inside a normal load.
+TEST_F(HostDoor, IdleConnectionsFillingEverySlotGiveWayToAJoiner) {
+  struct Flood {
+    int addresses;
+    int perAddress;
+  };
+  int offset = 3;
+  for (const Flood flood : {Flood{16, 4}, Flood{64, 1}}) {
+    SCOPED_TRACE(fmt::format("{} addresses x {}", flood.addresses, flood.perAddress));
+    const std::uint16_t port = TestPort(offset++);
+    auto host = MakeDevice("host", port, {});
+    vq::NetworkManager& hostNet = vq::NetworkManager::Of(*host);
+    hostNet.settings.maxConnections = 8;
+    hostNet.settings.spareConnections = 56;
+    {
+      vq::Device::Scope scope(*host);
+      ASSERT_TRUE(hostNet.StartHost());
+    }
+    std::vector<std::string> sources;
+    std::vector<std::unique_ptr<RawPeer>> idle;
+    for (int a = 0; a < flood.addresses; ++a)
+      for (int i = 0; i < flood.perAddress; ++i) {
+        sources.push_back("127.0.0." + std::to_string(2 + a));
+        idle.push_back(std::make_unique<RawPeer>(sources.back().c_str(), port));
+      }
+    int reopened = 0;
+    auto keepIdle = [&] {
+      for (std::size_t i = 0; i < idle.size(); ++i)
+        if (!idle[i]->Pump()) {
+          idle[i] = std::make_unique<RawPeer>(sources[i].c_str(), port);
+          ++reopened;
+        }
+    };
+    // The flood takes the door, and stays past a normal load.
+    RunUntil(
+        {host.get()}, [&] { return hostNet.connectionCount() >= 48; }, 5.0, keepIdle);
+    ASSERT_GE(hostNet.connectionCount(), 48u);
+    RunUntil(
+        {host.get()}, [] { return false; }, hostNet.settings.normalLoadSeconds + 0.5, keepIdle);
+
+    auto joiner = StartJoiner(port);
+    vq::NetworkManager& joinerNet = vq::NetworkManager::Of(*joiner);
+    const double joinSeconds = RunUntil(
+        {host.get(), joiner.get()}, [&] { return joinerNet.clientReady(); }, 10.0, keepIdle);
+    EXPECT_TRUE(joinerNet.clientReady());
+    EXPECT_LT(joinSeconds, 2.0) << "the joiner waited this long at the door";
+    EXPECT_TRUE(host->log().Contains(vq::LogLevel::Warning, "gave way at the door"));
+    std::printf("idle flood from %d addresses x %d: the joiner was in after %.2f s (%d reopened)\n", flood.addresses,
+                flood.perAddress, joinSeconds, reopened);
+  }
 }
 
 TEST_F(HostDoor, AClientSendingMalformedMessagesIsCutOffAndTheHonestOneIsUntouched) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/net/EnetTransport.hpp"
+#include "Protocol.hpp"
 #include "platform/net/NetworkTypes.hpp"
 #include "platform/net/PacketCompression.hpp"
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <fstream>
 
@@ -118,6 +119,59 @@ TEST(PreferencesStore, AnEmptyFileIsReportedAndANewStoreBegins) {
   EXPECT_TRUE(dev.log().Contains(LogLevel::Warning, "was empty"));
   store.SetInt("Money", 5);
   EXPECT_EQ(store.GetInt("Money", 0), 5);
+}
+
+// Whatever happens to the file between two runs, the player's money and skins come back
+// from the last good copy, with a line saying so, and the damaged file is kept aside.
+TEST(PreferencesStore, ADamagedStoreStartsAgainFromItsLastGoodCopy) {
+  const struct {
+    const char* name;
+    std::function<void(const fs::path&)> damage;
+  } cases[] = {
+      {"cut to half its length", [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) / 2); }},
+      {"cut to its first hundred bytes", [](const fs::path& f) { fs::resize_file(f, 100); }},
+      {"cut to nothing", [](const fs::path& f) { fs::resize_file(f, 0); }},
+      {"overwritten with random bytes",
+       [](const fs::path& f) {
+         std::ofstream out(f, std::ios::binary | std::ios::trunc);
+         for (int i = 0; i < 8192; ++i) out.put(static_cast<char>((i * 7919 + 13) & 0xFF));
+       }},
+      {"a folder in its place",
+       [](const fs::path& f) {
+         fs::remove(f);
+         fs::create_directories(f / "inside");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    {
+      Device dev;
+      PreferencesStore& store = dev.Get<PreferencesStore>();
+      ASSERT_TRUE(store.Open(folder.path));
+      store.SetInt("Money", 1250);
+      const PreferencesStore::Transaction purchase(store);
+      store.SetInt("Money", 950);
+      store.SetInt("RedisBought", 1);
+    }
+    c.damage(folder.path / PreferencesStore::kFileName);
+    Device dev;
+    PreferencesStore& store = dev.Get<PreferencesStore>();
+    EXPECT_TRUE(store.Open(folder.path));
+    EXPECT_TRUE(store.persistent());
+    EXPECT_EQ(store.GetInt("Money", 0), 950);
+    EXPECT_EQ(store.GetInt("RedisBought", 0), 1);
+    EXPECT_TRUE(dev.log().Contains(LogLevel::Error, "the store starts again from its last good copy"));
+    int kept = 0;
+    for (const auto& entry : fs::directory_iterator(folder.path))
+      kept += entry.path().filename().string().find(".unreadable-") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(kept, 1) << "the damaged file is kept aside";
+    // The next run finds the restored store whole, and a new change is kept.
+    store.SetInt("Money", 1000);
+    Device again;
+    ASSERT_TRUE(again.Get<PreferencesStore>().Open(folder.path));
+    EXPECT_EQ(again.Get<PreferencesStore>().GetInt("Money", 0), 1000);
+  }
 }
 
 // Runs `body` without root's right to write anywhere, so permission bits count.

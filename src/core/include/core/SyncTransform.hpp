@@ -45,13 +45,6 @@ class SyncTransform : public vq::NetworkBehaviour {
   void Server();
   void Client();
   void Movement();
-
- private:
-  // A refused value is reported at once, then at most every few seconds with a count,
-  // so a sender of bad poses cannot flood the host's log.
-  void ReportRefused(const char* what);
-  int refusedSinceLine_ = 0;
-  double nextRefusalLine_ = 0.0;
 };
 
 }  // namespace velquor

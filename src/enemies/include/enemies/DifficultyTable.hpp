@@ -34,6 +34,11 @@ class DifficultyTable {
   static constexpr std::array<std::string_view, 7> kColumns{"Amount",      "BabyHealth",  "BabySpeed", "NormalHealth",
                                                             "NormalSpeed", "GiantHealth", "GiantSpeed"};
 
+  // Faulty lines reported one by one (the rest are counted in one line), and the
+  // characters of a faulty cell shown in its line.
+  static constexpr std::size_t kFaultLines = 10;
+  static constexpr std::size_t kShownCell = 40;
+
   DifficultyTable() = default;
   // Reads the table's text; problems go to `log`.
   static DifficultyTable Parse(std::string_view text, vq::Log& log);

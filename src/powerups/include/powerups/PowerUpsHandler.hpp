@@ -4,11 +4,18 @@
 // picker's own vehicle on its device (the weapon also on the host). Bombs and instant
 // kill are commands run on the host's copy of the picker's handler; every device shows
 // the bomb's explosion and hears the sounds the host asks for.
+//
+// The host takes a claim only from a vehicle within reach of the pickup (with the lag
+// margin), and a weapon switch other than back to the default weapon, a bomb or an
+// instant kill only after this vehicle claimed a pickup of that kind: one each.
+#include <array>
 #include <vector>
 
+#include "core/HostChecks.hpp"
 #include "platform/net/NetworkBehaviour.hpp"
 #include "platform/runtime/GameObject.hpp"
 #include "platform/runtime/Routine.hpp"
+#include "powerups/PowerUps.hpp"
 
 namespace velquor {
 
@@ -20,7 +27,7 @@ class PowerUpsHandler : public vq::NetworkBehaviour {
   void OnCmdIceBomb(vq::GameObject* powerUp);
   void OnCmdPoisonBomb(vq::GameObject* powerUp);
   void OnCmdInstantKill();
-  void OnCmdSyncBehavior(vq::GameObject* powerUp);
+  void OnCmdSyncBehavior(vq::NetObject powerUp);
   void OnCmdPlaySound(vq::GameObject* powerUp);
   void OnRpcBombParticle(vq::GameObject* powerUp);
   void OnRpcPlaySound(vq::GameObject* powerUp);
@@ -37,6 +44,9 @@ class PowerUpsHandler : public vq::NetworkBehaviour {
   static constexpr float kShakeRoughness = 2.0f;
   static constexpr float kShakeFadeIn = 0.25f;
   static constexpr float kShakeFadeOut = 4.0f;
+  // How far from a pickup's centre a vehicle that drove over it may be in the host's
+  // view: the trigger's half width and the body's half length, and the lag.
+  static constexpr float kPickupReach = host_checks::kVehicleLag + 3.0f;
 
   std::string_view networkClassName() const override { return "PowerUpsHandler"; }
   // The local vehicle's handler on this device.
@@ -66,6 +76,9 @@ class PowerUpsHandler : public vq::NetworkBehaviour {
 
  private:
   void SwitchWeapon(int index);
+  // Host: takes one claimed pickup of `kind` for its effect; false (refused, with a
+  // line) when this vehicle has none.
+  bool TakeClaim(PowerUps::PowerUpType kind, std::string_view effect);
   // The living enemies now, nearest to this vehicle first.
   std::vector<vq::Ref<EnemyAI>> NearestEnemies() const;
   vq::Routine KillAll();
@@ -73,6 +86,11 @@ class PowerUpsHandler : public vq::NetworkBehaviour {
   vq::Routine PoisonAll();
 
   vq::RoutineHandle killAll_, frozenAll_, poisonAll_;
+  // Host: pickups this vehicle claimed whose effect has not come yet, by kind, and the
+  // network ids of the last ones it claimed (more than ever lie in the arena at once).
+  std::array<int, static_cast<std::size_t>(PowerUps::PowerUpType::PoisonBomb) + 1> claims_{};
+  static constexpr std::size_t kClaimsKept = 64;
+  std::vector<std::uint32_t> claimedIds_;
 };
 
 }  // namespace velquor

@@ -6,6 +6,7 @@
 // reading the device's language afresh each time.
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/runtime/Component.hpp"
@@ -27,16 +28,19 @@ class LanguageManager : public vq::Component {
 
   void Awake() override;
 
-  // The text of `ID` in the device's language; "" (with a warning) when the table has
-  // no such ID or its row has no cell for the language.
+  // The text of `ID` in the device's language; "" (with a warning, once per ID, so a
+  // label looked up every frame does not flood the log) when the table has no such ID
+  // or its row has no cell for the language.
   std::string GetTranslation(std::string_view ID);
   // Position of `Language` among the header's cells (the ID column is 0); 1 when the
   // header has no such cell.
   int GetLanguageIndex(std::string_view Language) const;
 
  private:
-  std::vector<std::string> wordList;  // the table's rows, header first
-  std::vector<std::string> column;    // the cells of the row found by the last lookup
+  std::vector<std::string> wordList;        // the table's rows, header first
+  std::vector<std::string> column;          // the cells of the row found by the last lookup
+  std::unordered_set<std::string> warned_;  // IDs already reported
+  bool FirstWarning(std::string_view ID);
 };
 
 }  // namespace velquor

@@ -8,7 +8,7 @@
 // leaves the same way and pays nothing.
 #include <vector>
 
-#include "platform/net/NetworkBehaviour.hpp"
+#include "core/RoundOver.hpp"
 #include "platform/runtime/Routine.hpp"
 #include "platform/ui/CanvasGroup.hpp"
 #include "platform/ui/Text.hpp"
@@ -16,7 +16,7 @@
 
 namespace velquor {
 
-class DeathMenu : public vq::NetworkBehaviour {
+class DeathMenu : public RoundOver {
  public:
   static constexpr float kRoundEndDelay = 1.5f;
   static constexpr float kCameraHeight = 38.0f;
@@ -46,6 +46,7 @@ class DeathMenu : public vq::NetworkBehaviour {
 
   // True when every vehicle in the roster is down (and for an empty roster).
   bool IsAllDead() const;
+  bool RoundIsOver() const override { return isAllDead.value(); }
   // The home button.
   void Home();
 

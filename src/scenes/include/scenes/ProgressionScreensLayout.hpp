@@ -44,9 +44,10 @@ inline constexpr float kShakeDistance = 12.0f;
 // A refused purchase: the wallet shakes and a line under the action button says why,
 // for this long.
 inline constexpr float kDeniedSeconds = 2.5f;
-inline constexpr glm::vec2 kDeniedPosition{0.0f, -302.0f};
-inline constexpr glm::vec2 kDeniedSize{600.0f, 36.0f};
-inline constexpr glm::vec4 kDeniedColour{1.0f, 0.45f, 0.35f, 1.0f};
+inline constexpr glm::vec2 kDeniedPosition{0.0f, -306.0f};
+inline constexpr glm::vec2 kDeniedSize{600.0f, 40.0f};
+inline constexpr glm::vec4 kDeniedColour{1.0f, 0.62f, 0.55f, 1.0f};
+inline constexpr glm::vec4 kDeniedPlateColour{0.25f, 0.05f, 0.05f, 0.75f};
 // The carousel stands on the pedestal, turned to face the garage camera; every slot's
 // designed place is its middle, and the layout moves the side slots half the width the
 // camera sees apart, `kDeep` behind the middle one, and the hidden ones out of sight.
@@ -94,9 +95,13 @@ inline constexpr float kSwitchBoxInset = 12.0f;
 inline constexpr glm::vec2 kSwitchMarkSize{22.0f, 22.0f};
 inline constexpr glm::vec4 kSwitchBoxColour{1.0f, 1.0f, 1.0f, 0.25f};
 
-// The frame-rate counter, in the bottom-left corner.
+// The frame-rate counter, in the bottom-left corner, on a plate that keeps it legible
+// over a bright wall.
 inline constexpr glm::vec2 kFpsPosition{12.0f, 8.0f};
-inline constexpr glm::vec2 kFpsSize{160.0f, 28.0f};
+inline constexpr glm::vec2 kFpsSize{104.0f, 28.0f};
 inline constexpr glm::vec4 kFpsColour{1.0f, 1.0f, 1.0f, 0.7f};
+inline constexpr glm::vec2 kFpsPlatePosition{6.0f, 6.0f};
+inline constexpr glm::vec2 kFpsPlateSize{116.0f, 32.0f};
+inline constexpr glm::vec4 kFpsPlateColour{0.0f, 0.0f, 0.0f, 0.3f};
 
 }  // namespace velquor::screens

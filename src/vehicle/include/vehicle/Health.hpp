@@ -3,6 +3,8 @@
 // off; at zero the vehicle is down. Being down is the one part every device shares
 // (`isDead`): it stops driving and firing, shows the revive bar and counts towards the
 // end of the round. A teammate's revive brings the vehicle back with 50 points.
+// The host counts one down per down, and brings a vehicle up only after a revive its
+// own timer completed.
 #include "platform/net/NetworkBehaviour.hpp"
 
 namespace velquor {
@@ -38,6 +40,9 @@ class Health : public vq::NetworkBehaviour {
   void TakeHealth(int damage);
   // Owning device: back on the wheels after a completed revive.
   void Revive();
+
+ private:
+  bool downCounted_ = false;  // host: this down is counted
 };
 
 }  // namespace velquor

@@ -1,8 +1,16 @@
 #pragma once
 // Bringing a downed vehicle back. Its owning device watches the vehicle's revive zone:
 // each physics step a living teammate stays close, it asks the host to advance the
-// replicated timer; at 3 seconds the owner revives itself and has the host credit the
-// teammate. Every device shows smoke and a revive bar above a downed vehicle.
+// replicated timer by one step; at 3 seconds the owner revives itself and has the host
+// credit the teammate. Every device shows smoke and a revive bar above a downed vehicle.
+//
+// The host advances the timer only while the vehicle is down, at most a step per
+// physics step for each living teammate near it in its own view (with the lag
+// margin), and credits one reviver per completed revive: one that was near while the
+// timer grew, once the host's own timer reached 3 during that down.
+#include <vector>
+
+#include "core/HostChecks.hpp"
 #include "platform/audio/SoundSource.hpp"
 #include "platform/net/NetworkBehaviour.hpp"
 #include "platform/runtime/GameObject.hpp"
@@ -28,6 +36,9 @@ class Revive : public vq::NetworkBehaviour {
   // Squared distance within which a teammate in the zone counts (about 5.66 units).
   static constexpr float kReviveSqrDistance = 32.0f;
   static constexpr float kBarBackAlpha = 50.0f / 255.0f;
+  // How far a teammate the downed device sees within reach (the square root of
+  // kReviveSqrDistance) may be in the host's view.
+  static constexpr float kHelperReach = 5.66f + host_checks::kVehicleLag;
 
   std::string_view networkClassName() const override { return "Revive"; }
 
@@ -52,9 +63,24 @@ class Revive : public vq::NetworkBehaviour {
   void Update() override;
   void OnTriggerStay(vq::Collider& other) override;
 
+  // Host: the vehicle went down; its revive starts from nothing.
+  void BeginDown();
+  // Host: the timer reached its end during this down, so the vehicle may come up.
+  bool reviveCompleted() const { return completed_; }
+
  private:
   void ShowBar(float dt);
   void HideBar(float dt);
+  // Host: living teammates within reach of this vehicle in the host's view; each is
+  // noted as a possible reviver of this down.
+  int NoteTeammatesNear();
+
+  // Host: who was near while the timer grew this down, whether it reached its end, and
+  // whether that revive was credited; the timer's steps so far.
+  std::vector<vq::Ref<vq::GameObject>> helpers_;
+  bool completed_ = false;
+  bool credited_ = false;
+  host_checks::Allowance steps_;
 };
 
 }  // namespace velquor

@@ -3,11 +3,19 @@
 // the ammunition and its heads-up display, and reports aim and trigger to the host.
 // Every device turns every vehicle's turret towards that vehicle's aim and, while its
 // trigger is on, fires volleys of local bullets from each muzzle at the fire rate.
+//
+// The host applies the hits the owning device reports only when its gun could have
+// made them: the damage and effect of a weapon it held within a bullet's lifetime, no
+// more hits than its volleys carry, and no farther than a bullet flies since the
+// trigger went on (with margins for lag, core/HostChecks.hpp). It never compares with
+// its own copies of the vehicle's bullets: volleys are fired on each device apart.
+#include <limits>
 #include <string>
 #include <vector>
 
 #include <glm/glm.hpp>
 
+#include "core/HostChecks.hpp"
 #include "platform/net/NetworkBehaviour.hpp"
 #include "platform/runtime/GameObject.hpp"
 #include "platform/runtime/ParticleSystem.hpp"
@@ -19,13 +27,17 @@ class Joystick;
 class PlayerStats;
 
 class Shoot : public vq::NetworkBehaviour {
-  void OnCmdSyncShoot(bool value) { shoot.Set(value); }
+  void OnCmdSyncShoot(bool value) { SetTrigger(value); }
   void OnCmdSyncInput(glm::vec2 value);
   void OnCmdMakeDamage(vq::GameObject* enemy, float damage, vq::NetString effect);
 
  public:
-  // No bullet deals more than this in one hit (the host refuses more).
-  static constexpr float kMaxHitDamage = 1000.0f;
+  // What a weapon's bullet does to the enemy it hits, and how long it can fly.
+  struct WeaponHit {
+    float damage = 0.0f;
+    const char* effect = "Default";  // the effect's name, as hits carry it
+    float lifetime = 0.0f;           // seconds
+  };
 
   std::string_view networkClassName() const override { return "Shoot"; }
   // The local vehicle's gun on this device.
@@ -33,6 +45,7 @@ class Shoot : public vq::NetworkBehaviour {
 
   // Template settings.
   std::vector<std::string> bullets;                 // bullet template per weapon, by weaponIndex
+  std::vector<WeaponHit> weaponHits;                // what each of those bullets does, by weaponIndex
   std::vector<vq::Ref<vq::GameObject>> defaultGun;  // the muzzles, one bullet each per volley
   vq::Ref<vq::GameObject> gun;                      // the turret
   vq::Ref<vq::ParticleSystem> spark;                // muzzle flash
@@ -62,9 +75,27 @@ class Shoot : public vq::NetworkBehaviour {
   void Aim();
   void UpdateUI();
   void SpawnBullet();
+  // Sets the weapon (the owning device's pickup, the host's command); the host notes
+  // when the one before was put down, for the hits of its bullets still flying.
+  void SetWeapon(int index);
 
  private:
   void FireVolley();
+  // Sets the trigger; the host notes when it last went on and off.
+  void SetTrigger(bool on);
+  // Host: why this vehicle's gun could not have made the hit, or nothing.
+  std::string ImpossibleHit(const vq::GameObject& enemy, float damage, std::string_view effect);
+  // Host: notes a weapon change since the last look.
+  void NoteWeapon(double now);
+
+  static constexpr double kNever = -std::numeric_limits<double>::infinity();
+  // Host, in unscaled seconds: when the trigger last went on and off, when each weapon
+  // was last put down (by weaponIndex), and the hits its volleys allow.
+  double triggerOnAt_ = kNever;
+  double triggerOffAt_ = kNever;
+  int weaponHeld_ = -1;
+  std::vector<double> weaponDropped_;
+  host_checks::Allowance hits_;
 };
 
 }  // namespace velquor

@@ -46,6 +46,9 @@ class InMemoryNetwork : public std::enable_shared_from_this<InMemoryNetwork> {
   void Unplug(std::string_view address, float timeout = 0.5f);
   void Replug(std::string_view address);
   bool Unplugged(std::string_view address) const;
+  // A client whose server forgot it (ServerTransport::Abandon) hears of it this much
+  // later, as a timeout.
+  static constexpr double kAbandonTimeout = 8.0;
 
   // Implementation details shared with the transports.
   struct Packet {
@@ -88,6 +91,7 @@ class InMemoryNetwork : public std::enable_shared_from_this<InMemoryNetwork> {
   void AddListener(std::shared_ptr<Listener> listener) { listeners_.push_back(std::move(listener)); }
   void RemoveListener(const Listener* listener);
   void AddLink(std::shared_ptr<Link> link) { links_.push_back(std::move(link)); }
+  void Abandon(Link& link);
 
  private:
   explicit InMemoryNetwork(std::uint32_t seed) : random_(seed) {}

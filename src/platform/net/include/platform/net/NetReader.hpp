@@ -57,6 +57,7 @@ class NetReader {
   bool Read(std::string& v);
   bool Read(NetworkIdentity*& v) { return ReadObject(v); }
   bool Read(GameObject*& v) { return ReadObject(v); }
+  bool Read(NetObject& v);
   template <class E>
   requires std::is_enum_v<E>
   bool Read(E& v) {

@@ -61,6 +61,7 @@ class NetWriter {
   void Write(const char* v) { v ? WriteString(std::string_view(v)) : WriteString(NetString{}); }
   void Write(const GameObject* v) { WriteObject(v); }
   void Write(const NetworkIdentity* v) { WriteObject(v); }
+  void Write(const NetObject& v) { v.object ? WriteObject(v.object) : WriteUInt32(v.netId); }
   void Write(std::nullptr_t) { WriteUInt32(0); }
   template <class E>
   requires std::is_enum_v<E>

@@ -53,6 +53,7 @@ class NetworkIdentity : public Component {
 
  private:
   friend class NetworkManager;
+  friend class ClientReplication;
   friend class Replication;
   void CollectBehaviours();
   void ResetNetworkState();

@@ -22,9 +22,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include <functional>
-#include <map>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -34,7 +32,6 @@
 #include "platform/net/NetReader.hpp"
 #include "platform/net/NetWriter.hpp"
 #include "platform/net/NetworkTypes.hpp"
-#include "platform/net/RejoinTokens.hpp"
 #include "platform/net/RemoteCalls.hpp"
 #include "platform/net/Transport.hpp"
 #include "platform/runtime/DeviceSystem.hpp"
@@ -44,12 +41,14 @@ namespace vq {
 
 class Device;
 class GameObject;
-class NetworkBehaviour;
+class Admission;
 class BadInputLog;
+class ClientLink;
+class ClientReplication;
+class NetworkBehaviour;
 class NetworkIdentity;
 class RemoteCallResolver;
 class Replication;
-struct ServerConnection;
 
 class NetworkManager final : public DeviceSystem, public NetIdResolver {
  public:
@@ -71,6 +70,17 @@ class NetworkManager final : public DeviceSystem, public NetIdResolver {
     // that never finish joining cannot keep a real player out while they time out.
     int spareConnections = 56;
     float readyTimeout = 6.0f;  // seconds a joined connection has to load the scene and say Ready
+    // The door, against connections that join and never say Ready (a flood reopening
+    // them as fast as they go): while fewer than `freeSlotReserve` slots (at most half)
+    // are free, or one address has more than `maxJoiningPerAddress` connections not
+    // yet ready, the one idle longest beyond `normalLoadSeconds` gives way, without a
+    // word. A device still loading the scene is never picked, and bots and seats on
+    // one machine (`--bots 3`, `--local 4`) load side by side. The reserve is more
+    // than the slots the transport keeps free of handshakes (EnetLimits::
+    // freeSlotReserve, 16), so a joiner's handshake has room beside a flood's.
+    float normalLoadSeconds = 1.5f;
+    int maxJoiningPerAddress = 3;
+    int freeSlotReserve = 24;
     // Commands taken from one connection per frame; honest play sends a few. The excess
     // is dropped with one counted warning.
     int maxCommandsPerFrame = 1024;
@@ -138,17 +148,17 @@ class NetworkManager final : public DeviceSystem, public NetIdResolver {
   std::size_t spawnedCount() const;
   // Server: every connection (the host's own as kLocalConnection).
   std::vector<ConnectionId> connections() const;
-  std::size_t connectionCount() const { return connections_.size(); }
+  std::size_t connectionCount() const;
   NetworkIdentity* playerOf(ConnectionId connection) const;
   // Server: player objects parked now, waiting for their devices to come back.
-  std::size_t parkedCount() const { return rejoinBook_.parked(); }
+  std::size_t parkedCount() const;
 
   // A pure client's way back after a drop. Reconnecting: the link is gone and the
   // device tries the same host again (no player object meanwhile); Rejoined: it is
   // back with the player object it had; Fresh: it is back, but the host no longer held
   // that object.
   enum class RejoinState : std::uint8_t { None, Reconnecting, Rejoined, Fresh };
-  RejoinState rejoinState() const { return rejoinState_; }
+  RejoinState rejoinState() const;
   static const char* RejoinStateName(RejoinState state);
   // Server: closes a remote connection at the end of this frame, after this frame's
   // messages to it are sent (a refusal's reason reaches the device before the close),
@@ -187,7 +197,8 @@ class NetworkManager final : public DeviceSystem, public NetIdResolver {
   void ReceiveOnServer(ConnectionId connection, std::span<const std::uint8_t> packet);
   void ReceiveOnClient(std::span<const std::uint8_t> packet);
 
-  // Used by NetworkIdentity and NetworkBehaviour.
+  // Used by NetworkIdentity and NetworkBehaviour (which checks first that this device
+  // may send the call).
   void RegisterIdentity(NetworkIdentity& identity);
   void UnregisterIdentity(NetworkIdentity& identity);
   void SendCall(NetworkBehaviour& behaviour, const RemoteCall& call, const NetWriter& args);
@@ -200,84 +211,36 @@ class NetworkManager final : public DeviceSystem, public NetIdResolver {
   void SceneLoaded() override;
 
  private:
+  friend class Admission;
+  friend class ClientLink;
   friend class Replication;
   // Which end of a connection a packet arrived at.
   enum class Side : std::uint8_t { Server, Client };
 
   bool OpenServer();
   void EnterOnlineScene();
-  ServerConnection* FindConnection(ConnectionId id);
-  ServerConnection* FindByTransport(TransportConnection id);
-  void AcceptConnection(TransportConnection id);
-  void RemoveConnection(ConnectionId id);
-  // Closes a remote connection from this side, with a line saying why.
-  void CutOff(ConnectionId id, std::string_view reason);
-  // The transport lost a connection: its player object is parked when it may come back (it
-  // dropped, and did not say goodbye).
-  void LoseConnection(ServerConnection& connection, bool goodbye);
-  void ExpireParkedPlayers();
-  bool TokenHeldByAnother(const RejoinTokens::Token& token, ConnectionId asking) const;
-  void OnRejoin(ServerConnection& connection, NetReader& reader);
-  // A ready connection is let in: its rejoin token, then every live object and its
-  // player object.
-  void Welcome(ServerConnection& connection, bool handedBack);
-  void DropConnectionsNotReadyInTime();
-  void ReportRefusedCommands();
-
-  void AppendMessage(NetWriter& out, MessageId id, std::span<const std::uint8_t> payload);
-  // The device's own client's messages to its server (the host's in-process, or over the link).
-  void SendToConnection(ServerConnection& connection, MessageId id, std::span<const std::uint8_t> payload);
-  void SendToClient(MessageId id, std::span<const std::uint8_t> payload);
-  void SendToReadyClients(MessageId id, std::span<const std::uint8_t> payload, bool includeLocal);
-  void FlushConnection(ServerConnection& connection);
-  void FlushClient();
-
   void ServerPoll();
   void ClientPoll();
+  void HostReadyForScene();
+  void LoadOfflineScene();
   // The one receive loop: splits the packet into messages and hands each to its side.
   void ReceivePacket(Side side, ConnectionId from, std::span<const std::uint8_t> packet);
-  void HandleOnServer(ConnectionId from, MessageId id, NetReader& reader);
-  void HandleOnClient(MessageId id, NetReader& reader);
+  void HandleOnServer(ConnectionId from, std::uint8_t id, NetReader& reader);
+  void HandleOnClient(std::uint8_t id, NetReader& reader);
   bool StillReceiving(Side side, ConnectionId from);
-  void OnReady(ServerConnection& connection);
-  void OnClientScene(NetReader& reader);
-  void ClientReadyForScene();
-  bool OpenClientLink();
-  bool CanRejoin() const;
-  void BeginReconnect();
-  void RetryLater(std::string_view why);
-  void OnToken(NetReader& reader);
-  void LoadOfflineScene();
-  void EndClientSession(const char* reason);
 
   Device& device_;
   std::shared_ptr<Transport> transport_;
   Mode mode_ = Mode::Off;
-
-  // Server side.
   std::unique_ptr<ServerTransport> server_;
-  std::vector<std::unique_ptr<ServerConnection>> connections_;
-  std::vector<ConnectionId> closing_;  // closed once this frame's messages are flushed
-  RejoinTokens rejoinBook_;
-
-  // Client side.
-  std::unique_ptr<ClientTransport> client_;
-  NetWriter clientOut_;      // a pure client's messages to the host this frame
   NetWriter localToServer_;  // the host's own client's messages to its server
-  std::string expectedScene_;
-  double connectStartedAt_ = 0.0;
-  NetAddress serverAddress_;
-  // The token the host gave this device, for that host only; memory only.
-  std::optional<RejoinTokens::Token> rejoinToken_;
-  NetAddress tokenHost_;
-  bool tokenShown_ = false;  // this session's joining showed the token
-  RejoinState rejoinState_ = RejoinState::None;
-  double reconnectUntil_ = 0.0;
-  double nextTryAt_ = 0.0;
 
   std::unique_ptr<BadInputLog> badInput_;
   std::unique_ptr<Replication> replication_;
+  std::unique_ptr<ClientReplication> copies_;  // a pure client's side of it
   std::unique_ptr<RemoteCallResolver> calls_;
+  std::unique_ptr<Admission> admission_;  // the server's connections
+  std::unique_ptr<ClientLink> client_;    // a pure client's link to its host
   Traffic traffic_;
   std::vector<TransportEvent> events_;
 };

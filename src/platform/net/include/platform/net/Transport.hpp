@@ -25,6 +25,9 @@ struct TransportEvent {
   std::vector<std::uint8_t> data;
   // Disconnected: the other end closed on purpose (a goodbye), not a link that dropped.
   bool goodbye = false;
+  // Connected (server side): the other end's address, without its port, for what is
+  // counted per address.
+  std::string peer;
 };
 
 struct TransportStats {
@@ -45,6 +48,10 @@ class ServerTransport {
   virtual void Disconnect(TransportConnection connection) = 0;
   // Closes without a goodbye: to the other end the link dropped, so it may come back.
   virtual void Drop(TransportConnection connection) = 0;
+  // Forgets the connection without a word: the other end hears nothing and finds out
+  // by its own timeout. For a connection that gives way at a crowded door: a flood
+  // that opens a new connection whenever one is closed learns of it late.
+  virtual void Abandon(TransportConnection connection) = 0;
   virtual void Poll(std::vector<TransportEvent>& events) = 0;
   // Takes back the events of the last Poll once they are handled (and empties the
   // list), so their buffers can carry the next packets instead of new ones.

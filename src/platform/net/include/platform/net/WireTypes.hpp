@@ -25,6 +25,15 @@ class NetworkIdentity;
 // A replicated string: null (nullopt) and empty are different values on the wire.
 using NetString = std::optional<std::string>;
 
+// An object argument that keeps the network id it travelled as: a receiver that no
+// longer has the object (`object` none) still knows which one was meant. Senders
+// pass the object itself (the conversion is implicit on purpose).
+struct NetObject {
+  NetObject(GameObject* o = nullptr) : object(o) {}
+  GameObject* object = nullptr;
+  std::uint32_t netId = 0;  // as received; 0 for none
+};
+
 enum class WireType : std::uint8_t { Bool, Int, Float, Mask, Vec2, Vec3, Quat, String, Object };
 
 // Longest string the writer accepts (the length field must stay below 32768).
@@ -94,6 +103,10 @@ struct WireTypeOf<NetworkIdentity*> {
 };
 template <>
 struct WireTypeOf<const NetworkIdentity*> {
+  static constexpr WireType value = WireType::Object;
+};
+template <>
+struct WireTypeOf<NetObject> {
   static constexpr WireType value = WireType::Object;
 };
 template <>

@@ -4,11 +4,15 @@
 // game never asks for a flush). Keys are case-sensitive and travel as bound query
 // parameters, never as SQL text.
 //
-// Player data is never thrown away: a file that cannot be read as a store is moved
-// aside (kept next to it, renamed) with an error line, and a fresh store starts. When
-// no file can be opened at all, or the file cannot be written (a read-only folder),
-// the store keeps its values in memory for the run and says so once; a file that can
-// be read starts the run with its values.
+// Player data is never thrown away: a file that cannot be read as a store (damaged,
+// cut short, overwritten, or a folder in its place), or one left empty, is moved aside
+// (kept next to it, renamed) with a line, and the store starts again from its last
+// good copy: a second file (`kLastGoodSuffix`) written with SQLite's backup API after
+// each committed change, and after each healthy open, through a temporary file and a
+// rename, so it is always whole. Only without a good copy does a fresh store start.
+// When no file can be opened at all, or the file cannot be written (a read-only
+// folder), the store keeps its values in memory for the run and says so once; a file
+// that can be read starts the run with its values.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -45,8 +49,9 @@ class PreferencesStore {
     PreferencesStore& store_;
   };
 
-  // The file's name inside the data folder.
+  // The file's name inside the data folder, and its last good copy's beside it.
   static constexpr const char* kFileName = "preferences.sqlite3";
+  static constexpr const char* kLastGoodSuffix = ".last-good";
   // The user's data folder for the game: $XDG_DATA_HOME/velquor, else
   // $HOME/.local/share/velquor, else ./velquor-data.
   static std::filesystem::path DefaultFolder();
@@ -81,6 +86,12 @@ class PreferencesStore {
   // A store in memory for this run, starting from a copy of `copyFrom` when given.
   void OpenMemory(const std::filesystem::path& copyFrom);
   std::filesystem::path AsideName() const;
+  std::filesystem::path LastGoodPath() const;
+  // Sets the store's file aside (kept, renamed) and starts again from its last good
+  // copy, or afresh; `what` says what was wrong with it.
+  bool RecoverFrom(std::string_view what);
+  // Writes the last good copy of the open file (after a committed change).
+  void SaveLastGood();
   void Close();
   bool Prepare();
   std::optional<Row> Read(std::string_view key) const;
