@@ -1,7 +1,8 @@
 #!/bin/sh
 # A round played to its end by two processes over ENet on 127.0.0.1: a host and a
-# client joined to it, each playing one round, drive into the enemies without firing,
-# go down, see the round over and leave by themselves; both exit 0, and the host's
+# client joined to it, each playing one round, drive without firing to opposite walls
+# (side by side they would revive each other for minutes against wave 1's few
+# enemies), go down, see the round over and leave by themselves; both exit 0, and the host's
 # stored wallet holds the reward it printed.
 # Usage: round.sh path/to/velquor
 set -u
@@ -14,7 +15,7 @@ timeout 120 "$VELQUOR" --headless --host 2 --port $PORT --rounds 1 --drive 0,1 -
   --data-dir "$WORK/host-data" >"$WORK/host.log" 2>&1 &
 HOST=$!
 wait_for "$WORK/host.log" "hosting a match" 10 || fail "the host did not start"
-timeout 120 "$VELQUOR" --headless --join 127.0.0.1:$PORT --rounds 1 --drive 0,1 --seed 6 \
+timeout 120 "$VELQUOR" --headless --join 127.0.0.1:$PORT --rounds 1 --drive 0,-1 --seed 6 \
   --data-dir "$WORK/client-data" >"$WORK/client.log" 2>&1 &
 CLIENT=$!
 wait_for "$WORK/host.log" "^round over:" 90 || fail "the round did not end on the host"

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Two rounds in a row over ENet on 127.0.0.1: after the first round's end the host
 # opens a fresh session on the same port and its client joins the same address again;
-# both play the second round to its end and exit 0.
+# both play the second round to its end and exit 0. They drive to opposite walls, so
+# neither can revive the other and the enemies end each round soon.
 # Usage: rounds_again.sh path/to/velquor
 set -u
 VELQUOR=$1
@@ -13,7 +14,7 @@ timeout 200 "$VELQUOR" --headless --host 2 --port $PORT --rounds 2 --drive 0,1 -
   --data-dir "$WORK/host-data" >"$WORK/host.log" 2>&1 &
 HOST=$!
 wait_for "$WORK/host.log" "hosting a match" 10 || fail "the host did not start"
-timeout 200 "$VELQUOR" --headless --join 127.0.0.1:$PORT --rounds 2 --drive 0,1 --seed 6 \
+timeout 200 "$VELQUOR" --headless --join 127.0.0.1:$PORT --rounds 2 --drive 0,-1 --seed 6 \
   --data-dir "$WORK/client-data" >"$WORK/client.log" 2>&1 &
 CLIENT=$!
 wait $HOST || fail "the host did not end cleanly after two rounds"

@@ -263,6 +263,7 @@ TEST(BulletHits, ABulletAtTheMuzzlesHeightMeetsEveryEnemySizeWithAMargin) {
   Shoot* gun = r.m.Own<Shoot>(host);
   ASSERT_NE(gun, nullptr);
   ASSERT_FALSE(gun->defaultGun.empty());
+  PullTrigger(host, *gun);
   const float muzzle = gun->defaultGun[0]->transform().position().y;
   const float radius = gun::kBulletRadius;
   float x = -12.0f;
