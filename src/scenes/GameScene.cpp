@@ -9,6 +9,7 @@
 #include "lobby/WaitingPlayers.hpp"
 #include "JoinScreen.hpp"
 #include "vehicle/Player.hpp"
+#include "platform/audio/DeviceAudio.hpp"
 #include "platform/audio/SoundSource.hpp"
 #include "platform/device/Assets.hpp"
 #include "platform/math/MathHelpers.hpp"
@@ -90,6 +91,7 @@ void BuildLanguageManager(vq::Device& device) {
 }
 
 void BuildMusic(vq::Device& device) {
+  vq::DeviceAudio::Of(device).MakeInBackground("Music");  // not in the way of the first frame
   auto& music = device.CreateObject("Music").AddComponent<vq::SoundSource>();
   music.clip = "Music";
   music.group = "Music";

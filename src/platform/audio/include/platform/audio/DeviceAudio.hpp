@@ -4,10 +4,17 @@
 // "EngineHum", "Music"). The engine starts silent; the windowed game opens the sound
 // card with OpenOutput(), so headless devices and tests keep the same timing without
 // making a sound. The engine follows unscaled time, so sounds run on through a pause.
+//
+// A clip is made when first asked for. The music takes tens of milliseconds to make,
+// so a scene can have it made on a worker thread instead (MakeInBackground): a
+// SoundSource that plays it meanwhile starts once it is there, in a later Update.
+#include <atomic>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/audio/AudioClip.hpp"
 #include "platform/audio/AudioEngine.hpp"
@@ -16,6 +23,7 @@
 namespace vq {
 
 class Device;
+class SoundSource;
 
 class DeviceAudio : public DeviceSystem {
  public:
@@ -32,7 +40,17 @@ class DeviceAudio : public DeviceSystem {
   AudioMixer& mixer() { return engine_->Mixer(); }
 
   // The named clip, or nullptr (with a warning) for a name the game does not have.
+  // A clip still being made in the background is waited for.
   std::shared_ptr<const AudioClip> Clip(std::string_view name);
+  // Starts making the music on a worker thread (other names are made at once);
+  // a device that goes first stops the worker and waits for it.
+  void MakeInBackground(std::string_view name);
+  // Whether Clip(name) would give it without waiting.
+  bool Ready(std::string_view name);
+  // The source plays once its clip is ready (Play calls this), unless forgotten first
+  // (Stop and its end do).
+  void PlayWhenReady(SoundSource& source);
+  void Forget(SoundSource& source);
 
   void Update(float deltaTime) override;
 
@@ -40,6 +58,9 @@ class DeviceAudio : public DeviceSystem {
   Device& device_;
   std::unique_ptr<AudioEngine> engine_;
   std::map<std::string, std::shared_ptr<const AudioClip>, std::less<>> clips_;
+  std::atomic<bool> stopMaking_{false};
+  std::map<std::string, std::future<AudioClip>, std::less<>> making_;
+  std::vector<SoundSource*> waiting_;
 };
 
 }  // namespace vq

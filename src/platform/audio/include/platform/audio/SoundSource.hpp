@@ -10,6 +10,8 @@
 
 namespace vq {
 
+class DeviceAudio;
+
 class SoundSource : public Component {
  public:
   std::string clip;
@@ -18,6 +20,7 @@ class SoundSource : public Component {
   std::string group = "Sounds";
   bool playOnAwake = false;
 
+  // Plays the clip; one still being made starts once it is there.
   void Play();
   void Stop();
   bool isPlaying() const;
@@ -28,8 +31,10 @@ class SoundSource : public Component {
   void OnDestroy() override;
 
  private:
+  friend class DeviceAudio;
   bool Prepare();
   std::unique_ptr<AudioSource> source_;
+  DeviceAudio* waitingOn_ = nullptr;  // set while its clip is being made
 };
 
 }  // namespace vq
