@@ -159,8 +159,8 @@ Spread SpreadOf(std::vector<double> values) {
 void PrintRow(const char* name, const std::vector<Outcome>& outcomes, bool newcomer) {
   if (EnvInt("BOT_WAVES_EACH", 0) == 1)
     for (const Outcome& o : outcomes)
-      std::printf("    %s: wave %d, %.1f min%s, kills %d %d %d %d\n", name, o.wave, o.minutes, o.ended ? "" : " (alive)",
-                  o.kills[0], o.kills[1], o.kills[2], o.kills[3]);
+      std::printf("    %s: wave %d, %.1f min%s, kills %d %d %d %d\n", name, o.wave, o.minutes,
+                  o.ended ? "" : " (alive)", o.kills[0], o.kills[1], o.kills[2], o.kills[3]);
   std::vector<double> waves, minutes, money;
   int ended = 0, revives = 0;
   for (const Outcome& o : outcomes) {
@@ -176,8 +176,8 @@ void PrintRow(const char* name, const std::vector<Outcome>& outcomes, bool newco
   char endedText[16];
   std::snprintf(endedText, sizeof endedText, "%d/%zu", ended, waves.size());
   if (newcomer)
-    std::printf("  %-26s %6.1f %4.0f %4.0f   %6.0f %5.0f %5.0f s    %-7s %7s   %6.1f %4.0f %4.0f\n", name, w.median, w.min,
-                w.max, t.median * 60.0, t.min * 60.0, t.max * 60.0, endedText, "-", m.median, m.min, m.max);
+    std::printf("  %-26s %6.1f %4.0f %4.0f   %6.0f %5.0f %5.0f s    %-7s %7s   %6.1f %4.0f %4.0f\n", name, w.median,
+                w.min, w.max, t.median * 60.0, t.min * 60.0, t.max * 60.0, endedText, "-", m.median, m.min, m.max);
   else
     std::printf("  %-26s %6.1f %4.0f %4.0f   %6.1f %5.1f %5.1f min  %-7s %7.1f   %6.1f %4.0f %4.0f\n", name, w.median,
                 w.min, w.max, t.median, t.min, t.max, endedText, perMatch, m.median, m.min, m.max);
@@ -211,8 +211,8 @@ int main(int argc, char** argv) {
   TableToTry();  // a table that cannot be read stops here
   std::printf("  %-26s %-16s   %-23s  %-7s %-7s   %s\n", "", "wave", "time (game time)", "ended", "revives",
               "money per round, per player");
-  std::printf("  %-26s %6s %4s %4s   %6s %5s %5s      %-7s %7s   %6s %4s %4s\n", "team", "median", "min", "max", "median",
-              "min", "max", "", "a match", "median", "min", "max");
+  std::printf("  %-26s %6s %4s %4s   %6s %5s %5s      %-7s %7s   %6s %4s %4s\n", "team", "median", "min", "max",
+              "median", "min", "max", "", "a match", "median", "min", "max");
   for (const int players : {1, 2, 4}) {
     char name[32];
     std::snprintf(name, sizeof name, "%d bot%s", players, players == 1 ? "" : "s");

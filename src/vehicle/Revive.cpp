@@ -98,6 +98,7 @@ void Revive::BeginDown() {
   helpers_.clear();
   completed_ = false;
   credited_ = false;
+  downAt_ = device().clock().unscaledTime();
 }
 
 int Revive::NoteTeammatesNear() {
@@ -117,14 +118,35 @@ int Revive::NoteTeammatesNear() {
   return near;
 }
 
+bool Revive::ATeammateNearWentDownJustNow() const {
+  const PlayerList* roster = PlayerList::Instance().get();
+  if (!roster) return false;
+  const double now = device().clock().unscaledTime();
+  for (const vq::Ref<Player>& entry : roster->players) {
+    const Player* player = entry.get();
+    if (!player || &player->gameObject() == &gameObject()) continue;
+    const Revive* theirs = player->gameObject().GetComponent<Revive>();
+    if (!theirs || now - theirs->downAt_ > host_checks::kLagSeconds) continue;
+    if (vq::SqrDistance(player->transform().position(), transform().position()) <= kHelperReach * kHelperReach)
+      return true;
+  }
+  return false;
+}
+
 void Revive::OnCmdReviveTime() {
   const Health* h = health.get();
   if (!h || !h->isDead.value()) {
+    // Steps an honest device sent before it saw its timer full arrive after it came up:
+    // they add nothing, and say nothing.
+    if (completed_) return;
     RefuseCommand("the vehicle is not down");
     return;
   }
   const int near = NoteTeammatesNear();
   if (near == 0) {
+    // The downed device still saw alive a teammate the host has just seen go down: the
+    // step adds nothing, quietly.
+    if (ATeammateNearWentDownJustNow()) return;
     RefuseCommand("no living teammate is near it");
     return;
   }

@@ -88,5 +88,18 @@ TEST(StatusLine, TheReadmeDocumentsEveryField) {
     EXPECT_TRUE(documented.contains(field.name)) << field.name << " is not in the README's table of fields";
 }
 
+TEST(StatusLine, TheReadmesExampleIsAHostsLineInTheTablesOrder) {
+  std::ifstream in(VELQUOR_SOURCE_DIR "/README.md");
+  ASSERT_TRUE(in);
+  std::string row;
+  while (std::getline(in, row) && row.find("prints a status line, for example") == std::string::npos) {
+  }
+  ASSERT_TRUE(std::getline(in, row)) << "no example status line in the README";
+  // The windowed runner's own fields come first, up to its seats.
+  const std::size_t game = row.find(" seats=");
+  ASSERT_NE(game, std::string::npos) << row;
+  EXPECT_EQ(FieldNames(row.substr(row.find(' ', game + 1) + 1)), TableWithout({"connected", "rejoin"})) << row;
+}
+
 }  // namespace
 }  // namespace velquor::app

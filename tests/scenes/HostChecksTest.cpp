@@ -512,6 +512,41 @@ const HonestCase kHonest[] = {
        }
        return h.HostCopyOf<PlayerStats>(h.a)->downs.value() == 2;
      }},
+    // The host's own steps queued in the frame its timer fills arrive once it is up.
+    {"the host's own vehicle revived by a teammate",
+     [](Honest& h) {
+       const glm::vec3 at{3.0f, 0.05f, -20.0f};
+       h.Place(h.host, at);
+       h.Place(h.a, at + glm::vec3(3.0f, 0.0f, 0.0f));
+       h.m.bed.StepFrames(40);
+       {
+         vq::Device::Scope scope(h.host);
+         Health::Instance()->TakeHealth(1000);
+       }
+       if (!h.m.bed.StepUntil([&] { return !h.m.Own<Health>(h.host)->isDead.value(); }, 400)) return false;
+       h.m.bed.StepFrames(40);
+       return h.HostCopyOf<PlayerStats>(h.a)->revives.value() == 1;
+     }},
+    // The downed device still sees its reviver alive for a lag after the host saw it go down.
+    {"a reviver goes down beside the teammate it revives",
+     [](Honest& h) {
+       const glm::vec3 at{-3.0f, 0.05f, -20.0f};
+       h.Place(h.a, at);
+       h.Place(h.b, at + glm::vec3(3.0f, 0.0f, 0.0f));
+       h.m.bed.StepFrames(40);
+       {
+         vq::Device::Scope scope(h.a);
+         Health::Instance()->TakeHealth(1000);
+       }
+       h.m.bed.StepFrames(60);
+       {
+         vq::Device::Scope scope(h.b);
+         Health::Instance()->TakeHealth(1000);
+       }
+       h.m.bed.StepFrames(120);
+       return h.HostCopyOf<Health>(h.a)->isDead.value() && h.HostCopyOf<Health>(h.b)->isDead.value() &&
+              h.HostCopyOf<Revive>(h.a)->reviveTime.value() > 0.0f;
+     }},
 };
 
 TEST(HostChecks, WhatHonestDevicesDoAtTheEdgesOfTheRulesIsNeverRefused) {

@@ -19,7 +19,8 @@
 
 namespace vq {
 
-// Names a message's sender in log lines: "connection 3", or "the host" for kNoConnection.
+// Names a message's sender in log lines: "connection 3", "the host" for kNoConnection,
+// "the host's own player" for kLocalConnection.
 struct Sender {
   ConnectionId id = kNoConnection;
 };
@@ -120,6 +121,7 @@ template <>
 struct fmt::formatter<vq::Sender> : fmt::formatter<std::string_view> {
   auto format(vq::Sender sender, format_context& context) const {
     if (sender.id == vq::kNoConnection) return fmt::format_to(context.out(), "the host");
+    if (sender.id == vq::kLocalConnection) return fmt::format_to(context.out(), "the host's own player");
     return fmt::format_to(context.out(), "connection {}", sender.id);
   }
 };

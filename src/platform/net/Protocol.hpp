@@ -31,7 +31,7 @@ enum class MessageId : std::uint8_t {
   Update = 5,   // server -> client: changed state of some of an object's behaviours
   Command = 6,  // client -> server: a command on an object it owns
   Rpc = 7,      // server -> client: a client RPC
-  Token = 8,    // server -> client: the rejoin token, and whether the vehicle is the one from before
+  Token = 8,    // server -> client: the rejoin token, and whether the player object is the one from before
   Rejoin = 9,   // client -> server: the token it was given, before its Ready
 };
 inline constexpr std::size_t kMessageHeaderBytes = 3;
@@ -110,7 +110,7 @@ struct CallMessage {
 
 // Token: the 16-byte rejoin token, u8 flags.
 struct TokenMessage {
-  static constexpr std::uint8_t kHandedBack = 1;  // the vehicle that follows is the one from before
+  static constexpr std::uint8_t kHandedBack = 1;  // the player object that follows is the one from before
   RejoinTokens::Token token{};
   std::uint8_t flags = 0;
   void Write(NetWriter& out) const;

@@ -74,12 +74,17 @@ class Revive : public vq::NetworkBehaviour {
   // Host: living teammates within reach of this vehicle in the host's view; each is
   // noted as a possible reviver of this down.
   int NoteTeammatesNear();
+  // Host: a teammate within reach went down within a lag's time, so the downed device
+  // may not have heard of it yet.
+  bool ATeammateNearWentDownJustNow() const;
 
   // Host: who was near while the timer grew this down, whether it reached its end, and
   // whether that revive was credited; the timer's steps so far.
   std::vector<vq::Ref<vq::GameObject>> helpers_;
   bool completed_ = false;
   bool credited_ = false;
+  // Host: when the host saw this vehicle go down (unscaled seconds; never: far back).
+  double downAt_ = -1e9;
   host_checks::Allowance steps_;
 };
 
