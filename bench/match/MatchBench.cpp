@@ -501,9 +501,10 @@ void RealTime(double limit, Step&& step, Done&& done) {
 
 // The host, in a process of its own (so its memory is its own). Says on `channel` when
 // it listens, then plays until every player joined, the warm-up and the measured span
-// are over, and a little more so the clients finish their span first; then hands its
-// figures for the goals back on `channel`.
-int RunEnetHost(const Options& o, std::uint16_t port, int channel, Clock::time_point processStart) {
+// are over and the clients say (on `clientsDone`, or by closing it) that theirs is
+// over too, which under load may be later than the host's own; then hands its figures
+// for the goals back on `channel`.
+int RunEnetHost(const Options& o, std::uint16_t port, int channel, int clientsDone, Clock::time_point processStart) {
   std::unique_ptr<vq::Device> hostDevice = MakeEnetDevice("host", o, port);
   vq::Device& host = *hostDevice;
   {
@@ -535,6 +536,12 @@ int RunEnetHost(const Options& o, std::uint16_t port, int channel, Clock::time_p
   const long warmFrames = static_cast<long>(o.warmup / kFrame);
   const long frames = static_cast<long>(o.seconds / kFrame);
   constexpr long kAfterFrames = 120;
+  bool clientsOver = false;
+  auto clientsAreDone = [&] {
+    pollfd done{clientsDone, POLLIN, 0};
+    clientsOver = clientsOver || poll(&done, 1, 0) == 1;
+    return clientsOver;
+  };
   RealTime(
       o.warmup + o.seconds + 40.0,
       [&] {
@@ -562,7 +569,7 @@ int RunEnetHost(const Options& o, std::uint16_t port, int channel, Clock::time_p
         samples.AddRaw(raw->Frame(kFrame, hold.firstBulletId()));
         if (since % 60 == 0) rss.push_back(ReadResidentMemory().nowMb);
       },
-      [&] { return joinedAt >= 0 && frame - joinedAt >= warmFrames + frames + kAfterFrames; });
+      [&] { return joinedAt >= 0 && frame - joinedAt >= warmFrames + frames + kAfterFrames && clientsAreDone(); });
   host.MeasureSections(nullptr);
   if (joinedAt < 0) {
     std::printf("enet host: the players did not all join\n");
@@ -686,24 +693,32 @@ struct EnetResult {
 EnetResult RunOverEnet(const Options& o) {
   EnetResult result;
   const auto port = static_cast<std::uint16_t>(20000 + ::getpid() % 20000);
-  int pipeEnds[2];
+  int pipeEnds[2], donePipe[2];
   if (pipe(pipeEnds) != 0) return result;
+  if (pipe(donePipe) != 0) {
+    close(pipeEnds[0]);
+    close(pipeEnds[1]);
+    return result;
+  }
   std::fflush(stdout);
   const auto processStart = Clock::now();
   const pid_t child = fork();
   if (child < 0) return result;
   if (child == 0) {
     close(pipeEnds[0]);
-    const int code = RunEnetHost(o, port, pipeEnds[1], processStart);
+    close(donePipe[1]);
+    const int code = RunEnetHost(o, port, pipeEnds[1], donePipe[0], processStart);
     std::fflush(stdout);
     vq::ProcessFolder::RemoveOwn();  // _exit runs no exit handlers
     _exit(code);
   }
   close(pipeEnds[1]);
+  close(donePipe[0]);
   pollfd wait{pipeEnds[0], POLLIN, 0};
   char byte = 0;
   const bool listening = poll(&wait, 1, 60000) == 1 && read(pipeEnds[0], &byte, 1) == 1;
   if (listening) result.clients = RunEnetClients(o, port);
+  close(donePipe[1]);  // the clients' span is over: the host may stop
   // The host plays on a little after the clients' span, then hands its figures over.
   bool handed = false;
   if (listening && poll(&wait, 1, 120000) == 1)

@@ -1,6 +1,8 @@
 #include "scenes/Arena.hpp"
 
 #include <glm/gtc/quaternion.hpp>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "platform/nav/NavWorld.hpp"
@@ -93,12 +95,29 @@ ArenaObjects BuildArena(vq::Device& device, const ArenaLookMaker& makeLook) {
   return out;
 }
 
+namespace {
+
+// The arena's navigation polygons are kept in the user's cache folder
+// ($XDG_CACHE_HOME/velquor, else ~/.cache/velquor); none without either.
+std::filesystem::path ArenaNavCacheFile() {
+  std::filesystem::path folder;
+  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg)
+    folder = std::filesystem::path(xdg) / "velquor";
+  else if (const char* home = std::getenv("HOME"); home && *home)
+    folder = std::filesystem::path(home) / ".cache" / "velquor";
+  return folder.empty() ? folder : folder / "arena.navmesh";
+}
+
+}  // namespace
+
 bool BuildArenaNavMesh(vq::Device& device) {
   vq::NavGeometry geometry;
   vq::PhysicsWorld::CollectStaticTriangles(device, geometry.vertices, geometry.indices, kNavMeshMask);
   // Only the floor that enemies can reach from their spawn points: no roofs or wall tops.
   geometry.seeds.assign(kSpawnPoints.begin(), kSpawnPoints.end());
-  return device.Get<vq::NavWorld>().Build(geometry, kNavBuild);
+  vq::NavWorld& nav = device.Get<vq::NavWorld>();
+  nav.SetCacheFile(ArenaNavCacheFile());
+  return nav.Build(geometry, kNavBuild);
 }
 
 std::span<const glm::vec3> ArenaSpawnPoints() { return {kSpawnPoints.data(), kSpawnPoints.size()}; }

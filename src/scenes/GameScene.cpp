@@ -93,6 +93,7 @@ void BuildLanguageManager(vq::Device& device) {
 
 // The music, and how many of each busy sound may play at once.
 void BuildSound(vq::Device& device) {
+  vq::DeviceAudio::Of(device).MakeInBackground("Music");  // not in the way of the first frame
   vq::AudioEngine& engine = vq::DeviceAudio::Of(device).engine();
   for (const auto& limit : L::kVoiceLimits) engine.SetVoiceLimit(limit.clip, limit.voices);
   auto& music = device.CreateObject("Music").AddComponent<vq::SoundSource>();

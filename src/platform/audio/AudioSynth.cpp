@@ -346,6 +346,11 @@ AudioClip AudioSynth::EngineHum() {
 }
 
 AudioClip AudioSynth::MusicLoop() {
+  const std::atomic<bool> never{false};
+  return MusicLoopUnlessStopped(never);
+}
+
+AudioClip AudioSynth::MusicLoopUnlessStopped(const std::atomic<bool>& stop) {
   // Four bars at 120 bpm: a bass line on each beat, a kick on beats 1 and 3 and a
   // quiet arpeggio on the eighths. Every note fades out within its slot, so the
   // loop point falls in near silence.
@@ -354,6 +359,7 @@ AudioClip AudioSynth::MusicLoop() {
   const int arpeggio[4][4] = {{69, 72, 76, 72}, {65, 69, 72, 69}, {67, 71, 74, 71}, {64, 68, 71, 68}};
   const float beat = 0.5f;
   for (std::size_t i = 0; i < clip.samples.size(); ++i) {
+    if (i % 4096 == 0 && stop.load(std::memory_order_relaxed)) return clip;
     const float t = Time(clip, i);
     const int beatIndex = static_cast<int>(t / beat);
     const int bar = (beatIndex / 4) % 4;

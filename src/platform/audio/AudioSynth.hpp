@@ -2,6 +2,8 @@
 // The game's sounds, synthesised in code (no sound files): short effects, a looping
 // engine hum and a short music loop. Deterministic: the same call gives the same
 // samples. Peaks stay within -1..1.
+#include <atomic>
+
 #include "platform/audio/AudioClip.hpp"
 
 namespace vq {
@@ -26,6 +28,9 @@ class AudioSynth {
   static AudioClip Explosion();    // a deep boom under a long rumble of noise
   static AudioClip EngineHum();    // one second, loops seamlessly
   static AudioClip MusicLoop();    // eight seconds at 120 bpm, loops seamlessly
+  // The same made on a worker thread: it gives up (with an unfinished clip) as soon
+  // as `stop` is set.
+  static AudioClip MusicLoopUnlessStopped(const std::atomic<bool>& stop);
 };
 
 }  // namespace vq

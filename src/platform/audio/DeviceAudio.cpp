@@ -1,6 +1,10 @@
 #include "platform/audio/DeviceAudio.hpp"
 
+#include <algorithm>
+#include <chrono>
+
 #include "AudioSynth.hpp"
+#include "platform/audio/SoundSource.hpp"
 #include "platform/runtime/Device.hpp"
 
 namespace vq {
@@ -10,7 +14,12 @@ DeviceAudio::DeviceAudio(Device& device)
   device_.AddSystem(*this);
 }
 
-DeviceAudio::~DeviceAudio() { device_.RemoveSystem(*this); }
+DeviceAudio::~DeviceAudio() {
+  device_.RemoveSystem(*this);
+  for (SoundSource* source : waiting_) source->waitingOn_ = nullptr;
+  stopMaking_ = true;
+  making_.clear();  // each future waits for its worker, which stops at once
+}
 
 DeviceAudio& DeviceAudio::Of(Device& device) { return device.Get<DeviceAudio>(); }
 
@@ -20,8 +29,41 @@ bool DeviceAudio::OpenOutput() {
   return false;
 }
 
+void DeviceAudio::MakeInBackground(std::string_view name) {
+  if (name != "Music" || clips_.count(name) || making_.count(name)) return;
+  making_.emplace(std::string(name),
+                  std::async(std::launch::async, [this] { return AudioSynth::MusicLoopUnlessStopped(stopMaking_); }));
+}
+
+bool DeviceAudio::Ready(std::string_view name) {
+  auto it = making_.find(name);
+  if (it == making_.end()) return true;
+  if (it->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+  clips_.emplace(std::string(name), std::make_shared<const AudioClip>(it->second.get()));
+  making_.erase(it);
+  return true;
+}
+
+void DeviceAudio::PlayWhenReady(SoundSource& source) {
+  if (source.waitingOn_ == this) return;
+  if (source.waitingOn_) source.waitingOn_->Forget(source);
+  source.waitingOn_ = this;
+  waiting_.push_back(&source);
+}
+
+void DeviceAudio::Forget(SoundSource& source) {
+  std::erase(waiting_, &source);
+  if (source.waitingOn_ == this) source.waitingOn_ = nullptr;
+}
+
 std::shared_ptr<const AudioClip> DeviceAudio::Clip(std::string_view name) {
   if (auto it = clips_.find(name); it != clips_.end()) return it->second;
+  if (auto it = making_.find(name); it != making_.end()) {
+    auto shared = std::make_shared<const AudioClip>(it->second.get());
+    making_.erase(it);
+    clips_.emplace(std::string(name), shared);
+    return shared;
+  }
   AudioClip clip;
   if (name == "Shot")
     clip = AudioSynth::Shot();
@@ -77,6 +119,17 @@ float DeviceAudio::VariedPitch(float pitch, float jitter) {
   return pitch * (1.0f + jitter * unit);
 }
 
-void DeviceAudio::Update(float) { engine_->Update(device_.clock().unscaledDeltaTime()); }
+void DeviceAudio::Update(float) {
+  if (!waiting_.empty()) {
+    std::vector<SoundSource*> due;
+    for (SoundSource* source : waiting_)
+      if (Ready(source->clip)) due.push_back(source);
+    for (SoundSource* source : due) {
+      Forget(*source);
+      source->Play();
+    }
+  }
+  engine_->Update(device_.clock().unscaledDeltaTime());
+}
 
 }  // namespace vq

@@ -11,7 +11,10 @@ void SoundSource::Awake() {
   if (playOnAwake) Play();
 }
 
-void SoundSource::OnDestroy() { source_.reset(); }
+void SoundSource::OnDestroy() {
+  if (waitingOn_) waitingOn_->Forget(*this);
+  source_.reset();
+}
 
 bool SoundSource::Prepare() {
   if (!source_) return false;
@@ -28,10 +31,17 @@ bool SoundSource::Prepare() {
 }
 
 void SoundSource::Play() {
+  if (!source_) return;
+  DeviceAudio& audio = DeviceAudio::Of(device());
+  if (!audio.Ready(clip)) {
+    audio.PlayWhenReady(*this);  // the device starts it once made
+    return;
+  }
   if (Prepare()) source_->Play();
 }
 
 void SoundSource::Stop() {
+  if (waitingOn_) waitingOn_->Forget(*this);
   if (source_) source_->Stop();
 }
 

@@ -9,10 +9,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
 #include <unordered_set>
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/nav/NavMeshAgent.hpp"
+#include "platform/nav/NavMeshCache.hpp"
 #include "platform/runtime/Device.hpp"
 
 namespace vq {
@@ -88,6 +91,98 @@ void SetAvoidanceQualities(dtCrowd& crowd) {
     avoid.adaptiveDepth = kAvoidanceSampling[i].depth;
     crowd.setObstacleAvoidanceParams(i, &avoid);
   }
+}
+
+// Recast's voxel work: the walkable polygons of the triangles, with their flags.
+std::optional<NavPolygons> MakePolygons(Log& log, const NavGeometry& geometry, const NavBuildSettings& s) {
+  const int nverts = static_cast<int>(geometry.vertices.size());
+  const int ntris = static_cast<int>(geometry.indices.size() / 3);
+  std::vector<float> verts(static_cast<std::size_t>(nverts) * 3);
+  for (int i = 0; i < nverts; ++i) {
+    verts[static_cast<std::size_t>(i) * 3 + 0] = geometry.vertices[static_cast<std::size_t>(i)].x;
+    verts[static_cast<std::size_t>(i) * 3 + 1] = geometry.vertices[static_cast<std::size_t>(i)].y;
+    verts[static_cast<std::size_t>(i) * 3 + 2] = geometry.vertices[static_cast<std::size_t>(i)].z;
+  }
+  const int* tris = geometry.indices.data();
+
+  rcConfig cfg{};
+  cfg.cs = s.cellSize;
+  cfg.ch = s.cellHeight;
+  cfg.walkableSlopeAngle = s.agentMaxSlopeDegrees;
+  cfg.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / cfg.ch));
+  cfg.walkableClimb = static_cast<int>(std::floor(s.agentMaxClimb / cfg.ch));
+  cfg.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / cfg.cs));
+  cfg.maxEdgeLen = static_cast<int>(s.edgeMaxLength / cfg.cs);
+  cfg.maxSimplificationError = s.edgeMaxError;
+  cfg.minRegionArea = static_cast<int>(s.regionMinSize * s.regionMinSize);
+  cfg.mergeRegionArea = static_cast<int>(s.regionMergeSize * s.regionMergeSize);
+  cfg.maxVertsPerPoly = 6;
+  cfg.detailSampleDist = s.detailSampleDistance < 0.9f ? 0.0f : cfg.cs * s.detailSampleDistance;
+  cfg.detailSampleMaxError = cfg.ch * s.detailSampleMaxError;
+  rcCalcBounds(verts.data(), nverts, cfg.bmin, cfg.bmax);
+  rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+  if (cfg.width <= 0 || cfg.height <= 0 || static_cast<long long>(cfg.width) * cfg.height > 16'000'000) {
+    log.Error("Navigation mesh not built: {} x {} cells is out of range", cfg.width, cfg.height);
+    return std::nullopt;
+  }
+
+  rcContext ctx(false);
+  struct Owned {
+    rcHeightfield* hf = rcAllocHeightfield();
+    rcCompactHeightfield* chf = rcAllocCompactHeightfield();
+    rcContourSet* cset = rcAllocContourSet();
+    rcPolyMesh* pmesh = rcAllocPolyMesh();
+    rcPolyMeshDetail* dmesh = rcAllocPolyMeshDetail();
+    ~Owned() {
+      rcFreeHeightField(hf);
+      rcFreeCompactHeightfield(chf);
+      rcFreeContourSet(cset);
+      rcFreePolyMesh(pmesh);
+      rcFreePolyMeshDetail(dmesh);
+    }
+  } o;
+  auto fail = [&](const char* stage) -> std::optional<NavPolygons> {
+    log.Error("Navigation mesh not built: {} failed", stage);
+    return std::nullopt;
+  };
+  if (!rcCreateHeightfield(&ctx, *o.hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
+    return fail("heightfield");
+  std::vector<unsigned char> areas(static_cast<std::size_t>(ntris), 0);
+  rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts.data(), nverts, tris, ntris, areas.data());
+  if (!rcRasterizeTriangles(&ctx, verts.data(), nverts, tris, areas.data(), ntris, *o.hf, cfg.walkableClimb))
+    return fail("rasterizing");
+  rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *o.hf);
+  rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *o.hf);
+  rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *o.hf);
+  if (!rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *o.hf, *o.chf)) return fail("compacting");
+  if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *o.chf)) return fail("eroding");
+  if (!rcBuildDistanceField(&ctx, *o.chf)) return fail("distance field");
+  if (!rcBuildRegions(&ctx, *o.chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return fail("regions");
+  if (!rcBuildContours(&ctx, *o.chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *o.cset)) return fail("contours");
+  if (!rcBuildPolyMesh(&ctx, *o.cset, cfg.maxVertsPerPoly, *o.pmesh)) return fail("polygons");
+  if (!rcBuildPolyMeshDetail(&ctx, *o.pmesh, *o.chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *o.dmesh))
+    return fail("detail mesh");
+  if (o.pmesh->npolys == 0) {
+    log.Error("Navigation mesh not built: no walkable area");
+    return std::nullopt;
+  }
+  if (o.pmesh->nvp != NavPolygons::kVertsPerPolygon) return fail("polygon corners");
+  for (int i = 0; i < o.pmesh->npolys; ++i) {
+    if (o.pmesh->areas[i] == RC_WALKABLE_AREA) o.pmesh->areas[i] = 0;
+    o.pmesh->flags[i] = kWalkableFlag;
+  }
+  NavPolygons out;
+  rcVcopy(out.boundsMin, o.pmesh->bmin);
+  rcVcopy(out.boundsMax, o.pmesh->bmax);
+  const auto np = static_cast<std::size_t>(o.pmesh->npolys);
+  out.vertices.assign(o.pmesh->verts, o.pmesh->verts + static_cast<std::size_t>(o.pmesh->nverts) * 3);
+  out.polygons.assign(o.pmesh->polys, o.pmesh->polys + np * 2 * NavPolygons::kVertsPerPolygon);
+  out.areas.assign(o.pmesh->areas, o.pmesh->areas + np);
+  out.flags.assign(o.pmesh->flags, o.pmesh->flags + np);
+  out.details.assign(o.dmesh->meshes, o.dmesh->meshes + static_cast<std::size_t>(o.dmesh->nmeshes) * 4);
+  out.detailVertices.assign(o.dmesh->verts, o.dmesh->verts + static_cast<std::size_t>(o.dmesh->nverts) * 3);
+  out.detailTriangles.assign(o.dmesh->tris, o.dmesh->tris + static_cast<std::size_t>(o.dmesh->ntris) * 4);
+  return out;
 }
 
 }  // namespace
@@ -204,100 +299,48 @@ bool NavWorld::Build(const NavGeometry& geometry, const NavBuildSettings& s) {
       device_.log().Error("Navigation mesh not built: triangle index {} outside 0..{}", index, nverts - 1);
       return false;
     }
-  std::vector<float> verts(static_cast<std::size_t>(nverts) * 3);
-  for (int i = 0; i < nverts; ++i) {
-    verts[static_cast<std::size_t>(i) * 3 + 0] = geometry.vertices[static_cast<std::size_t>(i)].x;
-    verts[static_cast<std::size_t>(i) * 3 + 1] = geometry.vertices[static_cast<std::size_t>(i)].y;
-    verts[static_cast<std::size_t>(i) * 3 + 2] = geometry.vertices[static_cast<std::size_t>(i)].z;
+  // A kept build of the same triangles and settings skips Recast's work.
+  std::optional<NavPolygons> polygons;
+  std::uint64_t key = 0;
+  if (!cacheFile_.empty()) {
+    key = NavMeshCache::Key(geometry, s);
+    std::string why;
+    polygons = NavMeshCache::Read(cacheFile_, key, why);
+    if (!polygons) device_.log().Info("Navigation mesh built anew, not read from {}: {}", cacheFile_.string(), why);
   }
-  const int* tris = geometry.indices.data();
-
-  rcConfig cfg{};
-  cfg.cs = s.cellSize;
-  cfg.ch = s.cellHeight;
-  cfg.walkableSlopeAngle = s.agentMaxSlopeDegrees;
-  cfg.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / cfg.ch));
-  cfg.walkableClimb = static_cast<int>(std::floor(s.agentMaxClimb / cfg.ch));
-  cfg.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / cfg.cs));
-  cfg.maxEdgeLen = static_cast<int>(s.edgeMaxLength / cfg.cs);
-  cfg.maxSimplificationError = s.edgeMaxError;
-  cfg.minRegionArea = static_cast<int>(s.regionMinSize * s.regionMinSize);
-  cfg.mergeRegionArea = static_cast<int>(s.regionMergeSize * s.regionMergeSize);
-  cfg.maxVertsPerPoly = 6;
-  cfg.detailSampleDist = s.detailSampleDistance < 0.9f ? 0.0f : cfg.cs * s.detailSampleDistance;
-  cfg.detailSampleMaxError = cfg.ch * s.detailSampleMaxError;
-  rcCalcBounds(verts.data(), nverts, cfg.bmin, cfg.bmax);
-  rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
-  if (cfg.width <= 0 || cfg.height <= 0 || static_cast<long long>(cfg.width) * cfg.height > 16'000'000) {
-    device_.log().Error("Navigation mesh not built: {} x {} cells is out of range", cfg.width, cfg.height);
-    return false;
+  const bool fromCache = polygons.has_value();
+  if (!polygons) polygons = MakePolygons(device_.log(), geometry, s);
+  if (!polygons) return false;
+  if (!cacheFile_.empty() && !fromCache) {
+    if (std::string why; !NavMeshCache::Write(cacheFile_, key, *polygons, why))
+      device_.log().Warning("Navigation mesh not kept in {}: {}", cacheFile_.string(), why);
   }
 
-  rcContext ctx(false);
-  struct Owned {
-    rcHeightfield* hf = rcAllocHeightfield();
-    rcCompactHeightfield* chf = rcAllocCompactHeightfield();
-    rcContourSet* cset = rcAllocContourSet();
-    rcPolyMesh* pmesh = rcAllocPolyMesh();
-    rcPolyMeshDetail* dmesh = rcAllocPolyMeshDetail();
-    ~Owned() {
-      rcFreeHeightField(hf);
-      rcFreeCompactHeightfield(chf);
-      rcFreeContourSet(cset);
-      rcFreePolyMesh(pmesh);
-      rcFreePolyMeshDetail(dmesh);
-    }
-  } o;
   auto fail = [&](const char* stage) {
     device_.log().Error("Navigation mesh not built: {} failed", stage);
     return false;
   };
-  if (!rcCreateHeightfield(&ctx, *o.hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
-    return fail("heightfield");
-  std::vector<unsigned char> areas(static_cast<std::size_t>(ntris), 0);
-  rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts.data(), nverts, tris, ntris, areas.data());
-  if (!rcRasterizeTriangles(&ctx, verts.data(), nverts, tris, areas.data(), ntris, *o.hf, cfg.walkableClimb))
-    return fail("rasterizing");
-  rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *o.hf);
-  rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *o.hf);
-  rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *o.hf);
-  if (!rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *o.hf, *o.chf)) return fail("compacting");
-  if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *o.chf)) return fail("eroding");
-  if (!rcBuildDistanceField(&ctx, *o.chf)) return fail("distance field");
-  if (!rcBuildRegions(&ctx, *o.chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return fail("regions");
-  if (!rcBuildContours(&ctx, *o.chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *o.cset)) return fail("contours");
-  if (!rcBuildPolyMesh(&ctx, *o.cset, cfg.maxVertsPerPoly, *o.pmesh)) return fail("polygons");
-  if (!rcBuildPolyMeshDetail(&ctx, *o.pmesh, *o.chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *o.dmesh))
-    return fail("detail mesh");
-  if (o.pmesh->npolys == 0) {
-    device_.log().Error("Navigation mesh not built: no walkable area");
-    return false;
-  }
-  for (int i = 0; i < o.pmesh->npolys; ++i) {
-    if (o.pmesh->areas[i] == RC_WALKABLE_AREA) o.pmesh->areas[i] = 0;
-    o.pmesh->flags[i] = kWalkableFlag;
-  }
-
+  NavPolygons& p = *polygons;
   dtNavMeshCreateParams params{};
-  params.verts = o.pmesh->verts;
-  params.vertCount = o.pmesh->nverts;
-  params.polys = o.pmesh->polys;
-  params.polyAreas = o.pmesh->areas;
-  params.polyFlags = o.pmesh->flags;
-  params.polyCount = o.pmesh->npolys;
-  params.nvp = o.pmesh->nvp;
-  params.detailMeshes = o.dmesh->meshes;
-  params.detailVerts = o.dmesh->verts;
-  params.detailVertsCount = o.dmesh->nverts;
-  params.detailTris = o.dmesh->tris;
-  params.detailTriCount = o.dmesh->ntris;
+  params.verts = p.vertices.data();
+  params.vertCount = p.vertexCount();
+  params.polys = p.polygons.data();
+  params.polyAreas = p.areas.data();
+  params.polyFlags = p.flags.data();
+  params.polyCount = p.polygonCount();
+  params.nvp = NavPolygons::kVertsPerPolygon;
+  params.detailMeshes = p.details.data();
+  params.detailVerts = p.detailVertices.data();
+  params.detailVertsCount = static_cast<int>(p.detailVertices.size() / 3);
+  params.detailTris = p.detailTriangles.data();
+  params.detailTriCount = static_cast<int>(p.detailTriangles.size() / 4);
   params.walkableHeight = s.agentHeight;
   params.walkableRadius = s.agentRadius;
   params.walkableClimb = s.agentMaxClimb;
-  rcVcopy(params.bmin, o.pmesh->bmin);
-  rcVcopy(params.bmax, o.pmesh->bmax);
-  params.cs = cfg.cs;
-  params.ch = cfg.ch;
+  rcVcopy(params.bmin, p.boundsMin);
+  rcVcopy(params.bmax, p.boundsMax);
+  params.cs = s.cellSize;
+  params.ch = s.cellHeight;
   params.buildBvTree = true;
   unsigned char* data = nullptr;
   int dataSize = 0;
@@ -318,6 +361,7 @@ bool NavWorld::Build(const NavGeometry& geometry, const NavBuildSettings& s) {
 
   Clear();
   settings_ = s;
+  builtFromCache_ = fromCache;
   impl_->mesh = std::move(mesh);
   impl_->query = std::move(query);
   impl_->crowd = std::move(crowd);

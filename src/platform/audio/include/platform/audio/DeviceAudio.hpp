@@ -6,12 +6,19 @@
 // OpenOutput(), so headless devices and tests keep the same timing without making a
 // sound. The engine follows unscaled time, so sounds run on through a pause. The
 // listener is where the game hears from: sounds nearer it win a clip's voices.
+//
+// A clip is made when first asked for. The music takes tens of milliseconds to make,
+// so a scene can have it made on a worker thread instead (MakeInBackground): a
+// SoundSource that plays it meanwhile starts once it is there, in a later Update.
+#include <atomic>
 #include <cstdint>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -22,6 +29,7 @@
 namespace vq {
 
 class Device;
+class SoundSource;
 
 class DeviceAudio : public DeviceSystem {
  public:
@@ -38,7 +46,17 @@ class DeviceAudio : public DeviceSystem {
   AudioMixer& mixer() { return engine_->Mixer(); }
 
   // The named clip, or nullptr (with a warning) for a name the game does not have.
+  // A clip still being made in the background is waited for.
   std::shared_ptr<const AudioClip> Clip(std::string_view name);
+  // Starts making the music on a worker thread (other names are made at once);
+  // a device that goes first stops the worker and waits for it.
+  void MakeInBackground(std::string_view name);
+  // Whether Clip(name) would give it without waiting.
+  bool Ready(std::string_view name);
+  // The source plays once its clip is ready (Play calls this), unless forgotten first
+  // (Stop and its end do).
+  void PlayWhenReady(SoundSource& source);
+  void Forget(SoundSource& source);
 
   // Where the game hears from this frame (the game moves it with its camera).
   void SetListener(const glm::vec3& position) { listener_ = position; }
@@ -56,6 +74,9 @@ class DeviceAudio : public DeviceSystem {
   std::map<std::string, std::shared_ptr<const AudioClip>, std::less<>> clips_;
   std::optional<glm::vec3> listener_;
   std::uint32_t variation_ = 0x2545F491u;
+  std::atomic<bool> stopMaking_{false};
+  std::map<std::string, std::future<AudioClip>, std::less<>> making_;
+  std::vector<SoundSource*> waiting_;
 };
 
 }  // namespace vq

@@ -12,6 +12,8 @@
 
 namespace vq {
 
+class DeviceAudio;
+
 class SoundSource : public Component {
  public:
   std::string clip;
@@ -22,6 +24,7 @@ class SoundSource : public Component {
   float pitch = 1.0f;
   float pitchJitter = 0.0f;  // each play's pitch within this share either side of `pitch`
 
+  // Plays the clip; one still being made starts once it is there.
   void Play();
   void Stop();
   bool isPlaying() const;
@@ -32,8 +35,10 @@ class SoundSource : public Component {
   void OnDestroy() override;
 
  private:
+  friend class DeviceAudio;
   bool Prepare();
   std::unique_ptr<AudioSource> source_;
+  DeviceAudio* waitingOn_ = nullptr;  // set while its clip is being made
 };
 
 }  // namespace vq

@@ -9,6 +9,7 @@
 // keeps the agents and re-places them on the new mesh.
 #include <glm/glm.hpp>
 
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -35,6 +36,12 @@ class NavWorld : public DeviceSystem {
   bool built() const;
   void Clear();
   const NavBuildSettings& settings() const { return settings_; }
+  // Where builds keep their polygons between runs (see NavMeshCache); empty, the
+  // default, keeps none. A build whose triangles and settings match the kept file
+  // reads it instead of voxelising again, and one that does not writes it anew.
+  void SetCacheFile(std::filesystem::path file) { cacheFile_ = std::move(file); }
+  // Whether the last successful build read its polygons from the cache file.
+  bool builtFromCache() const { return builtFromCache_; }
   int polygonCount() const;
 
   // The nearest point on the mesh within the settings' search box (grown when
@@ -69,6 +76,8 @@ class NavWorld : public DeviceSystem {
 
   Device& device_;
   NavBuildSettings settings_;
+  std::filesystem::path cacheFile_;
+  bool builtFromCache_ = false;
   std::unique_ptr<Impl> impl_;
 };
 
