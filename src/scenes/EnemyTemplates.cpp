@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "GameHudLayout.hpp"
 #include "WidgetParts.hpp"
 #include "core/SyncTransform.hpp"
 #include "enemies/EnemyAI.hpp"
@@ -85,6 +86,7 @@ void BuildHealthBar(vq::Device& device, vq::GameObject& marker, const SizeSpec& 
   const glm::vec2 size{spec.radius * enemy::kBarWidthPerRadius, enemy::kBarHeight};
   auto& canvas = canvasObject.AddComponent<vq::Canvas>();
   canvas.renderMode = vq::Canvas::RenderMode::WorldSpace;
+  canvas.sortingOrder = hud::kWorldLabelsSortingOrder;
   canvas.worldSize = size + glm::vec2(2.0f * enemy::kBarBorder);
   const glm::vec2 centre{0.5f, 0.5f};
   widgets::Image(device, "Back", canvasObject, centre, {0.0f, 0.0f}, canvas.worldSize, enemy::kBarBackColour);

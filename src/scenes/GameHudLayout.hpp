@@ -14,6 +14,9 @@ namespace velquor::hud {
 // Every canvas scales to the window from this size.
 inline constexpr glm::vec2 kReferenceResolution{1280.0f, 720.0f};
 // Drawing order: the waiting banner over the heads-up canvas, the sticks over both.
+// Labels hung in the world (names, revive bars, enemy bars) go under all of them, so
+// a vehicle near the screen's edge never covers the health bar or the counters.
+inline constexpr int kWorldLabelsSortingOrder = -1;
 inline constexpr int kHudSortingOrder = 0;
 inline constexpr int kWaitingBannerSortingOrder = 5;
 inline constexpr int kSticksSortingOrder = 10;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "GameHudLayout.hpp"
 #include "WidgetParts.hpp"
 #include "platform/runtime/Device.hpp"
 #include "platform/runtime/Renderable.hpp"
@@ -35,6 +36,7 @@ void BuildPlayerPresentation(vq::GameObject& vehicle, float syncInterval) {
   canvasObject.transform().SetLocalScale(glm::vec3(layout::kNameCanvasScale));
   auto& canvas = canvasObject.AddComponent<vq::Canvas>();
   canvas.renderMode = vq::Canvas::RenderMode::WorldSpace;
+  canvas.sortingOrder = hud::kWorldLabelsSortingOrder;
   canvas.worldSize = layout::kNameCanvasSize;
   vq::UiImage& panel = widgets::Image(device, "NameBackground", canvasObject, centre, {0.0f, 0.0f}, layout::kNameSize,
                                       layout::kNamePanelColour);

@@ -1,5 +1,6 @@
 #include "ReviveTemplate.hpp"
 
+#include "GameHudLayout.hpp"
 #include "WidgetParts.hpp"
 #include "platform/audio/SoundSource.hpp"
 #include "platform/physics/Collider.hpp"
@@ -32,6 +33,7 @@ void BuildReviveCanvas(vq::Device& device, vq::GameObject& vehicle, Revive& revi
   canvasObject.transform().SetLocalScale(glm::vec3(layout::kCanvasScale));
   auto& canvas = canvasObject.AddComponent<vq::Canvas>();
   canvas.renderMode = vq::Canvas::RenderMode::WorldSpace;
+  canvas.sortingOrder = hud::kWorldLabelsSortingOrder;
   canvas.worldSize = layout::kCanvasSize;
 
   const glm::vec2 centre{0.5f, 0.5f};

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/UIReferences.hpp"
 #include "platform/runtime/Device.hpp"
 #include "platform/runtime/Transform.hpp"
 #include "platform/ui/RectNode.hpp"
 #include "platform/ui/Text.hpp"
+#include "platform/ui/Canvas.hpp"
+#include "platform/ui/UiDrawList.hpp"
 #include "progression/SettingsFlags.hpp"
 #include "support/GameTestbed.hpp"
 #include "vehicle/CameraShake.hpp"
@@ -39,6 +43,34 @@ TEST(GameHud, TheWaveBannerShowsOnlyWhileItsAnimationPlays) {
   bed.StepFrames(90);
   EXPECT_EQ(node->ScreenSize(), glm::vec2(0.0f)) << "hidden again after it";
   EXPECT_FALSE(label->isActiveAndEnabled()) << "not even a pixel of its label is drawn";
+}
+
+// A label hung in the world (a vehicle's name, an enemy's bar) near the screen's edge
+// goes under the heads-up panels, never over the health bar or the counters.
+TEST(GameHud, LabelsInTheWorldAreDrawnUnderTheHeadsUpPanels) {
+  NetTestbed bed{vqtest::GameTestbedOptions(0)};
+  vqtest::SetCapacity(bed, 2);
+  ASSERT_TRUE(bed.StartAll());
+  bed.StepFrames(10);
+  // Headless there is no camera: every world label sits at one screen point instead.
+  std::vector<vq::Canvas*> canvases;
+  bed.host().FindComponents(canvases);
+  for (vq::Canvas* canvas : canvases)
+    if (!canvas->isScreenSpace())
+      canvas->worldToScreen = [](const glm::vec3&) { return glm::vec3(60.0f, 700.0f, 5.0f); };
+  const auto items = vq::CollectUiDrawItems(bed.host());
+  std::size_t worldItems = 0;
+  std::size_t firstScreenItem = items.size();
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (items[i].canvas->isScreenSpace()) {
+      firstScreenItem = std::min(firstScreenItem, i);
+      continue;
+    }
+    ++worldItems;
+    EXPECT_LT(i, firstScreenItem) << "a world label drawn over the heads-up display";
+  }
+  EXPECT_GT(worldItems, 0u) << "the local vehicle's name is drawn";
+  EXPECT_LT(firstScreenItem, items.size()) << "the heads-up display is drawn";
 }
 
 // A loss of health flashes the edges (deeper for more) and kicks the camera only when
