@@ -73,7 +73,7 @@ std::vector<vq::Ref<TeammateIndicator>> BuildTeammateIndicators(vq::Device& devi
     element.pivot = centre;
     vq::GameObject& o = element.gameObject();
     vq::UiImage& arrow = widgets::Image(device, "Arrow", o, centre, {0.0f, 0.0f}, layout::kArrowSize,
-                                        glm::vec4(PlayerIndicator::kArrowColour, 1.0f));
+                                        glm::vec4(PlayerIndicator::kArrowColour, 1.0f), "arrow");
     vq::RectNode& holder = widgets::Node(device, "ReviveHolder", o, centre, {0.0f, 0.0f}, layout::kReviveSize);
     vq::UiImage& revive =
         widgets::Image(device, "Revive", holder.gameObject(), centre, {0.0f, 0.0f}, layout::kReviveSize,

@@ -214,6 +214,29 @@ void Canvas2D::DrawCircle(const glm::vec2& centre, float radius, const glm::vec4
   }
 }
 
+void Canvas2D::DrawArrow(const glm::vec2& centre, const glm::vec2& size, float rotationDegrees,
+                         const glm::vec4& colour) {
+  if (size.x <= 0.0f || size.y <= 0.0f || colour.a <= 0.0f) return;
+  const float radians = glm::radians(rotationDegrees);
+  const glm::vec2 up{-std::sin(radians), std::cos(radians)};
+  const glm::vec2 right{up.y, -up.x};
+  const auto at = [&](float x, float y) { return centre + right * x + up * y; };
+  // In the box's own units: the head takes the top half, the shaft a third of the width.
+  const auto arrow = [&](float grow, const glm::vec4& c) {
+    const float w = 0.5f * size.x + grow;
+    const float top = 0.5f * size.y + grow;
+    const float bottom = -0.5f * size.y - grow;
+    const float neck = 0.0f - 0.5f * grow;
+    const float shaft = size.x / 6.0f + grow;
+    AddTriangle(at(0.0f, top), at(-w, neck), at(w, neck), c);
+    AddTriangle(at(-shaft, neck), at(shaft, neck), at(shaft, bottom), c);
+    AddTriangle(at(-shaft, neck), at(shaft, bottom), at(-shaft, bottom), c);
+  };
+  const float rim = std::max(1.5f, 0.08f * size.x);
+  arrow(rim, glm::vec4(0.08f, 0.09f, 0.10f, 0.6f * colour.a));
+  arrow(0.0f, colour);
+}
+
 void Canvas2D::DrawRing(const glm::vec2& centre, float outerRadius, float innerRadius, const glm::vec4& colour,
                         int segments) {
   if (outerRadius <= 0.0f || colour.a <= 0.0f) return;

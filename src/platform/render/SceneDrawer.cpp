@@ -96,6 +96,10 @@ void SceneDrawer::SubmitUi(Device& device) {
         canvas.DrawWifi(item.centre, std::min(item.size.x, item.size.y), item.colour);
         continue;
       }
+      if (image.sprite == "arrow") {
+        canvas.DrawArrow(item.centre, item.size, item.rotationDegrees, item.colour);
+        continue;
+      }
       if (image.sprite == "edge") {
         canvas.DrawEdgeGlow(item.centre - item.size * 0.5f, item.size,
                             kEdgeGlowDepth * std::min(item.size.x, item.size.y), item.colour);

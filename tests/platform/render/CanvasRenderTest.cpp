@@ -138,6 +138,25 @@ TEST_F(CanvasRenderTest, QuadsRotateCounterClockwise) {
   EXPECT_FALSE(IsLit(image, {160.0f + 70.0f, 120.0f}));
 }
 
+// An arrow points up its box, turned counter-clockwise: its head is wide near the tip
+// side, its shaft narrow at the tail.
+TEST_F(CanvasRenderTest, ArrowsPointUpTheirBoxTurnedCounterClockwise) {
+  renderer_->Canvas().DrawArrow({80.0f, 120.0f}, {60.0f, 80.0f}, 0.0f, kWhite);
+  renderer_->Canvas().DrawArrow({240.0f, 120.0f}, {60.0f, 80.0f}, 90.0f, kWhite);
+  const Image image = DrawCanvasOnly();
+  // Up: the tip near the top, the head's wings beside the middle, a narrow tail.
+  EXPECT_TRUE(IsLit(image, {80.0f, 120.0f + 34.0f}));
+  EXPECT_TRUE(IsLit(image, {80.0f - 24.0f, 120.0f + 2.0f}));
+  EXPECT_TRUE(IsLit(image, {80.0f, 120.0f - 34.0f}));
+  EXPECT_FALSE(IsLit(image, {80.0f - 24.0f, 120.0f - 30.0f}));
+  EXPECT_FALSE(IsLit(image, {80.0f - 24.0f, 120.0f + 34.0f}));
+  // A quarter turn counter-clockwise points it left.
+  EXPECT_TRUE(IsLit(image, {240.0f - 34.0f, 120.0f}));
+  EXPECT_TRUE(IsLit(image, {240.0f + 34.0f, 120.0f}));
+  EXPECT_FALSE(IsLit(image, {240.0f + 30.0f, 120.0f - 24.0f}));
+  EXPECT_TRUE(IsLit(image, {240.0f - 2.0f, 120.0f - 24.0f}));
+}
+
 TEST_F(CanvasRenderTest, CirclesAndRingsAreRound) {
   renderer_->Canvas().DrawCircle({80.0f, 120.0f}, 40.0f, kWhite);
   renderer_->Canvas().DrawRing({240.0f, 120.0f}, 40.0f, 30.0f, kWhite);

@@ -23,7 +23,7 @@ inline constexpr glm::vec4 kNamePanelColour{0.0f, 0.0f, 0.0f, 0.45f};
 inline constexpr int kIndicatorCount = 4;
 inline constexpr glm::vec3 kIndicatorOffset{0.0f, 1.0f, 0.0f};  // on the vehicle: its caption clears the revive bar
 inline constexpr glm::vec2 kIndicatorSize{64.0f, 64.0f};
-inline constexpr glm::vec2 kArrowSize{18.0f, 44.0f};
+inline constexpr glm::vec2 kArrowSize{34.0f, 44.0f};
 inline constexpr glm::vec2 kReviveSize{44.0f, 44.0f};
 inline constexpr glm::vec2 kReviveTextSize{120.0f, 28.0f};
 inline constexpr glm::vec2 kReviveTextPosition{0.0f, 36.0f};

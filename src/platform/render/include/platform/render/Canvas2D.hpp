@@ -49,6 +49,10 @@ class Canvas2D {
   // The wireless symbol (three arcs over a dot, with a soft shadow) filling a square
   // of `size` pixels.
   void DrawWifi(const glm::vec2& centre, float size, const glm::vec4& colour);
+  // An arrow filling a `size` box (its head a wide triangle, its shaft narrower) that
+  // points along the box's up direction turned `rotationDegrees` counter-clockwise,
+  // with a dark rim so it reads over light and dark ground alike.
+  void DrawArrow(const glm::vec2& centre, const glm::vec2& size, float rotationDegrees, const glm::vec4& colour);
   // A glow along the inside of a rectangle's edges: `colour` at the edges, fading to
   // nothing `depth` pixels in (the middle stays clear).
   void DrawEdgeGlow(const glm::vec2& min, const glm::vec2& size, float depth, const glm::vec4& colour);

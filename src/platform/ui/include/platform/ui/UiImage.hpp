@@ -4,7 +4,8 @@
 // Horizontal from the left (origin 0) or right (1), Vertical from the bottom (0) or
 // top (1), Radial360 clockwise or not from the top (0), right (1), bottom (2) or
 // left (3). `sprite` names the picture to draw ("" is a plain rectangle; the renderer
-// knows the names: "circle", a disc; "wifi", the wireless symbol).
+// knows the names: "circle", a disc; "wifi", the wireless symbol; "arrow", an arrow
+// pointing up the rectangle; "edge", a glow along its inside edges).
 // (Named UiImage because vq::Image is the renderer's pixel buffer.)
 #include <algorithm>
 #include <string>
