@@ -100,6 +100,20 @@ struct Forgery {
     NetTestbed::Net(host).ReceiveOnServer(from, packet);
     packet.clear();
   }
+  // Goes down beside the teammate and times a whole revive as an honest device does, a
+  // step a physics step; whether the host's timer reached its end.
+  bool DownAndRevivedBesideTheTeammate() {
+    Place(teammate, kMalloryAt + glm::vec3(3.0f, 0.0f, 0.0f));
+    m.bed.StepFrames(40);
+    Call("Health", "CmdSyncState", vehicle, true);
+    Send();
+    for (int i = 0; i < 200 && HostCopy<Revive>(vehicle)->reviveTime.value() < 3.0f; ++i) {
+      Call("Revive", "CmdReviveTime", vehicle);
+      Send();
+      m.bed.StepFrames(1);
+    }
+    return HostCopy<Revive>(vehicle)->reviveTime.value() >= 3.0f;
+  }
   EnemyAI* Enemy(glm::vec3 at, float health = 100.0f) { return m.SpawnEnemy("Normal", at, health, 0.0f); }
   vq::GameObject* Pickup(const char* templateName, glm::vec3 at) {
     PowerUps* p = m.SpawnPickup(templateName, at);
@@ -259,17 +273,7 @@ const HostileCase kHostile[] = {
      "more revive steps than its teammates near it make"},
     {"a second credit for one revive",
      [](Forgery& f) {
-       f.Place(f.teammate, Forgery::kMalloryAt + glm::vec3(3.0f, 0.0f, 0.0f));
-       f.m.bed.StepFrames(40);
-       f.Call("Health", "CmdSyncState", f.vehicle, true);
-       f.Send();
-       // A revive as an honest device times it: a step a physics step.
-       for (int i = 0; i < 200 && f.HostCopy<Revive>(f.vehicle)->reviveTime.value() < 3.0f; ++i) {
-         f.Call("Revive", "CmdReviveTime", f.vehicle);
-         f.Send();
-         f.m.bed.StepFrames(1);
-       }
-       if (f.HostCopy<Revive>(f.vehicle)->reviveTime.value() < 3.0f) return false;
+       if (!f.DownAndRevivedBesideTheTeammate()) return false;
        f.Call("Health", "CmdSyncState", f.vehicle, false);
        f.Call("Revive", "CmdResetReviveTime", f.vehicle);
        for (int i = 0; i < 4; ++i) f.Call("Revive", "CmdRegistreRevive", f.vehicle, &f.OnHost(f.VehicleOf(f.teammate)));
@@ -281,15 +285,7 @@ const HostileCase kHostile[] = {
      "the revive was credited already"},
     {"a credit for a vehicle that was not near",
      [](Forgery& f) {
-       f.Place(f.teammate, Forgery::kMalloryAt + glm::vec3(3.0f, 0.0f, 0.0f));
-       f.m.bed.StepFrames(40);
-       f.Call("Health", "CmdSyncState", f.vehicle, true);
-       f.Send();
-       for (int i = 0; i < 200 && f.HostCopy<Revive>(f.vehicle)->reviveTime.value() < 3.0f; ++i) {
-         f.Call("Revive", "CmdReviveTime", f.vehicle);
-         f.Send();
-         f.m.bed.StepFrames(1);
-       }
+       f.DownAndRevivedBesideTheTeammate();
        f.Call("Health", "CmdSyncState", f.vehicle, false);
        f.Call("Revive", "CmdRegistreRevive", f.vehicle, &f.OnHost(f.VehicleOf(f.host)));
        f.Send();
