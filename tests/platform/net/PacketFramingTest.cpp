@@ -1,9 +1,9 @@
 // Packets of every message kind through the wire's packet layer: the per-connection
 // compression alone, and the ENet transport end to end on loopback (compression plus
 // packets joined between paced sends), both ways. Every kind MessageName knows is
-// covered, so a kind added to the table is covered too. Then what the layer refuses:
-// bytes that are not a compressed stream, and a packet that would inflate past the
-// limit.
+// covered, so a kind added to the table is covered too. The history the compression
+// leans on, and what the layer refuses: bytes that are not a compressed stream of ours,
+// and a packet that would inflate past the limit.
 #include <enet/enet.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -104,6 +104,39 @@ TEST(PacketFraming, EveryMessageKindRoundTripsThroughTheCompressedStream) {
   EXPECT_EQ(restored, largest);
 }
 
+// Random bytes, which no history helps to compress.
+Bytes Noise(std::size_t size, std::mt19937& rng) {
+  Bytes noise(size);
+  for (auto& b : noise) b = static_cast<std::uint8_t>(rng());
+  return noise;
+}
+
+// The history a packet leans on reaches back past the last few sends: a packet sent
+// again after 12 KB of others costs a few bytes, and so decodes only if the receiving
+// end keeps as long a history. A burst longer than the whole history leaves both ends
+// in step.
+TEST(PacketFraming, APacketFromTwelveKilobytesBackIsFoundAndABurstKeepsBothEndsInStep) {
+  std::mt19937 rng(11);
+  vq::PacketCompressor compressor;
+  vq::PacketDecompressor decompressor;
+  Bytes compressed, restored;
+  auto roundTrip = [&](const Bytes& packet) {
+    ASSERT_TRUE(compressor.Compress(packet, compressed));
+    ASSERT_TRUE(decompressor.Decompress(compressed, restored, vq::kMaxPacketBytes));
+    ASSERT_EQ(restored, packet);
+  };
+  const Bytes pose = Noise(3000, rng);
+  roundTrip(pose);
+  EXPECT_GT(compressed.size(), pose.size() * 9 / 10) << "noise does not compress by itself";
+  for (int i = 0; i < 6; ++i) roundTrip(Noise(2000, rng));
+  roundTrip(pose);
+  EXPECT_LT(compressed.size(), pose.size() / 20) << "the same packet 12 KB later is found in the history";
+
+  roundTrip(Noise(200000, rng));
+  roundTrip(pose);
+  for (int frame = 0; frame < 20; ++frame) roundTrip(FramePacket(frame, rng));
+}
+
 TEST(PacketFraming, BytesThatAreNotOurStreamAndPacketsPastTheLimitAreRefusedForGood) {
   struct Case {
     const char* what;
@@ -120,7 +153,37 @@ TEST(PacketFraming, BytesThatAreNotOurStreamAndPacketsPastTheLimitAreRefusedForG
          return out;
        },
        vq::kMaxPacketBytes},
+      // A stream's first packet by hand: the frame's magic number, a descriptor, the
+      // window it asks for (2 to the 10 + n), then blocks (3-byte header: size, kind,
+      // last).
+      {"a stream that asks for a larger window than ours (1 MB)",
+       [] { return Bytes{0x28, 0xb5, 0x2f, 0xfd, 0x00, 10 << 3, 4 << 3, 0, 0, 'p', 'o', 's', 'e'}; },
+       vq::kMaxPacketBytes},
+      {"a stream that ends, which a connection's never does",
+       [] { return Bytes{0x28, 0xb5, 0x2f, 0xfd, 0x00, 4 << 3, (4 << 3) | 1, 0, 0, 'p', 'o', 's', 'e'}; },
+       vq::kMaxPacketBytes},
+      {"a block cut short",
+       [] { return Bytes{0x28, 0xb5, 0x2f, 0xfd, 0x00, 4 << 3, 8 << 3, 0, 0, 'p', 'o', 's', 'e'}; },
+       vq::kMaxPacketBytes},
+      {"a compressed packet cut short",
+       [] {
+         std::mt19937 rng(3);
+         vq::PacketCompressor c;
+         Bytes out;
+         c.Compress(Noise(3000, rng), out);
+         out.pop_back();
+         return out;
+       },
+       vq::kMaxPacketBytes},
   };
+  // The hand-made stream is well formed: with our window and a block that fits, it is read.
+  {
+    vq::PacketDecompressor decompressor;
+    Bytes out;
+    ASSERT_TRUE(decompressor.Decompress(Bytes{0x28, 0xb5, 0x2f, 0xfd, 0x00, 4 << 3, 4 << 3, 0, 0, 'p', 'o', 's', 'e'},
+                                        out, vq::kMaxPacketBytes));
+    EXPECT_EQ(out, (Bytes{'p', 'o', 's', 'e'}));
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     vq::PacketDecompressor decompressor;
