@@ -3,7 +3,7 @@
 // packets joined between paced sends), both ways. Every kind MessageName knows is
 // covered, so a kind added to the table is covered too. The history the compression
 // leans on, and what the layer refuses: bytes that are not a compressed stream of ours,
-// and a packet that would inflate past the limit.
+// a packet that would inflate past the limit, and a joiner of another version.
 #include <enet/enet.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -323,6 +323,54 @@ TEST(PacketFraming, APeerWhosePacketsDoNotDecompressIsDroppedWithALine) {
   EXPECT_TRUE(line);
   EXPECT_TRUE(left);
   EXPECT_FALSE(data) << "nothing of the unreadable stream is delivered";
+}
+
+// Both ends must come from the same build: their streams are read only by a peer of
+// the same protocol version. A connect with another version's tag is closed before
+// it becomes a connection.
+TEST(PacketFraming, AJoinerOfAnotherVersionIsTurnedAwayAtConnect) {
+  ASSERT_EQ(enet_initialize(), 0);
+  vq::EnetTransport transport("127.0.0.1");
+  std::string error;
+  const std::uint16_t port = TestPort(3);
+  auto server = transport.Listen(port, 4, error);
+  ASSERT_TRUE(server) << error;
+  struct Case {
+    const char* what;
+    enet_uint32 tag;
+  };
+  const Case cases[] = {
+      {"the previous version", vq::EnetTransport::kProtocolTag - 1},
+      {"a later version", vq::EnetTransport::kProtocolTag + 1},
+      {"no tag", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ENetAddress local{}, address{};
+    enet_address_set_host_ip(&local, "127.0.0.2");
+    enet_address_set_host_ip(&address, "127.0.0.1");
+    address.port = port;
+    ENetHost* host = enet_host_create(&local, 1, 1, 0, 0);
+    ASSERT_NE(host, nullptr);
+    ENetPeer* peer = enet_host_connect(host, &address, 1, c.tag);
+    ASSERT_NE(peer, nullptr);
+    bool closed = false;
+    std::vector<vq::TransportEvent> events;
+    for (int i = 0; i < 5000 && !closed; ++i) {
+      ENetEvent e;
+      while (enet_host_service(host, &e, 0) > 0) {
+        if (e.type == ENET_EVENT_TYPE_DISCONNECT) closed = true;
+        if (e.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(e.packet);
+      }
+      server->Poll(events);
+      server->Flush();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    enet_host_destroy(host);
+    EXPECT_TRUE(closed) << "the host closed it";
+    for (const auto& e : events) EXPECT_NE(e.kind, vq::TransportEvent::Kind::Connected);
+  }
+  enet_deinitialize();
 }
 
 }  // namespace
