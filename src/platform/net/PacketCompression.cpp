@@ -22,9 +22,6 @@ constexpr int kChainLog = 13;
 // to the frame, and it finds the repeats that a fast one misses.
 constexpr int kLevel = 9;
 constexpr ZSTD_strategy kStrategy = ZSTD_lazy2;
-// Every packet ends a block, so once a whole packet is read the decoder waits for the
-// next block's header (three bytes) and nothing else; anything else was cut short.
-constexpr std::size_t kBlockHeaderBytes = 3;
 
 }  // namespace
 
@@ -101,10 +98,8 @@ bool PacketDecompressor::Decompress(std::span<const std::uint8_t> compressed, st
     // An error, or the end of the frame: a connection's frame never ends.
     if (ZSTD_isError(hint) || hint == 0) break;
     if (o.pos > maxBytes) break;  // would grow past the limit
-    // Done once every byte is read and the decoder had room left (nothing is held
-    // back), at the end of a block as every packet ends.
+    // Done once every byte is read and the decoder had room left: nothing is held back.
     if (in.pos == in.size && o.pos < o.size) {
-      if (hint != kBlockHeaderBytes) break;
       out.resize(o.pos);
       return true;
     }

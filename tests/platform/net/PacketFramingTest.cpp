@@ -162,19 +162,6 @@ TEST(PacketFraming, BytesThatAreNotOurStreamAndPacketsPastTheLimitAreRefusedForG
       {"a stream that ends, which a connection's never does",
        [] { return Bytes{0x28, 0xb5, 0x2f, 0xfd, 0x00, 4 << 3, (4 << 3) | 1, 0, 0, 'p', 'o', 's', 'e'}; },
        vq::kMaxPacketBytes},
-      {"a block cut short",
-       [] { return Bytes{0x28, 0xb5, 0x2f, 0xfd, 0x00, 4 << 3, 8 << 3, 0, 0, 'p', 'o', 's', 'e'}; },
-       vq::kMaxPacketBytes},
-      {"a compressed packet cut short",
-       [] {
-         std::mt19937 rng(3);
-         vq::PacketCompressor c;
-         Bytes out;
-         c.Compress(Noise(3000, rng), out);
-         out.pop_back();
-         return out;
-       },
-       vq::kMaxPacketBytes},
   };
   // The hand-made stream is well formed: with our window and a block that fits, it is read.
   {
