@@ -14,7 +14,8 @@
 //     datagrams a second, and our packets' bytes before the transport;
 //   - the host process's peak and steady resident memory;
 //   - the time from the host process's start to its first frame of the game scene, and
-//     the built program's start to its exit after its first game frame, headless;
+//     the built program's start to its first game frame (its `round started` line) and
+//     to its exit, headless;
 //   - each goal, met or above;
 //   - with --sweep, the in-memory figures for 50, 100 and 200 enemies and 300 and 600
 //     bullets, and how each grows.
@@ -28,6 +29,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -738,43 +740,79 @@ EnetResult RunOverEnet(const Options& o) {
 // ----------------------------------------------------------------- start-up
 
 // The built program as a player starts it without a window: `velquor --headless
-// --host 1 --frames 2` (the game scene is built in the first frame and runs its own in
-// the second), from spawning the process to its exit, in a temporary data folder; the
-// median of five runs (none when it did not run). The exit is counted too, so the
-// figure is at least the start to the first game frame.
-std::optional<double> ProgramStart() {
+// --host 1 --frames 2`, in a temporary data folder, from spawning the process to the
+// moment its `round started` line (printed once the game scene's first frame has run)
+// comes through a pipe; its exit after the second frame is timed beside it. The
+// medians of five runs (none when it did not run).
+struct StartFigures {
+  double firstFrameMs = 0, exitMs = 0;
+};
+
+std::optional<StartFigures> ProgramStart() {
   const std::string folder = vq::ProcessFolder::Fresh("velquor-bench", "start").string();
   if (folder.empty()) return std::nullopt;
   const std::string data = folder + "/data", cloud = folder + "/cloud";
   const std::string port = std::to_string(20000 + ::getpid() % 20000 + 1);
-  std::vector<double> runs;
+  std::vector<double> firstFrames, exits;
   std::fflush(stdout);  // not written twice by the children
   for (int run = 0; run < 5; ++run) {
+    int out[2];
+    if (pipe(out) != 0) break;
     const auto start = Clock::now();
     const pid_t child = fork();
-    if (child < 0) break;
+    if (child < 0) {
+      close(out[0]);
+      close(out[1]);
+      break;
+    }
     if (child == 0) {
-      if (std::freopen("/dev/null", "w", stdout) == nullptr) _exit(127);
+      close(out[0]);
+      if (dup2(out[1], STDOUT_FILENO) < 0) _exit(127);
+      close(out[1]);
       setenv("XDG_DATA_HOME", folder.c_str(), 1);
       execl(VELQUOR_BINARY, VELQUOR_BINARY, "--headless", "--host", "1", "--frames", "2", "--port", port.c_str(),
             "--data-dir", data.c_str(), "--cloud-dir", cloud.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
+    close(out[1]);
+    // Reads the child's output to its end, noting when the start line arrives.
+    std::optional<double> firstFrame;
+    std::string pending;
+    char chunk[4096];
+    for (ssize_t got; (got = read(out[0], chunk, sizeof chunk)) != 0;) {
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        break;
+      }
+      pending.append(chunk, static_cast<std::size_t>(got));
+      if (!firstFrame &&
+          (pending.rfind("round started:", 0) == 0 || pending.find("\nround started:") != std::string::npos))
+        firstFrame = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    }
+    close(out[0]);
     int status = 0;
     waitpid(child, &status, 0);
+    const double exitMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
       std::printf("program start: velquor exited with %d\n", WIFEXITED(status) ? WEXITSTATUS(status) : -1);
       break;
     }
-    runs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    if (!firstFrame) {
+      std::printf("program start: velquor never printed its round's start\n");
+      break;
+    }
+    firstFrames.push_back(*firstFrame);
+    exits.push_back(exitMs);
   }
   std::filesystem::remove_all(folder);
-  if (runs.size() < 5) return std::nullopt;
+  if (firstFrames.size() < 5) return std::nullopt;
+  const StartFigures figures{Percentile(firstFrames, 0.5), Percentile(exits, 0.5)};
   std::printf(
-      "program start to exit after the first game frame (velquor --headless --host 1 --frames 2) median "
-      "%.0f ms\n",
-      Percentile(runs, 0.5));
-  return Percentile(runs, 0.5);
+      "program start to its first game frame (velquor --headless --host 1 --frames 2, `round started` line) "
+      "median %.0f ms\n",
+      figures.firstFrameMs);
+  std::printf("program start to its exit after the second frame median %.0f ms\n", figures.exitMs);
+  return figures;
 }
 
 // ----------------------------------------------------------------- sizes
@@ -895,7 +933,7 @@ int main(int argc, char** argv) {
   }
   std::fflush(stdout);
   if (o.memory) ok = RunInMemory(o, true).ran && ok;
-  const std::optional<double> start = ProgramStart();
+  const std::optional<StartFigures> start = ProgramStart();
   if (!start) {
     std::printf("program start: no figure (velquor did not run five times)\n");
     ok = false;
@@ -913,8 +951,8 @@ int main(int argc, char** argv) {
               "a longer send interval (more frames' commands per datagram)");
   }
   if (start)
-    PrintGoal("headless start to first game frame <= 60 ms", *start <= kGoalStartMs,
-              fmt::format("{:.0f} ms to the exit after it", *start));
+    PrintGoal("headless start to first game frame <= 60 ms", start->firstFrameMs <= kGoalStartMs,
+              fmt::format("{:.0f} ms", start->firstFrameMs));
   if (!ok) std::printf("bench_match: some figures could not be measured (see above)\n");
   return ok ? 0 : 1;
 }

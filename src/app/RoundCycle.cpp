@@ -1,9 +1,12 @@
 #include "RoundCycle.hpp"
 
+#include <fmt/format.h>
+
 #include "RoundOverReport.hpp"
 #include "platform/net/NetworkManager.hpp"
 #include "platform/runtime/Device.hpp"
 #include "round/DeathMenu.hpp"
+#include "scenes/GameScene.hpp"
 #include "scenes/MenuScene.hpp"
 
 namespace velquor::app {
@@ -21,6 +24,14 @@ bool RoundCycle::done() const { return rounds_ && roundsOver_ >= *rounds_ && InM
 
 void RoundCycle::Update() {
   const double now = device_.clock().time();
+  // A scene arrives at the end of a frame: the frame after the game scene's arrival is
+  // the round's first. Leaving the scene (Home, a lost session) ends the round.
+  const bool inGame =
+      !device_.scenes().hasPending() && device_.scenes().activeSceneName() == GameSceneLayout::kSceneName;
+  if (!inGame)
+    gameFrames_ = 0;
+  else if (gameFrames_ < 2 && ++gameFrames_ == 2)
+    print_(fmt::format("round started: round {}\n", roundsOver_ + 1));
   DeathMenu* screen = DeathMenu::instance().get();
   if (screen && screen->paidOut() && screen != reported_.get()) {
     reported_ = vq::Ref<DeathMenu>(screen);

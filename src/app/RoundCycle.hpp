@@ -1,6 +1,8 @@
 #pragma once
 // Rounds one after another on a device that nobody plays by hand (a headless run).
-// When a round ends it prints the round-over report; a few seconds after the round-over
+// When a round's first frame has run it prints `round started: round N` (the moment a
+// script or a benchmark waits for: the match is up). When a round ends it prints the
+// round-over report; a few seconds after the round-over
 // screen it presses Home, as a player would; once back in the menu, and while more
 // rounds are wanted, it starts the next round through `startNextRound` (a host opens a
 // fresh session on the same port, a client joins the same address again). A client
@@ -54,6 +56,7 @@ class RoundCycle {
   std::function<bool()> startNextRound_;
 
   vq::Ref<DeathMenu> reported_;  // the round-over screen whose round was printed
+  int gameFrames_ = 0;           // Updates in a row that found the game scene up
   int roundsOver_ = 0;
   std::optional<double> homeAt_;
   bool betweenRounds_ = false;  // the round is over and another is wanted

@@ -6,6 +6,7 @@
 #include "platform/device/ApplicationInfo.hpp"
 #include "platform/net/NetworkManager.hpp"
 #include "platform/net/NetworkTypes.hpp"
+#include "platform/runtime/PeerText.hpp"
 #include "platform/runtime/Device.hpp"
 #include "vehicle/Player.hpp"
 #include "vehicle/PlayerName.hpp"
@@ -97,6 +98,7 @@ void NetworkDiscovery::ProcessResponse(DiscoveryResponse response, const vq::Udp
   response.EndPoint = endpoint;
   // The name is the answering host's to choose: kept as names are, whole and bounded.
   response.serverName = PlayerName::BoundName(response.serverName);
+  response.version = vq::ValidUtf8(response.version, kMaxVersionCharacters);
   // Connect to the address the answer came from, whatever the host calls itself.
   auto address = vq::ParseNetAddress(response.uri);
   if (!address) return;

@@ -67,14 +67,18 @@ struct HostAndClient : ::testing::Test {
 TEST_F(HostAndClient, TwoRoundsAreReportedOncePlayedAndLeftWithoutAnybodyPressingHome) {
   Cycles(2, 2);
   SetHostKills(5);
-  ASSERT_TRUE(PlayUntil([&] { return !printed[0].empty() && !printed[1].empty(); }, 400));
+  ASSERT_TRUE(PlayUntil([&] { return printed[0].size() > 1 && printed[1].size() > 1; }, 400));
   // The board stays up for a while before Home.
   for (int f = 0; f < static_cast<int>(app::RoundCycle::kHomeDelaySeconds * 60) - 20; ++f) Frame();
   EXPECT_EQ(bed.host().scenes().activeSceneName(), "Game");
   ASSERT_TRUE(PlayUntil([&] { return cycles[0]->done() && cycles[1]->done(); }, 3000));
   for (std::size_t i = 0; i < printed.size(); ++i) {
     SCOPED_TRACE(bed.devices()[i]->name());
-    ASSERT_EQ(printed[i].size(), 2u) << "one report per round";
+    // Each round's start, then its report, once each and in order.
+    ASSERT_EQ(printed[i].size(), 4u);
+    EXPECT_EQ(printed[i][0], "round started: round 1\n");
+    EXPECT_EQ(printed[i][2], "round started: round 2\n");
+    printed[i] = {printed[i][1], printed[i][3]};
     for (const std::string& report : printed[i]) {
       EXPECT_EQ(report.rfind("round over: wave ", 0), 0u) << report;
       EXPECT_NE(report.find("  Player kills=0 downs=1 revives=0\n"), std::string::npos) << report;
@@ -99,7 +103,8 @@ TEST_F(HostAndClient, AClientWhoseHostStopsGivesUpAfterItsAttempts) {
       (app::RoundCycle::kNextRoundDelaySeconds + NetTestbed::Net(bed.client(0)).settings.connectTimeout + 1.0f) *
       60.0f);
   ASSERT_TRUE(PlayUntil([&] { return cycles[1]->failed(); }, perAttempt * app::RoundCycle::kStartAttempts));
-  EXPECT_EQ(printed[1].size(), 1u);
+  // The first round's start and end; no second round ever started.
+  EXPECT_EQ(printed[1].size(), 2u);
   EXPECT_FALSE(cycles[1]->done());
 }
 

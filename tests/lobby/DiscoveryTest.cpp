@@ -84,31 +84,37 @@ TEST(Discovery, AnswersFollowTheRosterAndNameTheAddressTheyCameFrom) {
   EXPECT_EQ(last().maxPlayersAmount, 3);
 }
 
-TEST(Discovery, AnAnswersNameIsKeptWholeAndBoundedAsNamesAre) {
+TEST(Discovery, AnAnswersTextsAreKeptWholeAndBounded) {
   Searcher searcher(47824);
   vq::Device::Scope scope(searcher.device);
   NetworkDiscovery& discovery = *NetworkDiscovery::Instance();
+  const std::string version(vq::ApplicationInfo::Version());
   struct Case {
-    std::string sent;
-    std::string listed;
+    std::string sentName, listedName;
+    std::string sentVersion, listedVersion;
   };
   const Case cases[] = {
-      {"Ana", "Ana"},
-      {"", "Player"},
-      {"Ana\xff", "Ana\uFFFD"},
-      {std::string(60, 'x'), std::string(24, 'x')},
-      {"<color=red>Host</color>", "<color=red>Host</color>"},  // shown as written: the list takes it literally
+      {"Ana", "Ana", version, version},
+      {"", "Player", version, version},
+      {"Ana\xff", "Ana\uFFFD", version, version},
+      {std::string(60, 'x'), std::string(24, 'x'), version, version},
+      // Shown as written: the list takes it literally.
+      {"<color=red>Host</color>", "<color=red>Host</color>", version, version},
+      // A version is shown in the refusal popup: whole and short, however long it came.
+      {"Ana", "Ana", "1.0\xff", "1.0\uFFFD"},
+      {"Ana", "Ana", std::string(900, '9'), std::string(NetworkDiscovery::kMaxVersionCharacters, '9')},
   };
   for (const Case& c : cases) {
     DiscoveryResponse answer;
     answer.uri = "velquor://localhost:7777";
-    answer.serverName = c.sent;
+    answer.serverName = c.sentName;
     answer.currentPlayersAmount = 1;
     answer.maxPlayersAmount = 2;
-    answer.version = "1.0";
+    answer.version = c.sentVersion;
     discovery.ProcessResponse(answer, vq::UdpEndpoint{kLoopback, 47777});
     ASSERT_FALSE(searcher.answers.empty());
-    EXPECT_EQ(searcher.answers.back().serverName, c.listed) << c.sent;
+    EXPECT_EQ(searcher.answers.back().serverName, c.listedName) << c.sentName;
+    EXPECT_EQ(searcher.answers.back().version, c.listedVersion) << c.sentVersion.size();
   }
 }
 

@@ -3,6 +3,7 @@
 // devices with its address, name, player count, capacity and version; a device on
 // the join screen searches and hands each game it hears of to the server list. One
 // per run, kept across scene loads (a later copy destroys itself).
+#include <cstddef>
 #include <functional>
 #include <optional>
 
@@ -15,6 +16,8 @@ namespace velquor {
 class NetworkDiscovery : public vq::Component {
  public:
   static vq::Ref<NetworkDiscovery>& Instance();
+  // The longest version text an answer keeps (ours is a few characters).
+  static constexpr std::size_t kMaxVersionCharacters = 32;
 
   // Port, handshake, interval and targets; taken as advertising or a search starts.
   vq::DiscoverySettings settings;
