@@ -59,6 +59,7 @@ TEST(MemoryPool, NewMemoryComesInSlabsOfManyBlocks) {
   std::thread([&] {
     std::vector<void*> blocks;
     blocks.reserve(200);
+    vq::PoolFree(vq::PoolAllocate(16), 16);  // the pool set up (its shared lists made once)
     const long before = vqtest::AllocationCount();
     for (int i = 0; i < 200; ++i) blocks.push_back(vq::PoolAllocate(48));
     taken = vqtest::AllocationCount() - before;
