@@ -37,6 +37,7 @@ PhysicsWorldImpl::PhysicsWorldImpl(PhysicsWorld& o)
   pendingExits.reserve(64);
   flushing.reserve(64);
   querySlots.reserve(256);
+  touches.reserve(16);
   queryObject.setCollisionShape(&querySphere);
 }
 
@@ -136,7 +137,11 @@ void PhysicsWorldImpl::AddOwnObject(ColliderSlot& slot, int index) {
   world.addCollisionObject(&o, static_cast<int>(LayerBit(slot.layer)), static_cast<int>(owner.masks_[slot.layer]));
 }
 
-bool PhysicsWorldImpl::Simulated(const BodySlot& b) { return !b.solids.empty() || !b.rigidbody->isKinematic(); }
+bool PhysicsWorldImpl::Simulated(const BodySlot& b) {
+  // A swept body is moved by the world itself (SweptBodies.cpp).
+  if (b.rigidbody->swept()) return false;
+  return !b.solids.empty() || !b.rigidbody->isKinematic();
+}
 
 btTransform PhysicsWorldImpl::SimulatedPose(const BodySlot& b, const glm::vec3& p, const glm::quat& q) {
   return ToBt(p, q) * b.shapeOffset;
@@ -460,7 +465,10 @@ void PhysicsWorld::FixedStep(float step) {
   m.PreStep(step);
   m.world.stepSimulation(step, 0, step);
   m.PostStep();
+  m.next.clear();
   m.GatherPairs();
+  m.MoveSweptBodies(step);
+  m.SortPairs();
   m.BuildEvents();
   m.DispatchEvents();
 }
@@ -529,7 +537,7 @@ void PhysicsWorldImpl::PreStep(float step) {
 
 void PhysicsWorldImpl::PostStep() {
   bodies.ForEach([](int, BodySlot& b) {
-    if (b.rigidbody->isKinematic()) return;
+    if (b.rigidbody->isKinematic() || b.rigidbody->swept()) return;
     Transform& t = b.rigidbody->transform();
     glm::vec3 p;
     glm::quat q;
@@ -541,7 +549,6 @@ void PhysicsWorldImpl::PostStep() {
 }
 
 void PhysicsWorldImpl::GatherPairs() {
-  next.clear();
   const int manifolds = dispatcher.getNumManifolds();
   for (int i = 0; i < manifolds; ++i) {
     btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
@@ -580,6 +587,9 @@ void PhysicsWorldImpl::GatherPairs() {
     }
     next.push_back(p);
   }
+}
+
+void PhysicsWorldImpl::SortPairs() {
   std::sort(next.begin(), next.end(), [](const Pair& x, const Pair& y) { return x.key < y.key; });
   // Several manifolds (compound children) may join the same two colliders: keep one.
   next.erase(std::unique(next.begin(), next.end(), [](const Pair& x, const Pair& y) { return x.key == y.key; }),
