@@ -478,6 +478,7 @@ void PhysicsWorldImpl::PreStep(float step) {
     if (!bodies.IsLive(i)) continue;
     BodySlot& b = bodies[i];
     Rigidbody& rb = *b.rigidbody;
+    if (rb.swept() && !rb.isKinematic()) continue;  // all of it in MoveSweptBody, after the step
     const int layer = ClampLayer(rb.gameObject().layer());
     if (layer != b.layer) {
       b.layer = layer;

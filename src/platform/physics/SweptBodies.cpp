@@ -1,5 +1,7 @@
 // Swept bodies (Rigidbody::swept): light bodies the world moves itself, after Bullet's
 // step, by casting their shape along each step's motion.
+#include <algorithm>
+
 #include "BulletConvert.hpp"
 #include "platform/physics/Collider.hpp"
 #include "platform/physics/Rigidbody.hpp"
@@ -94,7 +96,21 @@ void PhysicsWorldImpl::MoveSweptBodies(float step) {
 
 void PhysicsWorldImpl::MoveSweptBody(int bodySlot, float step) {
   BodySlot& b = bodies[bodySlot];
+  Rigidbody& rb = *b.rigidbody;
   btRigidBody& body = *b.body;
+  // What game code did since the last step: a new layer, a move (a teleport), and the
+  // drag, as the step does for other bodies before Bullet's.
+  const int layer = rb.gameObject().layer();
+  b.layer = layer < 0 || layer >= kLayerCount ? 0 : layer;
+  Transform& t = rb.transform();
+  const glm::vec3 p = t.position();
+  const glm::quat q = t.rotation();
+  if (p != b.lastPosition || q != b.lastRotation) {
+    body.setWorldTransform(SimulatedPose(b, p, q));
+    b.lastPosition = p;
+    b.lastRotation = q;
+  }
+  if (rb.drag() > 0.0f) body.setLinearVelocity(body.getLinearVelocity() * std::max(0.0f, 1.0f - rb.drag() * step));
   // The velocity as Bullet's solver makes it, to the bit: gravity and the step's forces
   // (impulses are in the velocity already).
   body.applyGravity();
@@ -117,9 +133,10 @@ void PhysicsWorldImpl::MoveSweptBody(int bodySlot, float step) {
     world.contactTest(&queryObject, touching);
     queryObject.setCollisionShape(&querySphere);
     if (!touches.empty()) {
-      for (const Touch& t : touches) {
-        AddSweptContact(shapeSlot, t.slot, t.point, t.normal, t.distance, velocity - VelocityOf(t.object));
-        Push(body, velocity, t.object, t.point, t.normal);
+      for (const Touch& touch : touches) {
+        AddSweptContact(shapeSlot, touch.slot, touch.point, touch.normal, touch.distance,
+                        velocity - VelocityOf(touch.object));
+        Push(body, velocity, touch.object, touch.point, touch.normal);
       }
       body.setLinearVelocity(btVector3(0, 0, 0));
       return;
@@ -144,8 +161,6 @@ void PhysicsWorldImpl::MoveSweptBody(int bodySlot, float step) {
   btTransform moved = objectPose;
   moved.setOrigin(objectPose.getOrigin() + motion);
   body.setWorldTransform(moved * b.shapeOffset);
-  body.setInterpolationWorldTransform(body.getWorldTransform());
-  Transform& t = b.rigidbody->transform();
   t.SetPosition(ToGlm(moved.getOrigin()));
   b.lastPosition = t.position();
 }

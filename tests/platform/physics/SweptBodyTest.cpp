@@ -237,5 +237,26 @@ TEST_F(SweptTest, AShotPushesADynamicBodyItHitsAndNotAKinematicOne) {
   EXPECT_EQ(post.transform().position(), glm::vec3(5, 0, 2.5f));
 }
 
+// Game code may move a shot or change its layer between steps: a move is a teleport
+// (nothing between the two places is met) and a new layer meets what it meets.
+TEST_F(SweptTest, AMoveByGameCodeIsATeleportAndANewLayerCountsAtTheNextStep) {
+  StaticBox("Wall", {0, 0, 3}, {4, 4, 1});
+  vq::GameObject& apart = StaticBox("Apart", {0, 0, 8}, {4, 4, 1});
+  apart.SetLayer(4);
+  world().SetLayerCollision(3, 4, false);
+  vq::GameObject& shot = Shot("Shot", {0, 0, 0}, {0, 0, 5});
+  auto& log = shot.AddComponent<EventRecorder>();
+  Step(10);
+  shot.transform().SetPosition({0, 0, 5});  // past the wall
+  Step(10);
+  EXPECT_TRUE(log.events.empty()) << "the wall lay between the two places, not on the way";
+  EXPECT_GT(shot.transform().position().z, 5.5f);
+  ASSERT_LT(shot.transform().position().z, 7.4f);
+  shot.SetLayer(3);
+  Step(40);
+  EXPECT_TRUE(log.events.empty()) << "the new layer does not meet the second wall's";
+  EXPECT_GT(shot.transform().position().z, 9.5f);
+}
+
 }  // namespace
 }  // namespace vqtest
