@@ -369,10 +369,16 @@ void PhysicsWorldImpl::RebuildBodyShape(int bodySlot) {
   b.body->setCollisionShape(shape);
   b.body->setWorldTransform(objectPose * b.shapeOffset);
   b.body->setInterpolationWorldTransform(b.body->getWorldTransform());
+  b.castSlot = -1;
+  b.castShape = nullptr;
+  b.castOffset = btTransform::getIdentity();
   if (!b.solids.empty()) {
-    const Collider& first = *colliders[b.solids[0]].collider;
-    b.body->setFriction(first.friction());
-    b.body->setRestitution(first.bounciness());
+    const ColliderSlot& first = colliders[b.solids[0]];
+    b.body->setFriction(first.collider->friction());
+    b.body->setRestitution(first.collider->bounciness());
+    b.castSlot = b.solids[0];
+    if (first.shape->isConvex()) b.castShape = static_cast<const btConvexShape*>(first.shape.get());
+    b.castOffset = first.offset;
   }
   ApplyBodySettings(bodySlot);
 }
@@ -383,6 +389,7 @@ void PhysicsWorldImpl::ApplyBodySettings(int bodySlot) {
   btRigidBody& body = *b.body;
   RemoveBodyFromWorld(b);
   const bool kinematic = rb.isKinematic();
+  b.sweeps = rb.swept() && !kinematic;
   int cf = body.getCollisionFlags();
   const bool wasKinematic = (cf & btCollisionObject::CF_KINEMATIC_OBJECT) != 0;
   if (kinematic) {
@@ -477,8 +484,8 @@ void PhysicsWorldImpl::PreStep(float step) {
   for (int i = 0; i < bodies.size(); ++i) {
     if (!bodies.IsLive(i)) continue;
     BodySlot& b = bodies[i];
+    if (b.sweeps) continue;  // all of it in MoveSweptBody, after the step
     Rigidbody& rb = *b.rigidbody;
-    if (rb.swept() && !rb.isKinematic()) continue;  // all of it in MoveSweptBody, after the step
     const int layer = ClampLayer(rb.gameObject().layer());
     if (layer != b.layer) {
       b.layer = layer;
@@ -538,7 +545,7 @@ void PhysicsWorldImpl::PreStep(float step) {
 
 void PhysicsWorldImpl::PostStep() {
   bodies.ForEach([](int, BodySlot& b) {
-    if (b.rigidbody->isKinematic() || b.rigidbody->swept()) return;
+    if (b.sweeps || b.rigidbody->isKinematic()) return;
     Transform& t = b.rigidbody->transform();
     glm::vec3 p;
     glm::quat q;

@@ -60,6 +60,13 @@ struct PhysicsWorldImpl {
     int layer = 0;
     glm::vec3 lastPosition{0.0f};
     glm::quat lastRotation{1, 0, 0, 0};
+    // What a swept body casts, kept with the body so its step does not chase the
+    // collider list: its first solid collider's slot, shape (null when none or not
+    // convex) and pose relative to the body's object. Set with the body's shape.
+    bool sweeps = false;  // swept and not kinematic: moved by MoveSweptBody (set with the settings)
+    int castSlot = -1;
+    const btConvexShape* castShape = nullptr;
+    btTransform castOffset = btTransform::getIdentity();
   };
   struct Pair {
     std::uint64_t key = 0;  // (a.index << 32) | b.index, a.index < b.index

@@ -91,7 +91,7 @@ void Push(const btRigidBody& self, const btVector3& velocity, const btCollisionO
 
 void PhysicsWorldImpl::MoveSweptBodies(float step) {
   for (int i = 0; i < bodies.size(); ++i)
-    if (bodies.IsLive(i) && bodies[i].rigidbody->swept() && !bodies[i].rigidbody->isKinematic()) MoveSweptBody(i, step);
+    if (bodies.IsLive(i) && bodies[i].sweeps) MoveSweptBody(i, step);
 }
 
 void PhysicsWorldImpl::MoveSweptBody(int bodySlot, float step) {
@@ -120,14 +120,13 @@ void PhysicsWorldImpl::MoveSweptBody(int bodySlot, float step) {
   const btTransform objectPose = body.getWorldTransform() * b.shapeOffset.inverse();
   btVector3 motion = velocity * step;
 
-  const int shapeSlot = b.solids.empty() ? -1 : b.solids[0];
-  btCollisionShape* shape = shapeSlot >= 0 ? colliders[shapeSlot].shape.get() : nullptr;
-  if (shape && shape->isConvex()) {
-    const btTransform from = objectPose * colliders[shapeSlot].offset;
+  const int shapeSlot = b.castSlot;
+  if (const btConvexShape* shape = b.castShape) {
+    const btTransform from = objectPose * b.castOffset;
     const LayerMask mask = owner.masks_[b.layer];
     // Where it rests first: what moved into it since the last step.
     touches.clear();
-    queryObject.setCollisionShape(shape);
+    queryObject.setCollisionShape(const_cast<btConvexShape*>(shape));
     queryObject.setWorldTransform(from);
     Touching touching(*this, mask, bodySlot);
     world.contactTest(&queryObject, touching);
@@ -145,7 +144,7 @@ void PhysicsWorldImpl::MoveSweptBody(int bodySlot, float step) {
       btTransform to = from;
       to.setOrigin(from.getOrigin() + motion);
       SweepHit sweep(from.getOrigin(), to.getOrigin(), mask, bodySlot);
-      world.convexSweepTest(static_cast<const btConvexShape*>(shape), from, to, sweep);
+      world.convexSweepTest(shape, from, to, sweep);
       const int hitSlot = sweep.hasHit() ? ResolveCollider(sweep.m_hitCollisionObject, sweep.childIndex) : -1;
       if (hitSlot >= 0) {
         btVector3 normal = sweep.m_hitNormalWorld;
