@@ -130,8 +130,11 @@ int LivingEnemiesOn(vq::Device& d) {
 // The host's frame in the measured span, apart (never inlined), so a profiler can take
 // it alone: valgrind --tool=callgrind --toggle-collect='*StepHost*' bench_match
 // --transport memory (and '*StepRaw*' for the raw world's frames of the same span).
-[[gnu::noinline]] void StepHost(vq::Device& host, float dt, std::vector<double>& allocations) {
-  vqtest::AllocationTrace trace;  // VELQUOR_ALLOC_TRACE=N prints where the first N come from
+// With VELQUOR_ALLOC_TRACE=N, a measured frame (`measured`) prints where its first N
+// allocations come from; the warm-up's, which fill the recycled memory, are left out.
+[[gnu::noinline]] void StepHost(vq::Device& host, float dt, std::vector<double>& allocations, bool measured) {
+  std::optional<vqtest::AllocationTrace> trace;
+  if (measured) trace.emplace();
   const long before = vqtest::AllocationCount();
   host.Step(dt);
   allocations.push_back(static_cast<double>(vqtest::AllocationCount() - before));
@@ -422,7 +425,7 @@ MemoryResult RunInMemory(const Options& o, bool print) {
     clientTimes.Clear();
     bed.network().Advance(bed.options().frameTime);
     if (f >= warmFrames)
-      StepHost(host, bed.options().frameTime, allocations);
+      StepHost(host, bed.options().frameTime, allocations, true);
     else
       host.Step(bed.options().frameTime);
     for (int c = 0; c < bed.clientCount(); ++c) bed.client(c).Step(bed.options().frameTime);
@@ -564,7 +567,8 @@ int RunEnetHost(const Options& o, std::uint16_t port, int channel, int clientsDo
         Steer(host, bot);
         const auto steerEnd = Clock::now();
         times.Clear();
-        StepHost(host, kFrame, allocations);
+        const long next = joinedAt < 0 ? -1 : frame + 1 - joinedAt;  // `since` after this frame
+        StepHost(host, kFrame, allocations, next > warmFrames && next < warmFrames + frames);
         const auto holdStart = Clock::now();
         hold.Apply(host, true);
         const auto holdEnd = Clock::now();
