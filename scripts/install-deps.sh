@@ -5,7 +5,7 @@ set -e
 PACKAGES="build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev \
   libglm-dev libspdlog-dev libfmt-dev libgtest-dev libgmock-dev libbenchmark-dev \
   libbullet-dev librecast-dev libenet-dev libsdl2-dev libsdl2-ttf-dev libepoxy-dev \
-  libsqlite3-dev nlohmann-json3-dev fonts-dejavu-core zlib1g-dev libpng-dev \
+  libsqlite3-dev nlohmann-json3-dev fonts-dejavu-core libzstd-dev libpng-dev \
   xvfb xauth xdotool libgl1-mesa-dri iproute2 util-linux"
 missing=""
 for p in $PACKAGES; do

@@ -130,8 +130,11 @@ int LivingEnemiesOn(vq::Device& d) {
 // The host's frame in the measured span, apart (never inlined), so a profiler can take
 // it alone: valgrind --tool=callgrind --toggle-collect='*StepHost*' bench_match
 // --transport memory (and '*StepRaw*' for the raw world's frames of the same span).
-[[gnu::noinline]] void StepHost(vq::Device& host, float dt, std::vector<double>& allocations) {
-  vqtest::AllocationTrace trace;  // VELQUOR_ALLOC_TRACE=N prints where the first N come from
+// With VELQUOR_ALLOC_TRACE=N, a measured frame (`measured`) prints where its first N
+// allocations come from; the warm-up's, which fill the recycled memory, are left out.
+[[gnu::noinline]] void StepHost(vq::Device& host, float dt, std::vector<double>& allocations, bool measured) {
+  std::optional<vqtest::AllocationTrace> trace;
+  if (measured) trace.emplace();
   const long before = vqtest::AllocationCount();
   host.Step(dt);
   allocations.push_back(static_cast<double>(vqtest::AllocationCount() - before));
@@ -231,6 +234,7 @@ struct Direction {
   double wireBytes = 0;  // with the transport's headers and IP/UDP
   double datagrams = 0;
   double packetBytes = 0;  // our packets as handed to the transport
+  double resent = 0;       // packets the sending end's transport sent again (when it counts them)
 };
 struct ClientTraffic {
   Direction toClient, toHost;
@@ -252,7 +256,7 @@ std::optional<ClientTraffic> Between(const TrafficMark& a, const TrafficMark& b,
   const bool forward = b.wire.packetsReceived >= a.wire.packetsReceived &&
                        b.wire.bytesReceived >= a.wire.bytesReceived && b.wire.packetsSent >= a.wire.packetsSent &&
                        b.wire.bytesSent >= a.wire.bytesSent && b.packets.bytesReceived >= a.packets.bytesReceived &&
-                       b.packets.bytesSent >= a.packets.bytesSent;
+                       b.packets.bytesSent >= a.packets.bytesSent && b.wire.packetsResent >= a.wire.packetsResent;
   if (!forward) return std::nullopt;
   const double header = countIpUdp ? kIpUdpHeaderBytes : 0.0;
   ClientTraffic t;
@@ -263,6 +267,7 @@ std::optional<ClientTraffic> Between(const TrafficMark& a, const TrafficMark& b,
   t.toHost.datagrams = static_cast<double>(b.wire.packetsSent - a.wire.packetsSent);
   t.toHost.wireBytes = static_cast<double>(b.wire.bytesSent - a.wire.bytesSent) + header * t.toHost.datagrams;
   t.toHost.packetBytes = static_cast<double>(b.packets.bytesSent - a.packets.bytesSent);
+  t.toHost.resent = static_cast<double>(b.wire.packetsResent - a.wire.packetsResent);
   return t;
 }
 
@@ -302,6 +307,7 @@ void PrintTraffic(const char* run, int client, const ClientTraffic& t, double se
     if (wire) {
       std::printf("%s client%d %s wire %.1f kbit/s\n", run, client, way, Kbits(d.wireBytes, seconds));
       std::printf("%s client%d %s datagrams %.1f /s\n", run, client, way, d.datagrams / seconds);
+      if (&d == &t.toHost) std::printf("%s client%d %s resent %.1f /s\n", run, client, way, d.resent / seconds);
     }
     std::printf("%s client%d %s payload %.1f kbit/s\n", run, client, way, Kbits(d.packetBytes, seconds));
   };
@@ -419,7 +425,7 @@ MemoryResult RunInMemory(const Options& o, bool print) {
     clientTimes.Clear();
     bed.network().Advance(bed.options().frameTime);
     if (f >= warmFrames)
-      StepHost(host, bed.options().frameTime, allocations);
+      StepHost(host, bed.options().frameTime, allocations, true);
     else
       host.Step(bed.options().frameTime);
     for (int c = 0; c < bed.clientCount(); ++c) bed.client(c).Step(bed.options().frameTime);
@@ -533,6 +539,16 @@ int RunEnetHost(const Options& o, std::uint16_t port, int channel, int clientsDo
   std::optional<RawBaseline> raw;
   std::vector<double> rss, allocations;
   std::size_t connections = 0;
+  // Each remote connection's resends (by the host's transport) through the measured span.
+  std::vector<std::pair<vq::ConnectionId, std::uint64_t>> resentAtStart, resentAtEnd;
+  auto resendsNow = [&host] {
+    std::vector<std::pair<vq::ConnectionId, std::uint64_t>> counts;
+    vq::NetworkManager& net = vq::NetworkManager::Of(host);
+    for (vq::ConnectionId id : net.connections())
+      if (id != vq::kLocalConnection) counts.emplace_back(id, net.packetsResentTo(id));
+    return counts;
+  };
+  Clock::time_point spanStart, spanEnd;
   bool lostOne = false;
   long frame = 0, joinedAt = -1;
   const long warmFrames = static_cast<long>(o.warmup / kFrame);
@@ -551,7 +567,8 @@ int RunEnetHost(const Options& o, std::uint16_t port, int channel, int clientsDo
         Steer(host, bot);
         const auto steerEnd = Clock::now();
         times.Clear();
-        StepHost(host, kFrame, allocations);
+        const long next = joinedAt < 0 ? -1 : frame + 1 - joinedAt;  // `since` after this frame
+        StepHost(host, kFrame, allocations, next > warmFrames && next < warmFrames + frames);
         const auto holdStart = Clock::now();
         hold.Apply(host, true);
         const auto holdEnd = Clock::now();
@@ -563,6 +580,12 @@ int RunEnetHost(const Options& o, std::uint16_t port, int channel, int clientsDo
           raw.emplace(host);
           allocations.clear();
           connections = vq::NetworkManager::Of(host).connectionCount();
+          resentAtStart = resendsNow();
+          spanStart = Clock::now();
+        }
+        if (since == warmFrames + frames) {
+          resentAtEnd = resendsNow();
+          spanEnd = Clock::now();
         }
         if (since < warmFrames || since >= warmFrames + frames) return;
         if (vq::NetworkManager::Of(host).connectionCount() != connections) lostOne = true;
@@ -582,6 +605,13 @@ int RunEnetHost(const Options& o, std::uint16_t port, int channel, int clientsDo
     return 1;
   }
   std::printf("enet host process start to its first game frame %.0f ms\n", figures.firstFrameMs);
+  // Resent packets are sent again for want of an acknowledgement in time; on loopback
+  // nothing is lost, so each is a resend the other end did not need.
+  for (std::size_t i = 0; i < resentAtStart.size() && i < resentAtEnd.size(); ++i)
+    if (resentAtStart[i].first == resentAtEnd[i].first)
+      std::printf(
+          "enet host to connection %u resent %.1f /s\n", resentAtEnd[i].first,
+          static_cast<double>(resentAtEnd[i].second - resentAtStart[i].second) / SecondsBetween(spanStart, spanEnd));
   raw->Print("enet host");
   samples.Print("enet host");
   std::printf("enet host allocations per frame mean %.1f, median %.0f\n", Mean(allocations),
@@ -633,6 +663,7 @@ ClientFigures RunEnetClients(const Options& o, std::uint16_t port) {
   long frame = 0, joinedAt = -1;
   const long warmFrames = static_cast<long>(o.warmup / kFrame);
   const long frames = static_cast<long>(o.seconds / kFrame);
+  Clock::time_point spanStart;
   RealTime(
       o.warmup + o.seconds + 30.0,
       [&] {
@@ -648,8 +679,10 @@ ClientFigures RunEnetClients(const Options& o, std::uint16_t port) {
           return;
         }
         const long since = frame - joinedAt;
-        if (since == warmFrames)
+        if (since == warmFrames) {
+          spanStart = Clock::now();
           for (std::size_t i = 0; i < clients.size(); ++i) links[i].Start(*clients[i]);
+        }
         if (since < warmFrames) return;
         for (std::size_t i = 0; i < clients.size(); ++i) links[i].Check(*clients[i]);
         samples.Add(times);
@@ -660,7 +693,11 @@ ClientFigures RunEnetClients(const Options& o, std::uint16_t port) {
     std::printf("enet clients: the match did not start in time\n");
     return out;
   }
-  const double seconds = static_cast<double>(frames) * kFrame;
+  // Rates are over the span's wall time: a loaded machine steps the three clients
+  // slower than 60 frames a second, and their frames are then longer than kFrame.
+  const double seconds = SecondsBetween(spanStart, Clock::now());
+  std::printf("enet clients frames a second %.1f in the measured span (60 when they keep up)\n",
+              static_cast<double>(frames) / seconds);
   out.measured = true;
   for (std::size_t c = 0; c < clients.size(); ++c) {
     const std::optional<ClientTraffic> t = links[c].Traffic(*clients[c], "enet", true);

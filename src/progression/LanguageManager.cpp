@@ -1,5 +1,8 @@
 #include "progression/LanguageManager.hpp"
 
+#include <algorithm>
+#include <optional>
+
 #include "platform/device/SystemLanguage.hpp"
 #include "platform/runtime/Device.hpp"
 
@@ -20,15 +23,20 @@ std::vector<std::string> SplitRows(std::string_view text) {
   return rows;
 }
 
-// Cells are split at every ';' with no quoting: texts keep their spaces.
-void SplitCells(std::string_view row, std::vector<std::string>& cells) {
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t end = row.find(';', start);
-    cells.emplace_back(row.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-    if (end == std::string_view::npos) return;
-    start = end + 1;
+// The cell at `index` of a row; cells are split at every ';' with no quoting, so texts
+// keep their spaces. Read in place: labels look their text up every frame they change,
+// so a lookup allocates nothing but its answer.
+std::optional<std::string_view> CellAt(std::string_view row, std::size_t index) {
+  for (std::size_t i = 0;; ++i) {
+    const std::size_t end = row.find(';');
+    if (i == index) return row.substr(0, end);
+    if (end == std::string_view::npos) return std::nullopt;
+    row.remove_prefix(end + 1);
   }
+}
+
+std::size_t CellCount(std::string_view row) {
+  return static_cast<std::size_t>(std::count(row.begin(), row.end(), ';')) + 1;
 }
 
 std::string_view FirstCell(std::string_view row) { return row.substr(0, row.find(';')); }
@@ -47,19 +55,24 @@ void LanguageManager::Awake() {
   wordList = SplitRows(fileContent);
 }
 
-bool LanguageManager::FirstWarning(std::string_view ID) { return warned_.emplace(ID).second; }
+bool LanguageManager::FirstWarning(std::string_view ID) {
+  if (warned_.find(ID) != warned_.end()) return false;
+  warned_.emplace(ID);
+  return true;
+}
 
 int LanguageManager::GetLanguageIndex(std::string_view Language) const {
   if (wordList.empty()) return 1;
-  std::vector<std::string> header;
-  SplitCells(wordList.front(), header);
-  for (std::size_t i = 0; i < header.size(); ++i)
-    if (header[i] == Language) return static_cast<int>(i);
-  return 1;
+  std::string_view header = wordList.front();
+  for (int i = 0;; ++i) {
+    const std::size_t end = header.find(';');
+    if (header.substr(0, end) == Language) return i;
+    if (end == std::string_view::npos) return 1;
+    header.remove_prefix(end + 1);
+  }
 }
 
 std::string LanguageManager::GetTranslation(std::string_view ID) {
-  column.clear();
   const std::string* match = nullptr;
   for (const std::string& row : wordList)
     if (FirstCell(row) == ID) {
@@ -70,17 +83,16 @@ std::string LanguageManager::GetTranslation(std::string_view ID) {
     if (FirstWarning(ID)) device().log().Warning("\"{}\" is a invalid ID", ID);
     return {};
   }
-  SplitCells(*match, column);
-
   const bool spanish = vq::SystemLanguage::Of(device()).Name() == "Spanish";
   const std::string_view language = spanish ? "Spanish" : "English";
   const auto index = static_cast<std::size_t>(GetLanguageIndex(language));
-  if (index >= column.size()) {
+  const std::optional<std::string_view> text = CellAt(*match, index);
+  if (!text) {
     if (FirstWarning(ID))
-      device().log().Warning("\"{}\" has no {} text (its row has {} cells)", ID, language, column.size());
+      device().log().Warning("\"{}\" has no {} text (its row has {} cells)", ID, language, CellCount(*match));
     return {};
   }
-  return column[index];
+  return std::string(*text);
 }
 
 }  // namespace velquor

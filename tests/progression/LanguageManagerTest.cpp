@@ -14,6 +14,7 @@
 #include "progression/GetTranslate.hpp"
 #include "progression/LanguageManager.hpp"
 #include "support/TempFolder.hpp"
+#include "support/alloc/AllocationCount.hpp"
 
 namespace velquor {
 namespace {
@@ -166,6 +167,31 @@ TEST_F(LanguageManagerTest, AShortRowGivesTheEmptyTextAndAWarning) {
   EXPECT_TRUE(dev.log().Contains(vq::LogLevel::Warning, "\"short\" has no Spanish text"));
   vq::SystemLanguage::Of(dev).SetOverride("English");
   EXPECT_EQ(m.GetTranslation("short"), "Only English");
+}
+
+// Labels look their text up every frame it may change (the wave banner as it grows):
+// a lookup costs no allocation but its answer's, when too long to sit in the string.
+TEST_F(LanguageManagerTest, ALookupAllocatesOnlyALongAnswer) {
+  LanguageManager& m = MakeManager(kTable);
+  const struct {
+    const char* id;
+    const char* language;
+    const char* text;
+    long allocations;
+  } cases[] = {
+      {"short", "English", "Only English", 0},
+      {"ID", "Spanish", "Spanish", 0},  // the header's own row
+      {"menu_wait", "Spanish", "Esperando jugadores", 1},
+      {"short", "Spanish", "", 0},  // no cell (warned at the first lookup, below)
+  };
+  for (const auto& c : cases) {
+    vq::SystemLanguage::Of(dev).SetOverride(c.language);
+    EXPECT_EQ(m.GetTranslation(c.id), c.text) << c.id;
+    const long before = vqtest::AllocationCount();
+    const std::string text = m.GetTranslation(c.id);
+    EXPECT_EQ(vqtest::AllocationCount() - before, c.allocations) << c.id << " in " << c.language;
+    EXPECT_EQ(text, c.text);
+  }
 }
 
 TEST_F(LanguageManagerTest, AHeaderWithoutTheLanguageUsesTheFirstLanguageColumn) {

@@ -70,6 +70,7 @@ class CapturingTransport : public vq::Transport {
     void Recycle(std::vector<vq::TransportEvent>& events) override { inner->Recycle(events); }
     void Flush() override { inner->Flush(); }
     vq::TransportStats stats() const override { return inner->stats(); }
+    std::uint64_t packetsResentTo(vq::TransportConnection c) const override { return inner->packetsResentTo(c); }
     std::unique_ptr<vq::ServerTransport> inner;
     std::shared_ptr<CaptureLog> log;
     std::string name;

@@ -78,6 +78,7 @@ class EnetClient final : public ClientTransport {
     // Also while connecting: a joiner turned away by a full server retries steadily.
     if (!closed_) CapResendWaits(peer_, limits_);
     CollectStats(host_, stats_);
+    stats_.packetsResent += resends_.Take(*peer_);
   }
 
   void Flush() override {
@@ -85,6 +86,7 @@ class EnetClient final : public ClientTransport {
     if (connected_ && SendDue(lastSend_, limits_.sendIntervalMs)) outbox_.Send(peer_, compressor_, scratch_);
     enet_host_flush(host_);
     CollectStats(host_, stats_);
+    stats_.packetsResent += resends_.Take(*peer_);
   }
   TransportStats stats() const override { return stats_; }
 
@@ -99,6 +101,7 @@ class EnetClient final : public ClientTransport {
   PacketCompressor compressor_;
   PacketDecompressor decompressor_;
   std::vector<std::uint8_t> scratch_;
+  ResendCounter resends_;
   TransportStats stats_;
 };
 

@@ -42,6 +42,14 @@ void CollectStats(ENetHost* host, TransportStats& stats) {
   host->totalSentPackets = host->totalReceivedPackets = 0;
 }
 
+std::uint64_t ResendCounter::Take(const ENetPeer& peer) {
+  const bool sameEpoch = peer.packetLossEpoch == epoch && peer.packetsLost >= lost;
+  const std::uint64_t grown = sameEpoch ? peer.packetsLost - lost : peer.packetsLost;
+  epoch = peer.packetLossEpoch;
+  lost = peer.packetsLost;
+  return grown;
+}
+
 // Peer timeouts for real networks. ENet drops a peer once a datagram goes unanswered
 // for `timeoutMs`, or earlier after a number of resends; the resend limit is set out of
 // reach so that only silence for `timeoutMs` ends a link.

@@ -24,6 +24,14 @@ void ReleaseEnet();
 void ApplyLimits(ENetHost* host, const EnetLimits& limits);
 // ENet counts in 32 bits and leaves resetting to us: fold into 64-bit totals.
 void CollectStats(ENetHost* host, TransportStats& stats);
+// A peer's resends as they grow. ENet counts them in packetsLost and starts again from
+// zero with each packet-loss epoch (every ten seconds); read after every service, it
+// misses at most the resends of the one service that starts an epoch.
+struct ResendCounter {
+  enet_uint32 epoch = 0;
+  enet_uint32 lost = 0;
+  std::uint64_t Take(const ENetPeer& peer);
+};
 // Only silence for `timeoutMs` ends a link, never a count of resends.
 void SetPeerTimeouts(ENetPeer* peer, const EnetLimits& limits);
 // Resend waits capped at `maxResendMs` (or ENet's first wait when longer), not doubled.

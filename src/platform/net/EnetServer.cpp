@@ -74,6 +74,7 @@ class EnetServer final : public ServerTransport {
       CheckHandshake(i, peer, events);
     }
     CollectStats(host_, stats_);
+    CountResends();
   }
 
   void Flush() override {
@@ -82,8 +83,13 @@ class EnetServer final : public ServerTransport {
         if (!peer.outbox.Send(peer.enet, peer.compressor, scratch_)) enet_peer_disconnect(peer.enet, 0);
     enet_host_flush(host_);
     CollectStats(host_, stats_);
+    CountResends();
   }
   TransportStats stats() const override { return stats_; }
+  std::uint64_t packetsResentTo(TransportConnection connection) const override {
+    auto it = peers_.find(connection);
+    return it == peers_.end() ? 0 : it->second.resent;
+  }
 
  private:
   // How long a slot has been in its current unfinished state (a handshake, or a close
@@ -171,6 +177,14 @@ class EnetServer final : public ServerTransport {
     slot.waiting = false;
   }
 
+  void CountResends() {
+    for (auto& [id, peer] : peers_) {
+      const std::uint64_t grown = peer.resends.Take(*peer.enet);
+      peer.resent += grown;
+      stats_.packetsResent += grown;
+    }
+  }
+
   void Close(TransportConnection connection, enet_uint32 data) {
     auto it = peers_.find(connection);
     if (it == peers_.end()) return;
@@ -240,6 +254,8 @@ class EnetServer final : public ServerTransport {
     PacketCompressor compressor;
     PacketDecompressor decompressor;
     Outbox outbox;
+    ResendCounter resends;
+    std::uint64_t resent = 0;
   };
   std::unordered_map<TransportConnection, Peer> peers_;
   std::vector<std::uint8_t> scratch_;

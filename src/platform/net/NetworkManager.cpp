@@ -212,8 +212,14 @@ TransportStats NetworkManager::transportStats() const {
     total.bytesReceived += s.bytesReceived;
     total.packetsSent += s.packetsSent;
     total.packetsReceived += s.packetsReceived;
+    total.packetsResent += s.packetsResent;
   }
   return total;
+}
+
+std::uint64_t NetworkManager::packetsResentTo(ConnectionId connection) const {
+  const ServerConnection* c = admission_->Find(connection);
+  return server_ && c && !c->local ? server_->packetsResentTo(c->transportId) : 0;
 }
 
 // ---- Scenes ---------------------------------------------------------------------

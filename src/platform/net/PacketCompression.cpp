@@ -1,33 +1,41 @@
 #include "platform/net/PacketCompression.hpp"
 
-#include <zlib.h>
+#include <zstd.h>
 
-#include <array>
+#include <algorithm>
 
 namespace vq {
 
 namespace {
 
-// A sync flush ends every packet with the same four bytes; they are left off the wire
-// and put back before inflating.
-constexpr std::array<std::uint8_t, 4> kFlushTail = {0x00, 0x00, 0xff, 0xff};
-// A raw stream (no zlib header or checksum: the channel already checks its data) with
-// an 8 KB window: the last few sends of a connection, where the same objects' last
-// updates are (and small enough that a host full of connections stays small).
-constexpr int kWindowBits = -13;
-constexpr int kMemoryLevel = 7;
-// The packets are small: a thorough search costs little next to the frame.
-constexpr int kLevel = 6;
+// One Zstandard frame per connection and direction, never ended: each packet is a
+// flush of it, so the receiver can read every packet whole, and later packets find
+// their matches in the earlier ones. A 16 KB window holds two or more of the slowest
+// syncs (every object's last pose or state is in it, so little of a new one is news),
+// and it bounds what a peer's stream can make the receiver keep. The tables behind
+// the matching are sized to the window, so a connection costs about 0.3 MB both ways
+// (the host holds one of each per connection, not-ready joiners included).
+constexpr int kWindowLog = 14;
+constexpr int kHashLog = 12;
+constexpr int kChainLog = 13;
+// A thorough search with lazy matching: the packets are small, so it costs little next
+// to the frame, and it finds the repeats that a fast one misses.
+constexpr int kLevel = 9;
+constexpr ZSTD_strategy kStrategy = ZSTD_lazy2;
 
 }  // namespace
 
 struct PacketCompressor::Stream {
-  z_stream z{};
+  ZSTD_CCtx* z = ZSTD_createCCtx();
   bool ok = false;
-  Stream() { ok = deflateInit2(&z, kLevel, Z_DEFLATED, kWindowBits, kMemoryLevel, Z_DEFAULT_STRATEGY) == Z_OK; }
-  ~Stream() {
-    if (ok) deflateEnd(&z);
+  Stream() {
+    auto set = [this](ZSTD_cParameter p, int value) { return !ZSTD_isError(ZSTD_CCtx_setParameter(z, p, value)); };
+    ok = z && set(ZSTD_c_compressionLevel, kLevel) && set(ZSTD_c_windowLog, kWindowLog) &&
+         set(ZSTD_c_hashLog, kHashLog) && set(ZSTD_c_chainLog, kChainLog) && set(ZSTD_c_strategy, kStrategy) &&
+         // The frame never ends, so it has no size; the channel already checks its data.
+         set(ZSTD_c_contentSizeFlag, 0) && set(ZSTD_c_checksumFlag, 0);
   }
+  ~Stream() { ZSTD_freeCCtx(z); }
 };
 
 PacketCompressor::PacketCompressor() : stream_(std::make_unique<Stream>()) {}
@@ -36,41 +44,37 @@ PacketCompressor::~PacketCompressor() = default;
 bool PacketCompressor::Compress(std::span<const std::uint8_t> packet, std::vector<std::uint8_t>& out) {
   out.clear();
   if (!stream_->ok) return false;
-  // An empty packet stays empty and leaves the stream alone: zlib flushes nothing for
-  // it, so the decompressor's flush tail would be the only bytes, and out of step.
+  // An empty packet stays empty and leaves the stream alone, as the decompressor
+  // expects.
   if (packet.empty()) return true;
-  z_stream& z = stream_->z;
-  z.next_in = const_cast<Bytef*>(packet.data());
-  z.avail_in = static_cast<uInt>(packet.size());
-  out.resize(deflateBound(&z, static_cast<uLong>(packet.size())) + 16);
-  std::size_t written = 0;
+  ZSTD_inBuffer in{packet.data(), packet.size(), 0};
+  out.resize(ZSTD_compressBound(packet.size()) + 32);
+  ZSTD_outBuffer o{out.data(), out.size(), 0};
   for (;;) {
-    z.next_out = out.data() + written;
-    z.avail_out = static_cast<uInt>(out.size() - written);
-    const int r = deflate(&z, Z_SYNC_FLUSH);
-    written = out.size() - z.avail_out;
-    if (r != Z_OK && r != Z_BUF_ERROR) {
+    const std::size_t left = ZSTD_compressStream2(stream_->z, &o, &in, ZSTD_e_flush);
+    if (ZSTD_isError(left)) {
       stream_->ok = false;
+      out.clear();
       return false;
     }
-    // Done once all input is taken and the flush fitted (room left over).
-    if (z.avail_in == 0 && z.avail_out > 0) break;
+    if (left == 0) break;  // all of the packet is in the output
     out.resize(out.size() * 2);
+    o.dst = out.data();
+    o.size = out.size();
   }
-  out.resize(written);
-  if (out.size() >= kFlushTail.size() && std::equal(kFlushTail.begin(), kFlushTail.end(), out.end() - 4))
-    out.resize(out.size() - kFlushTail.size());
+  out.resize(o.pos);
   return true;
 }
 
 struct PacketDecompressor::Stream {
-  z_stream z{};
+  ZSTD_DCtx* z = ZSTD_createDCtx();
   bool ok = false;
-  std::vector<std::uint8_t> input;
-  Stream() { ok = inflateInit2(&z, kWindowBits) == Z_OK; }
-  ~Stream() {
-    if (ok) inflateEnd(&z);
+  Stream() {
+    // A stream that asks for a larger window than ours is not ours: refused, rather
+    // than letting a peer make us hold more.
+    ok = z && !ZSTD_isError(ZSTD_DCtx_setParameter(z, ZSTD_d_windowLogMax, kWindowLog));
   }
+  ~Stream() { ZSTD_freeDCtx(z); }
 };
 
 PacketDecompressor::PacketDecompressor() : stream_(std::make_unique<Stream>()) {}
@@ -84,30 +88,26 @@ bool PacketDecompressor::Decompress(std::span<const std::uint8_t> compressed, st
     return false;
   }
   if (compressed.empty()) return true;  // an empty packet, as the compressor sends it
-  std::vector<std::uint8_t>& input = stream_->input;
-  input.assign(compressed.begin(), compressed.end());
-  input.insert(input.end(), kFlushTail.begin(), kFlushTail.end());
-  z_stream& z = stream_->z;
-  z.next_in = input.data();
-  z.avail_in = static_cast<uInt>(input.size());
+  ZSTD_inBuffer in{compressed.data(), compressed.size(), 0};
   // One byte of room past the limit tells a packet of exactly the limit from a longer one.
   const std::size_t room = maxBytes + 1;
   out.resize(std::min(room, std::max<std::size_t>(256, compressed.size() * 4)));
-  std::size_t written = 0;
+  ZSTD_outBuffer o{out.data(), out.size(), 0};
   for (;;) {
-    z.next_out = out.data() + written;
-    z.avail_out = static_cast<uInt>(out.size() - written);
-    const int r = inflate(&z, Z_SYNC_FLUSH);
-    written = out.size() - z.avail_out;
-    // The end of a stream never comes on a connection, nor a dictionary request.
-    if (r != Z_OK && r != Z_BUF_ERROR) break;
-    if (written > maxBytes) break;  // would grow past the limit
-    if (z.avail_in == 0 && z.avail_out > 0) {
-      out.resize(written);
+    const std::size_t hint = ZSTD_decompressStream(stream_->z, &o, &in);
+    // An error, or the end of the frame: a connection's frame never ends.
+    if (ZSTD_isError(hint) || hint == 0) break;
+    if (o.pos > maxBytes) break;  // would grow past the limit
+    // Done once every byte is read and the decoder had room left: nothing is held back.
+    if (in.pos == in.size && o.pos < o.size) {
+      out.resize(o.pos);
       return true;
     }
-    if (r == Z_BUF_ERROR && z.avail_out > 0) break;  // no progress with room left: cut short
+    if (o.pos < o.size) continue;  // input left to read
+    if (out.size() >= room) break;
     out.resize(std::min(room, out.size() * 2));
+    o.dst = out.data();
+    o.size = out.size();
   }
   failed_ = true;
   out.clear();

@@ -189,6 +189,9 @@ void Device::Destroy(Component& component) {
   }
   if (component.awoken_) component.OnDestroy();
   component.life_->alive = false;
+  // Cleared again in case its own OnDisable or OnDestroy enabled it: the frame's
+  // loops read this flag alone to skip the dead.
+  component.activeNotified_ = false;
   deadComponents_.push_back(&component);
   needsPurge_ = true;
   --callbackDepth_;
@@ -221,7 +224,10 @@ void Device::DestroyTree(GameObject& root) {
     }
   }
   for (GameObject* o : tree) {
-    for (auto& c : o->components_) c->life_->alive = false;
+    for (auto& c : o->components_) {
+      c->life_->alive = false;
+      c->activeNotified_ = false;  // as in Destroy(Component)
+    }
     o->life_->alive = false;
     deadObjects_.push_back(o);
   }
@@ -276,8 +282,9 @@ void Device::Step(float unscaledDelta) {
   clock_.BeginFrame(unscaledDelta);
   // A started component takes part while it is active and enabled; its OnEnable flag
   // says so without walking up its object's parents (every change of either refreshes
-  // it at once).
-  auto runs = [](const Component* c) { return c->started_ && c->activeNotified_ && !c->destroyed(); };
+  // it at once), and is cleared when it dies, so the loops never read its lifetime
+  // block (a second cache miss per component).
+  auto runs = [](const Component* c) { return c->started_ && c->activeNotified_; };
   // Each system's stage is timed under the system's own section.
   auto systemStage = [this](auto&& stage) {
     for (std::size_t i = 0; i < systems_.size(); ++i)

@@ -20,6 +20,7 @@ void ParticleSystem::Play() {
 void ParticleSystem::Stop() { playing_ = false; }
 
 void ParticleSystem::Emit(int count) {
+  if (count <= 0) return;  // most frames of a steady emitter: nothing to place
   Random& random = device().random();
   const glm::vec3 origin = transform().position();
   const glm::vec3 dir = transform().TransformDirection(settings.direction);
@@ -32,6 +33,8 @@ void ParticleSystem::Emit(int count) {
 }
 
 void ParticleSystem::Update() {
+  // Most of a match's systems wait for a hit or a death with nothing to move.
+  if (particles_.empty() && !playing_) return;
   const float dt = device().clock().deltaTime();
   for (auto& p : particles_) {
     p.age += dt;

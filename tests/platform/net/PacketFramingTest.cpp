@@ -1,9 +1,9 @@
 // Packets of every message kind through the wire's packet layer: the per-connection
 // compression alone, and the ENet transport end to end on loopback (compression plus
 // packets joined between paced sends), both ways. Every kind MessageName knows is
-// covered, so a kind added to the table is covered too. Then what the layer refuses:
-// bytes that are not a compressed stream, and a packet that would inflate past the
-// limit.
+// covered, so a kind added to the table is covered too. The history the compression
+// leans on, and what the layer refuses: bytes that are not a compressed stream of ours,
+// a packet that would inflate past the limit, and a joiner of another version.
 #include <enet/enet.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -104,6 +104,39 @@ TEST(PacketFraming, EveryMessageKindRoundTripsThroughTheCompressedStream) {
   EXPECT_EQ(restored, largest);
 }
 
+// Random bytes, which no history helps to compress.
+Bytes Noise(std::size_t size, std::mt19937& rng) {
+  Bytes noise(size);
+  for (auto& b : noise) b = static_cast<std::uint8_t>(rng());
+  return noise;
+}
+
+// The history a packet leans on reaches back past the last few sends: a packet sent
+// again after 12 KB of others costs a few bytes, and so decodes only if the receiving
+// end keeps as long a history. A burst longer than the whole history leaves both ends
+// in step.
+TEST(PacketFraming, APacketFromTwelveKilobytesBackIsFoundAndABurstKeepsBothEndsInStep) {
+  std::mt19937 rng(11);
+  vq::PacketCompressor compressor;
+  vq::PacketDecompressor decompressor;
+  Bytes compressed, restored;
+  auto roundTrip = [&](const Bytes& packet) {
+    ASSERT_TRUE(compressor.Compress(packet, compressed));
+    ASSERT_TRUE(decompressor.Decompress(compressed, restored, vq::kMaxPacketBytes));
+    ASSERT_EQ(restored, packet);
+  };
+  const Bytes pose = Noise(3000, rng);
+  roundTrip(pose);
+  EXPECT_GT(compressed.size(), pose.size() * 9 / 10) << "noise does not compress by itself";
+  for (int i = 0; i < 6; ++i) roundTrip(Noise(2000, rng));
+  roundTrip(pose);
+  EXPECT_LT(compressed.size(), pose.size() / 20) << "the same packet 12 KB later is found in the history";
+
+  roundTrip(Noise(200000, rng));
+  roundTrip(pose);
+  for (int frame = 0; frame < 20; ++frame) roundTrip(FramePacket(frame, rng));
+}
+
 TEST(PacketFraming, BytesThatAreNotOurStreamAndPacketsPastTheLimitAreRefusedForGood) {
   struct Case {
     const char* what;
@@ -120,7 +153,24 @@ TEST(PacketFraming, BytesThatAreNotOurStreamAndPacketsPastTheLimitAreRefusedForG
          return out;
        },
        vq::kMaxPacketBytes},
+      // A stream's first packet by hand: the frame's magic number, a descriptor, the
+      // window it asks for (2 to the 10 + n), then blocks (3-byte header: size, kind,
+      // last).
+      {"a stream that asks for a larger window than ours (1 MB)",
+       [] { return Bytes{0x28, 0xb5, 0x2f, 0xfd, 0x00, 10 << 3, 4 << 3, 0, 0, 'p', 'o', 's', 'e'}; },
+       vq::kMaxPacketBytes},
+      {"a stream that ends, which a connection's never does",
+       [] { return Bytes{0x28, 0xb5, 0x2f, 0xfd, 0x00, 4 << 3, (4 << 3) | 1, 0, 0, 'p', 'o', 's', 'e'}; },
+       vq::kMaxPacketBytes},
   };
+  // The hand-made stream is well formed: with our window and a block that fits, it is read.
+  {
+    vq::PacketDecompressor decompressor;
+    Bytes out;
+    ASSERT_TRUE(decompressor.Decompress(Bytes{0x28, 0xb5, 0x2f, 0xfd, 0x00, 4 << 3, 4 << 3, 0, 0, 'p', 'o', 's', 'e'},
+                                        out, vq::kMaxPacketBytes));
+    EXPECT_EQ(out, (Bytes{'p', 'o', 's', 'e'}));
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     vq::PacketDecompressor decompressor;
@@ -260,6 +310,54 @@ TEST(PacketFraming, APeerWhosePacketsDoNotDecompressIsDroppedWithALine) {
   EXPECT_TRUE(line);
   EXPECT_TRUE(left);
   EXPECT_FALSE(data) << "nothing of the unreadable stream is delivered";
+}
+
+// Both ends must come from the same build: their streams are read only by a peer of
+// the same protocol version. A connect with another version's tag is closed before
+// it becomes a connection.
+TEST(PacketFraming, AJoinerOfAnotherVersionIsTurnedAwayAtConnect) {
+  ASSERT_EQ(enet_initialize(), 0);
+  vq::EnetTransport transport("127.0.0.1");
+  std::string error;
+  const std::uint16_t port = TestPort(3);
+  auto server = transport.Listen(port, 4, error);
+  ASSERT_TRUE(server) << error;
+  struct Case {
+    const char* what;
+    enet_uint32 tag;
+  };
+  const Case cases[] = {
+      {"the previous version", vq::EnetTransport::kProtocolTag - 1},
+      {"a later version", vq::EnetTransport::kProtocolTag + 1},
+      {"no tag", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ENetAddress local{}, address{};
+    enet_address_set_host_ip(&local, "127.0.0.2");
+    enet_address_set_host_ip(&address, "127.0.0.1");
+    address.port = port;
+    ENetHost* host = enet_host_create(&local, 1, 1, 0, 0);
+    ASSERT_NE(host, nullptr);
+    ENetPeer* peer = enet_host_connect(host, &address, 1, c.tag);
+    ASSERT_NE(peer, nullptr);
+    bool closed = false;
+    std::vector<vq::TransportEvent> events;
+    for (int i = 0; i < 5000 && !closed; ++i) {
+      ENetEvent e;
+      while (enet_host_service(host, &e, 0) > 0) {
+        if (e.type == ENET_EVENT_TYPE_DISCONNECT) closed = true;
+        if (e.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(e.packet);
+      }
+      server->Poll(events);
+      server->Flush();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    enet_host_destroy(host);
+    EXPECT_TRUE(closed) << "the host closed it";
+    for (const auto& e : events) EXPECT_NE(e.kind, vq::TransportEvent::Kind::Connected);
+  }
+  enet_deinitialize();
 }
 
 }  // namespace

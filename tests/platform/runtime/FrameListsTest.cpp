@@ -86,4 +86,68 @@ TEST(FrameLists, AComponentDestroyedAloneLeavesItsObjectAndTheFrameAtTheEndOfIt)
   EXPECT_EQ(o.components().size(), 2u);
 }
 
+// Enables itself again from its last callbacks (off, then on: OnEnable runs again).
+struct Stubborn : vq::Component {
+  enum class Where { OnDisable, OnDestroy };
+  Stubborn(std::vector<int>& into, Where w) : log(into), where(w) {}
+  void Update() override { log.push_back(10); }
+  void LateUpdate() override { log.push_back(11); }
+  void OnDisable() override {
+    if (where == Where::OnDisable) Toggle();
+  }
+  void OnDestroy() override {
+    if (where == Where::OnDestroy) Toggle();
+  }
+  void Toggle() {
+    SetEnabled(false);
+    SetEnabled(true);
+  }
+  std::vector<int>& log;
+  Where where;
+};
+// Destroys its target (the object, or the component alone) in its Update.
+struct Killer : vq::Component {
+  void Update() override {
+    if (!target) return;
+    if (wholeObject)
+      device().Destroy(target->gameObject());
+    else
+      device().Destroy(*target);
+    target = nullptr;
+  }
+  vq::Component* target = nullptr;
+  bool wholeObject = false;
+};
+
+TEST(FrameLists, AComponentThatEnablesItselfWhileDyingIsNotVisitedAgain) {
+  struct Case {
+    Stubborn::Where where;
+    bool wholeObject;
+  };
+  const Case cases[] = {{Stubborn::Where::OnDisable, false},
+                        {Stubborn::Where::OnDestroy, false},
+                        {Stubborn::Where::OnDisable, true},
+                        {Stubborn::Where::OnDestroy, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "in " << (c.where == Stubborn::Where::OnDisable ? "OnDisable" : "OnDestroy")
+                                    << (c.wholeObject ? ", its object destroyed" : ", destroyed alone"));
+    std::vector<int> log;
+    vq::Device dev;
+    vq::Device::Scope scope(dev);
+    auto& killer = dev.CreateObject("killer").AddComponent<Killer>();
+    auto& stubborn = dev.CreateObject("stubborn").AddComponent<Stubborn>(log, c.where);
+    dev.Step(0.02f);
+    EXPECT_EQ(log, (std::vector<int>{10, 11}));
+    log.clear();
+    // Killed by an earlier component of the same frame: its Update and LateUpdate are
+    // still ahead in the lists.
+    killer.target = &stubborn;
+    killer.wholeObject = c.wholeObject;
+    dev.Step(0.02f);
+    EXPECT_EQ(log, std::vector<int>{});
+    dev.Step(0.02f);
+    EXPECT_EQ(log, std::vector<int>{});
+  }
+}
+
 }  // namespace

@@ -37,9 +37,13 @@ class LanguageManager : public vq::Component {
   int GetLanguageIndex(std::string_view Language) const;
 
  private:
-  std::vector<std::string> wordList;        // the table's rows, header first
-  std::vector<std::string> column;          // the cells of the row found by the last lookup
-  std::unordered_set<std::string> warned_;  // IDs already reported
+  std::vector<std::string> wordList;  // the table's rows, header first
+  // Looked up by view, so an ID reported before costs nothing to look up again.
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  std::unordered_set<std::string, TextHash, std::equal_to<>> warned_;  // IDs already reported
   bool FirstWarning(std::string_view ID);
 };
 

@@ -54,8 +54,9 @@ class EnetTransport final : public Transport {
   std::unique_ptr<ServerTransport> Listen(std::uint16_t port, int maxConnections, std::string& error) override;
   std::unique_ptr<ClientTransport> Connect(std::string_view host, std::uint16_t port, std::string& error) override;
 
-  // Carried in ENet's connect data: "VQN" and the protocol version (2: compressed packets).
-  static constexpr std::uint32_t kProtocolTag = 0x564E5102u;
+  // Carried in ENet's connect data: "VQN" and the protocol version (3: packets
+  // compressed with Zstandard). A joiner of another version is turned away at connect.
+  static constexpr std::uint32_t kProtocolTag = 0x564E5103u;
 
  private:
   std::string bindAddress_;

@@ -176,6 +176,8 @@ class NetworkManager final : public DeviceSystem, public NetIdResolver {
   const Traffic& traffic() const { return traffic_; }
   // The transport's own counts (with its headers), server and client side together.
   TransportStats transportStats() const;
+  // Server: the transport's resends to one connection so far.
+  std::uint64_t packetsResentTo(ConnectionId connection) const;
 
   // Called on the main thread inside the device's frame.
   std::function<void(ConnectionId)> onServerConnect;

@@ -1,5 +1,5 @@
 #pragma once
-// Deflate (zlib) over one connection's reliable, ordered packets: each packet is
+// Zstandard over one connection's reliable, ordered packets: each packet is
 // compressed with the packets before it on the same connection as its dictionary, so
 // the message headers, network ids and call ids that repeat every frame cost a few
 // bits. It works under the message framing: packets go in and come out byte for byte,
@@ -22,7 +22,7 @@ class PacketCompressor {
   PacketCompressor& operator=(const PacketCompressor&) = delete;
 
   // Replaces `out` with the compressed packet. False (and the compressor unusable)
-  // only when zlib fails, which is out of memory.
+  // only when the library fails, which is out of memory.
   bool Compress(std::span<const std::uint8_t> packet, std::vector<std::uint8_t>& out);
 
  private:

@@ -35,6 +35,9 @@ struct TransportStats {
   std::uint64_t bytesReceived = 0;
   std::uint64_t packetsSent = 0;
   std::uint64_t packetsReceived = 0;
+  // Our packets (or pieces of them) sent again for want of a timely acknowledgement;
+  // their datagrams are in packetsSent and bytesSent too.
+  std::uint64_t packetsResent = 0;
 };
 
 // Largest packet a connection accepts; anything bigger is refused by the transport.
@@ -58,6 +61,8 @@ class ServerTransport {
   virtual void Recycle(std::vector<TransportEvent>& events) { events.clear(); }
   virtual void Flush() = 0;
   virtual TransportStats stats() const = 0;
+  // What stats().packetsResent holds of one connection (0 once it is gone).
+  virtual std::uint64_t packetsResentTo(TransportConnection) const { return 0; }
 };
 
 class ClientTransport {

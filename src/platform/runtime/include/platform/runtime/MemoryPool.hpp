@@ -4,10 +4,14 @@
 // they keep. A freed block waits in a list for its size and serves the next request
 // of that size, so a match that makes and ends bullets every frame does not go to the
 // system allocator for them. A request no waiting block fits takes new memory through
-// the global operator new (allocation counts see it); blocks larger than
-// kLargestPooledBlock go straight to it and back. Lists are per thread; a block may be
-// freed on another thread than the one that took it. Under AddressSanitizer a waiting
-// block is poisoned, so a use after free is still caught until the block is reused.
+// the global operator new (allocation counts see it) as a slab of several blocks of
+// its size, which then wait for the next requests: a count of objects that climbs
+// costs one allocation per slab, not one per object. Slabs are kept for the process's
+// life. Blocks larger than kLargestPooledBlock go straight to operator new and back.
+// Lists are per thread; a block may be freed on another thread than the one that took
+// it, and the blocks of a thread that ends wait in shared lists for any thread. Under
+// AddressSanitizer a waiting block is poisoned, so a use after free is still caught
+// until the block is reused, and so is the gap after each block of a slab.
 #include <cstddef>
 #include <new>
 
