@@ -19,9 +19,11 @@
 //     agents slid along the mesh, arrival within the stopping distance, the corpse's
 //     slide;
 //   - a bullet for each the host makes, where it made it and flying its way, pushed
-//     and capped every fixed step, ended at its first solid contact, past its
-//     lifespan or out of the arena's box (taken out of the world, its body kept for
-//     the next bullet);
+//     and capped every fixed step, then moved as the game moves it: its sphere tested
+//     where it rests and cast along the step's flight against the solid objects of
+//     the layers bullets meet (contactTest and convexSweepTest on the world), ended at
+//     the first it meets (a dynamic body there takes its momentum along the normal),
+//     past its lifespan or out of the arena's box (its slot kept for the next bullet);
 //   - the game's collision layers, and the same pair rule (pairs that cannot report
 //     anything never reach the narrow phase).
 // Frame() returns the seconds spent in physics (control code, steps, poses read back,
@@ -102,6 +104,7 @@ class RawMatchWorld {
       masks_[a] &= ~(1u << b);
       masks_[b] &= ~(1u << a);
     }
+    bulletObject_.setCollisionShape(&bulletShape_);
     BuildArena();
     BuildCrowd(nav);
     for (const auto& spec : velquor::enemy::kSizes)
@@ -196,7 +199,7 @@ class RawMatchWorld {
   }
 
  private:
-  enum class Kind : int { Static, Stone, StoneZone, Vehicle, ReviveZone, Enemy, Bullet };
+  enum class Kind : int { Static, Stone, StoneZone, Vehicle, ReviveZone, Enemy };
   static constexpr int kMaxSteps = 8;
   static constexpr float kRetargetSeconds = velquor::enemy::kPathFindingRate;
   static constexpr float kPhysicsRangeSqr = velquor::EnemyAI::kPhysicsRangeSqr;
@@ -252,7 +255,8 @@ class RawMatchWorld {
     long seen = 0;
   };
   struct Bullet {
-    std::unique_ptr<btRigidBody> body;
+    btVector3 position{0, 0, 0};
+    btVector3 velocity{0, 0, 0};
     glm::vec3 direction{0.0f};
     float flightTime = 0.0f;
     bool flying = false;
@@ -414,35 +418,86 @@ class RawMatchWorld {
   void AddBullet(const GameBullet& made) {
     Bullet* slot = nullptr;
     for (Bullet& b : bullets_)
-      if (!b.flying && !b.body->isInWorld()) {
+      if (!b.flying) {
         slot = &b;
         break;
       }
     if (!slot) {
       bullets_.emplace_back();
       slot = &bullets_.back();
-      if (!bulletShape_) bulletShape_ = std::make_unique<btSphereShape>(velquor::gun::kBulletRadius);
-      btVector3 inertia(0, 0, 0);
-      bulletShape_->calculateLocalInertia(velquor::gun::kBulletMass, inertia);
-      btRigidBody::btRigidBodyConstructionInfo info(velquor::gun::kBulletMass, nullptr, bulletShape_.get(), inertia);
-      slot->body = std::make_unique<btRigidBody>(info);
-      slot->body->setActivationState(DISABLE_DEACTIVATION);
-      slot->body->setSleepingThresholds(0.0f, 0.0f);
-      slot->body->setAngularFactor(btVector3(0, 0, 0));
-      slot->body->setFlags(slot->body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
-      slot->body->setUserIndex(static_cast<int>(Kind::Bullet));
-      slot->body->setUserIndex2(1);
     }
     slot->direction = made.direction;
     slot->flightTime = 0.0f;
-    slot->body->setWorldTransform(btTransform(btQuaternion::getIdentity(), Bt(made.position)));
-    slot->body->setInterpolationWorldTransform(slot->body->getWorldTransform());
-    slot->body->setLinearVelocity(btVector3(0, 0, 0));
-    const int layer = velquor::arena::kLayerBullet;
-    world_.addRigidBody(slot->body.get(), static_cast<int>(1u << layer), static_cast<int>(masks_[layer]));
-    slot->body->setGravity(btVector3(0, 0, 0));
-    slot->body->setUserPointer(slot);
+    slot->position = Bt(made.position);
+    slot->velocity = btVector3(0, 0, 0);
     slot->flying = true;
+  }
+
+  // What a bullet meets: solid objects of the layers bullets collide with.
+  static bool BulletMeets(const btBroadphaseProxy* proxy, std::uint32_t mask) {
+    if (!(static_cast<std::uint32_t>(proxy->m_collisionFilterGroup) & mask)) return false;
+    return static_cast<const btCollisionObject*>(proxy->m_clientObject)->hasContactResponse();
+  }
+  struct BulletTouch : btCollisionWorld::ContactResultCallback {
+    BulletTouch(const btCollisionObject* self, std::uint32_t m) : bullet(self), mask(m) {
+      m_closestDistanceThreshold = 0.01f;
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return BulletMeets(proxy, mask); }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                             const btCollisionObjectWrapper* w1, int, int) override {
+      if (cp.getDistance() > 0.01f || hit) return 0;
+      const bool first = w0->getCollisionObject() == bullet;
+      hit = first ? w1->getCollisionObject() : w0->getCollisionObject();
+      normal = first ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
+      point = (cp.getPositionWorldOnA() + cp.getPositionWorldOnB()) * 0.5f;
+      return 0;
+    }
+    const btCollisionObject* bullet;
+    std::uint32_t mask;
+    const btCollisionObject* hit = nullptr;
+    btVector3 normal{0, 0, 0}, point{0, 0, 0};
+  };
+  struct BulletSweep : btCollisionWorld::ClosestConvexResultCallback {
+    BulletSweep(const btVector3& from, const btVector3& to, std::uint32_t m)
+        : ClosestConvexResultCallback(from, to), mask(m) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return BulletMeets(proxy, mask); }
+    std::uint32_t mask;
+  };
+  // A dynamic body a bullet runs into takes its momentum along the normal.
+  static void Push(const Bullet& bullet, const btCollisionObject* other, const btVector3& point,
+                   const btVector3& normal) {
+    btRigidBody* hit = btRigidBody::upcast(const_cast<btCollisionObject*>(other));
+    if (!hit || hit->isStaticOrKinematicObject() || !(hit->getInvMass() > 0)) return;
+    const btScalar approach = -bullet.velocity.dot(normal);
+    if (!(approach > 0)) return;
+    const btScalar impulse = approach / (1.0f / velquor::gun::kBulletMass + hit->getInvMass());
+    hit->applyImpulse(-normal * impulse, point - hit->getCenterOfMassPosition());
+  }
+  void MoveBullet(Bullet& bullet, float step) {
+    const btTransform from(btQuaternion::getIdentity(), bullet.position);
+    bulletObject_.setWorldTransform(from);
+    const std::uint32_t mask = masks_[velquor::arena::kLayerBullet];
+    BulletTouch touch(&bulletObject_, mask);
+    world_.contactTest(&bulletObject_, touch);
+    if (touch.hit) {
+      Push(bullet, touch.hit, touch.point, touch.normal);
+      End(bullet);
+      return;
+    }
+    const btVector3 motion = bullet.velocity * step;
+    if (motion.length2() == 0) return;
+    const btTransform to(btQuaternion::getIdentity(), bullet.position + motion);
+    BulletSweep sweep(from.getOrigin(), to.getOrigin(), mask);
+    world_.convexSweepTest(&bulletShape_, from, to, sweep);
+    if (!sweep.hasHit()) {
+      bullet.position += motion;
+      return;
+    }
+    bullet.position += motion * sweep.m_closestHitFraction;
+    btVector3 normal = sweep.m_hitNormalWorld;
+    if (normal.dot(motion) > 0) normal = -normal;
+    Push(bullet, sweep.m_hitCollisionObject, sweep.m_hitPointWorld, normal);
+    End(bullet);
   }
 
   void FixedStep(float step) {
@@ -478,22 +533,21 @@ class RawMatchWorld {
     }
     for (Bullet& bullet : bullets_) {
       if (!bullet.flying) continue;
-      btRigidBody& b = *bullet.body;
       // Past its lifespan or out of the arena's box, a bullet ends without a hit.
       bullet.flightTime += step;
       if (bullet.flightTime > velquor::gun::kBulletLifetime ||
-          !velquor::arena::kArenaBox.Contains(Glm(b.getWorldTransform().getOrigin()))) {
-        world_.removeRigidBody(&b);
-        bullet.flying = false;
-        ++bulletsEnded_;
+          !velquor::arena::kArenaBox.Contains(Glm(bullet.position))) {
+        End(bullet);
         continue;
       }
-      b.applyCentralImpulse(Bt(bullet.direction * velquor::Bullet::kPush * step));
-      const glm::vec3 vel = Glm(b.getLinearVelocity());
-      const float len = glm::length(vel);
-      if (len > velquor::Bullet::kMaxSpeed) b.setLinearVelocity(Bt(vel / len * velquor::Bullet::kMaxSpeed));
+      bullet.velocity += Bt(bullet.direction * velquor::Bullet::kPush * step / velquor::gun::kBulletMass);
+      const btScalar len = bullet.velocity.length();
+      if (len > velquor::Bullet::kMaxSpeed) bullet.velocity *= velquor::Bullet::kMaxSpeed / len;
     }
     world_.stepSimulation(step, 0, step);
+    // The bullets after the bodies, against the world as the step left it.
+    for (Bullet& bullet : bullets_)
+      if (bullet.flying) MoveBullet(bullet, step);
     // Poses back, as a game reads them.
     for (const Vehicle& v : vehicles_) sink_ = sink_ + v.body->getWorldTransform().getOrigin().x();
     for (const Stone& s : stones_)
@@ -504,7 +558,7 @@ class RawMatchWorld {
         e->feet = glm::vec3(o.x(), o.y() - e->offset, o.z());
       }
     for (const Bullet& b : bullets_)
-      if (b.flying) sink_ = sink_ + b.body->getWorldTransform().getOrigin().x();
+      if (b.flying) sink_ = sink_ + b.position.x();
     Contacts();
   }
 
@@ -515,8 +569,7 @@ class RawMatchWorld {
     b.setInterpolationWorldTransform(t);
   }
 
-  // The contacts of the step: a bullet ends at its first, a vehicle inside a stone's
-  // zone frees the stone.
+  // The contacts of the step: a vehicle inside a stone's zone frees the stone.
   void Contacts() {
     const int manifolds = dispatcher_.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
@@ -526,13 +579,6 @@ class RawMatchWorld {
       const btCollisionObject* a = m->getBody0();
       const btCollisionObject* b = m->getBody1();
       const auto ka = static_cast<Kind>(a->getUserIndex()), kb = static_cast<Kind>(b->getUserIndex());
-      if (ka == Kind::Bullet || kb == Kind::Bullet) {
-        // A trigger (a dead enemy) is flown through; anything solid ends the bullet.
-        if (!a->hasContactResponse() || !b->hasContactResponse()) continue;
-        const btCollisionObject* bullet = ka == Kind::Bullet ? a : b;
-        End(*static_cast<Bullet*>(bullet->getUserPointer()));
-        continue;
-      }
       const bool zoneA = ka == Kind::StoneZone, zoneB = kb == Kind::StoneZone;
       if (!zoneA && !zoneB) continue;
       if ((zoneA ? kb : ka) != Kind::Vehicle) continue;
@@ -549,16 +595,10 @@ class RawMatchWorld {
       s.dynamic = want;
       Switch(*s.body, velquor::arena::kLayerStone, !want, velquor::arena::kStoneBody.mass, false);
     }
-    for (Bullet* b : ending_) {
-      world_.removeRigidBody(b->body.get());
-      b->flying = false;
-      ++bulletsEnded_;
-    }
-    ending_.clear();
   }
   void End(Bullet& b) {
-    if (!b.flying || std::find(ending_.begin(), ending_.end(), &b) != ending_.end()) return;
-    ending_.push_back(&b);
+    b.flying = false;
+    ++bulletsEnded_;
   }
 
   dtPolyRef Nearest(const glm::vec3& at, float placed[3]) const {
@@ -701,7 +741,8 @@ class RawMatchWorld {
   float fixedStep_;
   std::vector<std::unique_ptr<btCollisionShape>> shapes_;
   std::vector<std::unique_ptr<btCollisionShape>> enemyShapes_;
-  std::unique_ptr<btCollisionShape> bulletShape_;
+  btSphereShape bulletShape_{velquor::gun::kBulletRadius};
+  btCollisionObject bulletObject_;  // a bullet's sphere where it rests, for contact tests
   std::vector<std::unique_ptr<btRigidBody>> bodies_;
   std::vector<std::unique_ptr<btCollisionObject>> objects_;
   std::vector<Vehicle> vehicles_;
@@ -709,7 +750,6 @@ class RawMatchWorld {
   std::unordered_map<std::uint64_t, std::unique_ptr<Enemy>> enemyIndex_;
   std::vector<std::unique_ptr<Enemy>> goneEnemies_;
   std::deque<Bullet> bullets_;
-  std::vector<Bullet*> ending_;
   std::vector<GameBullet> firing_;
   long bulletsEnded_ = 0;
   long mirror_ = 0;

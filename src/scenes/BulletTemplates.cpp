@@ -26,11 +26,11 @@ void BuildBullet(vq::GameObject& root, const gun::BulletLook& look) {
   body.SetMass(gun::kBulletMass);
   body.SetUseGravity(false);  // volleys fly level
   body.SetConstraints(vq::kFreezeRotation);
-  // Discrete: a bullet flies at most Bullet::kMaxSpeed, 0.16 m a fixed step, less than
-  // the thinnest thing it can hit (a small enemy is 0.6 m across), so it cannot pass
-  // through anything between two steps; the swept test every step was half the cost
-  // of a match's physics.
-  body.SetCollisionDetectionMode(vq::CollisionDetectionMode::Discrete);
+  // Swept: the world moves it itself, casting its sphere along each step's flight, so
+  // it stops at the first solid thing in its way and passes zones and dead enemies; a
+  // full body in the solver for each of hundreds of bullets was most of a match's
+  // physics.
+  body.SetSwept(true);
   auto& collider = root.AddComponent<vq::SphereCollider>(gun::kBulletRadius);
   auto& renderable = root.AddComponent<vq::Renderable>(vq::Shape::Sphere, glm::vec3(look.size), "bullet", look.colour);
   renderable.emissive = look.emissive;

@@ -5,9 +5,11 @@
 
 #include "EnemyTestbed.hpp"
 #include "platform/physics/Collider.hpp"
+#include "platform/physics/Collision.hpp"
 #include "scenes/ArenaLayout.hpp"
 #include "scenes/EnemyLayout.hpp"
 #include "scenes/GunLayout.hpp"
+#include "scenes/VehicleTemplate.hpp"
 #include "platform/math/MathHelpers.hpp"
 #include "platform/net/NetworkIdentity.hpp"
 #include "vehicle/Bullet.hpp"
@@ -312,6 +314,141 @@ TEST(BulletHits, ABulletAtTheMuzzlesHeightMeetsEveryEnemySizeWithAMargin) {
       health = enemy->health.value();
     }
   }
+}
+
+// What a bullet's own object heard of its first contact.
+struct ContactProbe : vq::Component {
+  vq::GameObject* other = nullptr;
+  glm::vec3 point{0.0f}, normal{0.0f};
+  void OnCollisionEnter(const vq::Collision& c) override {
+    if (other) return;
+    other = &c.gameObject();
+    if (c.contactCount > 0) {
+      point = c.contacts[0].point;
+      normal = c.contacts[0].normal;
+    }
+  }
+};
+
+// Whether `o` is `root` or lies under it.
+bool Within(const vq::GameObject* o, const vq::GameObject& root) {
+  for (const vq::Transform* t = o ? &o->transform() : nullptr; t; t = t->parent())
+    if (&t->gameObject() == &root) return true;
+  return false;
+}
+
+// Fired from a few units short of it, a bullet ends at the first solid thing in its
+// way, whatever it is: it stops touching its surface, the contact lies on that surface
+// with its normal pointing back at the shooter, and the hit spark flies back that way.
+TEST(BulletHits, ABulletEndsOnTheSurfaceOfTheFirstSolidThingItMeets) {
+  BulletRange r;
+  ASSERT_TRUE(r.m.started);
+  vq::Device& host = r.m.host();
+  vq::Device& client = r.m.bed.client(0);
+  r.m.bed.StepFrames(60);  // the vehicles settle on the ground
+  const float muzzle = gun::kTurretHeight;
+  struct Case {
+    const char* what;
+    std::function<vq::GameObject*()> target;
+    glm::vec3 aim;  // the point aimed at
+    glm::vec3 from;
+  };
+  const arena::BuildingSpec& building = arena::kBuildings[0];
+  const glm::vec3 stone = arena::kStonePositions[0] + glm::vec3(0.0f, arena::kStoneRadius, 0.0f);
+  std::vector<Case> cases = {
+      {"a building, head on",
+       [&] { return host.FindObject("Building1"); },
+       {building.center.x, muzzle, building.center.z},
+       {building.center.x, muzzle, building.center.z + building.size.z * 0.5f + 3.0f}},
+      {"a building, slanting",
+       [&] { return host.FindObject("Building1"); },
+       {building.center.x + 2.0f, muzzle, building.center.z},
+       {building.center.x + 2.0f + 2.5f, muzzle, building.center.z + building.size.z * 0.5f + 2.5f}},
+      {"a stone", [&] { return host.FindObject("Stone1"); }, stone, stone + glm::vec3(-3.0f, 0.0f, 0.0f)},
+  };
+  vq::GameObject* teammate = nullptr;
+  if (Player* copy = r.m.HostCopyOf<Player>(client)) teammate = &copy->gameObject();
+  ASSERT_NE(teammate, nullptr);
+  const glm::vec3 body = teammate->transform().position() + VehicleTuning::kCollider.center;
+  cases.push_back(
+      {"a teammate's vehicle, at its body", [&] { return teammate; }, body, body + glm::vec3(0.0f, 0.0f, -3.0f)});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    vq::GameObject* target = c.target();
+    ASSERT_NE(target, nullptr);
+    const glm::vec3 flight = glm::normalize(c.aim - c.from);
+    vq::Ref<Bullet> bullet(r.Fire(host, "Bullet", c.from, false));
+    ASSERT_TRUE(bullet);
+    bullet->direction = flight;
+    auto& probe = bullet->gameObject().AddComponent<ContactProbe>();
+    ASSERT_TRUE(r.m.bed.StepUntil([&] { return bullet->ended(); }, 120));
+    EXPECT_TRUE(Within(probe.other, *target)) << (probe.other ? probe.other->name() : std::string("nothing"));
+    EXPECT_TRUE(bullet->hitSpark->isPlaying()) << "a hit, not a quiet end";
+    const glm::vec3 at = bullet->transform().position();
+    EXPECT_NEAR(glm::distance(at, probe.point), gun::kBulletRadius, 0.02f) << "touching, not inside or short";
+    EXPECT_LT(glm::dot(probe.normal, flight), -0.5f) << "the normal points back at the shooter";
+    EXPECT_NEAR(glm::length(probe.normal), 1.0f, 1e-3f);
+    const glm::vec3 spark = bullet->hitSpark->transform().rotation() * bullet->hitSpark->settings.direction;
+    EXPECT_GT(glm::dot(glm::normalize(spark), probe.normal), 0.99f) << "the sparks fly back along the normal";
+    vq::Device::Scope scope(host);
+    host.Destroy(bullet->gameObject());
+  }
+}
+
+// A dead enemy's body is a trigger: bullets fly through it to what lies beyond.
+TEST(BulletHits, ABulletFliesThroughADeadEnemy) {
+  BulletRange r;
+  ASSERT_TRUE(r.m.started);
+  vq::Device& host = r.m.host();
+  EnemyAI* enemy = r.m.SpawnEnemy("Giant", {0, 0, 24}, 10.0f, 0.0f);
+  ASSERT_NE(enemy, nullptr);
+  vq::Ref<EnemyAI> alive(enemy);
+  ASSERT_TRUE(r.m.bed.StepUntil([&] { return alive->initialized; }, 200));
+  {
+    vq::Device::Scope scope(host);
+    enemy->TakeHealth(1000.0f, nullptr);
+  }
+  ASSERT_TRUE(r.m.bed.StepUntil([&] { return alive && alive->isDead; }, 10));
+  r.m.bed.StepFrames(2);
+  ASSERT_TRUE(alive) << "the corpse lies there a while";
+  const glm::vec3 corpse = enemy->transform().position();
+  vq::Ref<Bullet> bullet(r.Fire(host, "Bullet", {corpse.x, gun::kTurretHeight, corpse.z - 2.0f}, false));
+  ASSERT_TRUE(bullet);
+  auto& probe = bullet->gameObject().AddComponent<ContactProbe>();
+  ASSERT_TRUE(r.m.bed.StepUntil([&] { return bullet->ended(); }, 120));
+  ASSERT_NE(probe.other, nullptr);
+  EXPECT_FALSE(Within(probe.other, enemy->gameObject()));
+  EXPECT_GT(bullet->transform().position().z, arena::kHalfSize - 0.5f) << "it reached the north wall";
+}
+
+// An enemy that walks into a bullet at rest is hit all the same.
+TEST(BulletHits, AnEnemyThatWalksIntoARestingBulletIsHit) {
+  BulletRange r;
+  ASSERT_TRUE(r.m.started);
+  vq::Device& host = r.m.host();
+  Shoot* gun = r.m.Own<Shoot>(host);
+  ASSERT_NE(gun, nullptr);
+  PullTrigger(host, *gun);
+  EnemyAI* enemy = r.m.SpawnEnemy("Normal", {0, 0, 20}, 100.0f, 3.0f);
+  ASSERT_NE(enemy, nullptr);
+  vq::Ref<EnemyAI> alive(enemy);
+  ASSERT_TRUE(r.m.bed.StepUntil([&] { return alive->initialized; }, 200));
+  r.m.bed.StepFrames(30);  // under way towards a vehicle
+  const glm::vec3 before = enemy->transform().position();
+  r.m.bed.StepFrames(6);
+  const glm::vec3 at = enemy->transform().position();
+  glm::vec3 heading = at - before;
+  heading.y = 0.0f;
+  ASSERT_GT(glm::length(heading), 0.1f) << "walking";
+  const glm::vec3 ahead = at + glm::normalize(heading) * 1.5f;
+  vq::Ref<Bullet> bullet(r.Fire(host, "Bullet", {ahead.x, gun::kTurretHeight, ahead.z}, true));
+  ASSERT_TRUE(bullet);
+  bullet->direction = glm::vec3(0.0f);  // it stays where it is
+  ASSERT_TRUE(r.m.bed.StepUntil([&] { return bullet->ended(); }, 180)) << "the enemy came to it";
+  EXPECT_LT(glm::distance(bullet->transform().position(), glm::vec3(ahead.x, gun::kTurretHeight, ahead.z)), 1e-3f)
+      << "the bullet did not move";
+  r.m.bed.StepFrames(4);
+  EXPECT_LT(enemy->health.value(), 100.0f);
 }
 
 }  // namespace

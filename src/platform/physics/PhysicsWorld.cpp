@@ -37,6 +37,7 @@ PhysicsWorldImpl::PhysicsWorldImpl(PhysicsWorld& o)
   pendingExits.reserve(64);
   flushing.reserve(64);
   querySlots.reserve(256);
+  touches.reserve(16);
   queryObject.setCollisionShape(&querySphere);
 }
 
@@ -136,7 +137,11 @@ void PhysicsWorldImpl::AddOwnObject(ColliderSlot& slot, int index) {
   world.addCollisionObject(&o, static_cast<int>(LayerBit(slot.layer)), static_cast<int>(owner.masks_[slot.layer]));
 }
 
-bool PhysicsWorldImpl::Simulated(const BodySlot& b) { return !b.solids.empty() || !b.rigidbody->isKinematic(); }
+bool PhysicsWorldImpl::Simulated(const BodySlot& b) {
+  // A swept body is moved by the world itself (SweptBodies.cpp).
+  if (b.rigidbody->swept()) return false;
+  return !b.solids.empty() || !b.rigidbody->isKinematic();
+}
 
 btTransform PhysicsWorldImpl::SimulatedPose(const BodySlot& b, const glm::vec3& p, const glm::quat& q) {
   return ToBt(p, q) * b.shapeOffset;
@@ -364,10 +369,16 @@ void PhysicsWorldImpl::RebuildBodyShape(int bodySlot) {
   b.body->setCollisionShape(shape);
   b.body->setWorldTransform(objectPose * b.shapeOffset);
   b.body->setInterpolationWorldTransform(b.body->getWorldTransform());
+  b.castSlot = -1;
+  b.castShape = nullptr;
+  b.castOffset = btTransform::getIdentity();
   if (!b.solids.empty()) {
-    const Collider& first = *colliders[b.solids[0]].collider;
-    b.body->setFriction(first.friction());
-    b.body->setRestitution(first.bounciness());
+    const ColliderSlot& first = colliders[b.solids[0]];
+    b.body->setFriction(first.collider->friction());
+    b.body->setRestitution(first.collider->bounciness());
+    b.castSlot = b.solids[0];
+    if (first.shape->isConvex()) b.castShape = static_cast<const btConvexShape*>(first.shape.get());
+    b.castOffset = first.offset;
   }
   ApplyBodySettings(bodySlot);
 }
@@ -378,6 +389,7 @@ void PhysicsWorldImpl::ApplyBodySettings(int bodySlot) {
   btRigidBody& body = *b.body;
   RemoveBodyFromWorld(b);
   const bool kinematic = rb.isKinematic();
+  b.sweeps = rb.swept() && !kinematic;
   int cf = body.getCollisionFlags();
   const bool wasKinematic = (cf & btCollisionObject::CF_KINEMATIC_OBJECT) != 0;
   if (kinematic) {
@@ -460,7 +472,10 @@ void PhysicsWorld::FixedStep(float step) {
   m.PreStep(step);
   m.world.stepSimulation(step, 0, step);
   m.PostStep();
+  m.next.clear();
   m.GatherPairs();
+  m.MoveSweptBodies(step);
+  m.SortPairs();
   m.BuildEvents();
   m.DispatchEvents();
 }
@@ -469,6 +484,7 @@ void PhysicsWorldImpl::PreStep(float step) {
   for (int i = 0; i < bodies.size(); ++i) {
     if (!bodies.IsLive(i)) continue;
     BodySlot& b = bodies[i];
+    if (b.sweeps) continue;  // all of it in MoveSweptBody, after the step
     Rigidbody& rb = *b.rigidbody;
     const int layer = ClampLayer(rb.gameObject().layer());
     if (layer != b.layer) {
@@ -529,7 +545,7 @@ void PhysicsWorldImpl::PreStep(float step) {
 
 void PhysicsWorldImpl::PostStep() {
   bodies.ForEach([](int, BodySlot& b) {
-    if (b.rigidbody->isKinematic()) return;
+    if (b.sweeps || b.rigidbody->isKinematic()) return;
     Transform& t = b.rigidbody->transform();
     glm::vec3 p;
     glm::quat q;
@@ -541,7 +557,6 @@ void PhysicsWorldImpl::PostStep() {
 }
 
 void PhysicsWorldImpl::GatherPairs() {
-  next.clear();
   const int manifolds = dispatcher.getNumManifolds();
   for (int i = 0; i < manifolds; ++i) {
     btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
@@ -580,6 +595,9 @@ void PhysicsWorldImpl::GatherPairs() {
     }
     next.push_back(p);
   }
+}
+
+void PhysicsWorldImpl::SortPairs() {
   std::sort(next.begin(), next.end(), [](const Pair& x, const Pair& y) { return x.key < y.key; });
   // Several manifolds (compound children) may join the same two colliders: keep one.
   next.erase(std::unique(next.begin(), next.end(), [](const Pair& x, const Pair& y) { return x.key == y.key; }),

@@ -60,6 +60,13 @@ struct PhysicsWorldImpl {
     int layer = 0;
     glm::vec3 lastPosition{0.0f};
     glm::quat lastRotation{1, 0, 0, 0};
+    // What a swept body casts, kept with the body so its step does not chase the
+    // collider list: its first solid collider's slot, shape (null when none or not
+    // convex) and pose relative to the body's object. Set with the body's shape.
+    bool sweeps = false;  // swept and not kinematic: moved by MoveSweptBody (set with the settings)
+    int castSlot = -1;
+    const btConvexShape* castShape = nullptr;
+    btTransform castOffset = btTransform::getIdentity();
   };
   struct Pair {
     std::uint64_t key = 0;  // (a.index << 32) | b.index, a.index < b.index
@@ -110,7 +117,17 @@ struct PhysicsWorldImpl {
 
   void PreStep(float step);
   void PostStep();
+  // Appends the step's contacts from Bullet's manifolds to `next`.
   void GatherPairs();
+  // Moves the swept bodies (Rigidbody::swept) and appends their contacts to `next`.
+  void MoveSweptBodies(float step);
+  void MoveSweptBody(int bodySlot, float step);
+  // One contact of a swept body's collider with another, its normal from `other` towards
+  // `self`, appended to `next`.
+  void AddSweptContact(int self, int other, const btVector3& point, const btVector3& normal, btScalar separation,
+                       const btVector3& relativeVelocity);
+  // Sorts `next` by key, one pair per two colliders.
+  void SortPairs();
   void BuildEvents();
   void DispatchEvents();
   void Deliver(Phase phase, const Pair& pair, Collider& self, Collider& other, bool selfIsA);
@@ -137,8 +154,17 @@ struct PhysicsWorldImpl {
 
   // Query helpers, reused.
   btSphereShape querySphere{1.0f};
-  btCollisionObject queryObject;
+  btCollisionObject queryObject;  // a query's shape; a swept body's where it rests
   std::vector<int> querySlots;
+  // What a swept body touches where it rests, one entry per collider.
+  struct Touch {
+    int slot = -1;
+    const btCollisionObject* object = nullptr;
+    btVector3 point{0, 0, 0};
+    btVector3 normal{0, 0, 0};  // from the other collider towards the swept body
+    btScalar distance = 0;
+  };
+  std::vector<Touch> touches;
   Collision collision;  // the argument of collision callbacks, reused
 };
 

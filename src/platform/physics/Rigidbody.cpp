@@ -23,6 +23,7 @@ Rigidbody::Rigidbody(const BodyDef& def)
       useGravity_(def.useGravity),
       isKinematic_(def.isKinematic),
       detection_(def.detection),
+      swept_(def.swept),
       constraints_(def.constraints),
       velocity_(def.isKinematic ? glm::vec3(0.0f) : def.velocity),
       angularVelocity_(def.isKinematic ? glm::vec3(0.0f) : def.angularVelocity) {}
@@ -60,6 +61,12 @@ void Rigidbody::SetKinematic(bool kinematic) {
 void Rigidbody::SetCollisionDetectionMode(CollisionDetectionMode mode) {
   if (mode == detection_) return;
   detection_ = mode;
+  if (PhysicsWorld* w = world()) w->RefreshBody(*this);
+}
+
+void Rigidbody::SetSwept(bool swept) {
+  if (swept == swept_) return;
+  swept_ = swept;
   if (PhysicsWorld* w = world()) w->RefreshBody(*this);
 }
 

@@ -95,8 +95,8 @@ struct PoseHash {
 };
 
 // Boxes, spheres and capsules (and a body of two boxes) dropped with a tilt onto a
-// ground with a mesh ramp, a kinematic sweeper pushing through them and a trigger zone
-// on the floor; stepped with fixed steps only (no device clock).
+// ground with a mesh ramp, a kinematic sweeper pushing through them, two swept shots
+// and a trigger zone on the floor; stepped with fixed steps only (no device clock).
 class PinnedSceneTest : public PhysicsTest {
  protected:
   std::uint64_t Run() {
@@ -140,6 +140,19 @@ class PinnedSceneTest : public PhysicsTest {
     vq::BodyDef kinematic;
     kinematic.isKinematic = true;
     bodies.push_back(&sweeper.AddComponent<vq::Rigidbody>(kinematic));
+    // Swept shots: one fired through the pile, one dropped onto the ramp.
+    auto shot = [&](const glm::vec3& at, const glm::vec3& velocity, bool gravity) {
+      vq::GameObject& o = device.CreateObject("Shot");
+      o.transform().SetPosition(at);
+      o.AddComponent<vq::SphereCollider>(0.1f);
+      vq::BodyDef def;
+      def.swept = true;
+      def.useGravity = gravity;
+      def.velocity = velocity;
+      bodies.push_back(&o.AddComponent<vq::Rigidbody>(def));
+    };
+    shot({-9, 0.6f, 0.1f}, {6, 0, 0}, false);
+    shot({-6.3f, 4, 0.7f}, {0.5f, 0, 0}, true);
 
     for (int step = 0; step < 240; ++step) {
       sweeper.transform().SetPosition(
@@ -162,7 +175,7 @@ class PinnedSceneTest : public PhysicsTest {
 
 // The poses of the scene above after 240 steps, as every build of this code gives them
 // (debug with sanitizers and release alike).
-constexpr std::uint64_t kPinnedPoseHash = 0x454325325f571ea3ull;
+constexpr std::uint64_t kPinnedPoseHash = 0xaa5fd1986e6b74ddull;
 
 TEST_F(PinnedSceneTest, AFixedSceneGivesThePinnedPoses) {
   const std::uint64_t hash = Run();

@@ -20,6 +20,8 @@ struct BodyDef {
   bool useGravity = true;
   bool isKinematic = false;
   CollisionDetectionMode detection = CollisionDetectionMode::Discrete;
+  // A light body the world moves itself by casting its shape (see Rigidbody::swept).
+  bool swept = false;
   std::uint32_t constraints = kConstraintsNone;  // RigidbodyConstraints flags
   // The body's velocity when it wakes (ignored for a kinematic body).
   glm::vec3 velocity{0.0f};

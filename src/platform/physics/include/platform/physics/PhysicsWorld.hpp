@@ -5,7 +5,9 @@
 //   1. poses moved by game code are pushed into the simulation (teleports), kinematic
 //      bodies and triggers follow their transforms, drag is applied;
 //   2. one Bullet step of exactly the fixed step length;
-//   3. dynamic bodies write their poses back to their transforms;
+//   3. dynamic bodies write their poses back to their transforms, then swept bodies
+//      (Rigidbody::swept) are moved by casting their shapes against the world as the
+//      step left it, in body order;
 //   4. contacts and trigger overlaps found in the step are compared with the previous
 //      step's and delivered to the components of both objects: collision enter / stay
 //      / exit and trigger enter / stay / exit, in a fixed order.

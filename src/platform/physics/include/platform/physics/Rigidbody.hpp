@@ -5,6 +5,21 @@
 // the transform from game code teleports it. A kinematic body follows its transform
 // and pushes dynamic bodies without being pushed.
 //
+// A swept body is a light body for small fast things that end at, or stop on, what
+// they meet (bullets). Bullet's solver never sees it: each step the world moves it
+// itself, with its mass, drag, gravity, forces and impulses as for any dynamic body,
+// by casting its shape (its first solid collider, which must be a box, sphere or
+// capsule) along the step's motion against the layers its layer collides with. It
+// ignores trigger colliders (and is never seen by a trigger), other swept bodies and
+// the world's queries. At the first solid collider in its way it stops at the contact
+// (its velocity is zeroed), both sides get OnCollisionEnter, and a dynamic body it
+// hits takes its momentum along the contact normal as an impulse at the contact
+// point. Each step it first tests its shape where it rests, so things that move into
+// it are met too; while it touches something it does not move (OnCollisionStay) and
+// the contact ends (OnCollisionExit) when the other moves off or either side is
+// disabled. It never turns. A kinematic swept body follows its transform and meets
+// nothing.
+//
 // A body is made from a BodyDef (BodyDef.hpp: every setting at its default, fill in
 // what differs); settings may also be changed before the body wakes (in a template)
 // and take effect at once afterwards.
@@ -40,6 +55,8 @@ class Rigidbody : public Component {
   void SetCollisionDetectionMode(CollisionDetectionMode mode);
   std::uint32_t constraints() const { return constraints_; }
   void SetConstraints(std::uint32_t constraints);
+  bool swept() const { return swept_; }
+  void SetSwept(bool swept);
 
   // World-space linear velocity (units per second) and angular velocity (radians per
   // second). A kinematic body reports the velocity of its last move.
@@ -72,6 +89,7 @@ class Rigidbody : public Component {
   bool useGravity_;
   bool isKinematic_;
   CollisionDetectionMode detection_;
+  bool swept_;
   std::uint32_t constraints_;
   // Velocity kept while the body is not in the world; forces wait for the next step.
   glm::vec3 velocity_;
