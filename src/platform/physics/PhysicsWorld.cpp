@@ -64,6 +64,7 @@ PhysicsWorld::~PhysicsWorld() {
   impl_->bodies.ForEach([](int, Impl::BodySlot& b) {
     b.rigidbody->slot_ = SlotId{};
     b.rigidbody->world_ = nullptr;
+    b.rigidbody->body_ = nullptr;
   });
 }
 
@@ -258,7 +259,8 @@ SlotId PhysicsWorld::RegisterBody(Rigidbody& rb) {
   b.layer = ClampLayer(rb.gameObject().layer());
   b.empty = std::make_unique<btEmptyShape>();
   btRigidBody::btRigidBodyConstructionInfo info(rb.mass(), nullptr, b.empty.get());
-  b.body = std::make_unique<btRigidBody>(info);
+  b.body = std::make_unique<SimulatedBody>(info);
+  rb.body_ = b.body.get();
   const Transform& t = rb.transform();
   b.lastPosition = t.position();
   b.lastRotation = t.rotation();
@@ -319,6 +321,7 @@ void PhysicsWorld::UnregisterBody(Rigidbody& rb) {
   m.bodies.Free(id);  // releases the Bullet body and its shapes
   rb.slot_ = SlotId{};
   rb.world_ = nullptr;
+  rb.body_ = nullptr;
   --m.unregisterDepth;
   if (m.unregisterDepth == 0 && !m.dispatching) m.FlushPendingExits();
 }

@@ -25,6 +25,12 @@ enum PhysicsObjectFlags : int {
   kObjectDynamic = 8,    // a simulated (non-kinematic) body
 };
 
+// A Rigidbody's simulated body; the component keeps a pointer to it (Rigidbody::body_)
+// for the calls game code makes every step.
+struct SimulatedBody : btRigidBody {
+  using btRigidBody::btRigidBody;
+};
+
 // Skips pairs that can never report anything (see PhysicsWorld.hpp).
 struct PhysicsPairFilter : btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
@@ -45,7 +51,7 @@ struct PhysicsWorldImpl {
   };
   struct BodySlot {
     Rigidbody* rigidbody = nullptr;
-    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<SimulatedBody> body;
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btEmptyShape> empty;
     std::vector<int, PoolAllocator<int>> solids;    // collider slots forming the shape, in child order

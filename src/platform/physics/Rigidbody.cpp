@@ -7,15 +7,6 @@
 
 namespace vq {
 
-namespace {
-// The simulated body behind a handle; null when not registered (or the handle is stale).
-btRigidBody* BodyOf(PhysicsWorld* world, SlotId slot) {
-  if (!world) return nullptr;
-  const PhysicsWorldImpl::BodySlot* b = PhysicsWorldImpl::Of(*world).bodies.Find(slot);
-  return b ? b->body.get() : nullptr;
-}
-}  // namespace
-
 Rigidbody::Rigidbody(const BodyDef& def)
     : mass_(def.mass > 1e-4f ? def.mass : 1e-4f),
       drag_(def.drag < 0.0f ? 0.0f : def.drag),
@@ -77,30 +68,30 @@ void Rigidbody::SetConstraints(std::uint32_t constraints) {
 }
 
 glm::vec3 Rigidbody::velocity() const {
-  if (btRigidBody* b = BodyOf(world(), slot_)) return ToGlm(b->getLinearVelocity());
+  if (btRigidBody* b = body_) return ToGlm(b->getLinearVelocity());
   return velocity_;
 }
 
 void Rigidbody::SetVelocity(const glm::vec3& velocity) {
   if (isKinematic_) return;
   velocity_ = velocity;
-  if (btRigidBody* b = BodyOf(world(), slot_)) b->setLinearVelocity(ToBt(velocity) * b->getLinearFactor());
+  if (btRigidBody* b = body_) b->setLinearVelocity(ToBt(velocity) * b->getLinearFactor());
 }
 
 glm::vec3 Rigidbody::angularVelocity() const {
-  if (btRigidBody* b = BodyOf(world(), slot_)) return ToGlm(b->getAngularVelocity());
+  if (btRigidBody* b = body_) return ToGlm(b->getAngularVelocity());
   return angularVelocity_;
 }
 
 void Rigidbody::SetAngularVelocity(const glm::vec3& velocity) {
   if (isKinematic_) return;
   angularVelocity_ = velocity;
-  if (btRigidBody* b = BodyOf(world(), slot_)) b->setAngularVelocity(ToBt(velocity) * b->getAngularFactor());
+  if (btRigidBody* b = body_) b->setAngularVelocity(ToBt(velocity) * b->getAngularFactor());
 }
 
 void Rigidbody::AddForce(const glm::vec3& force, ForceMode mode) {
   if (isKinematic_) return;
-  btRigidBody* b = BodyOf(world(), slot_);
+  btRigidBody* b = body_;
   if (!b) {
     // Not simulated yet: only instant changes can be kept.
     if (mode == ForceMode::Impulse) velocity_ += force / mass_;

@@ -34,6 +34,7 @@
 namespace vq {
 
 class PhysicsWorld;
+struct SimulatedBody;  // the simulation's side of a body, private to the physics module
 
 class Rigidbody : public Component {
  public:
@@ -98,6 +99,9 @@ class Rigidbody : public Component {
   // The world it is registered with (null when not): every step's forces and velocity
   // reads go through it, so it is kept rather than looked up each time.
   PhysicsWorld* world_ = nullptr;
+  // Its simulated body while registered (null when not), kept for the same reason: a
+  // bullet's impulse, speed read and clamp each step reach it without a slot look-up.
+  SimulatedBody* body_ = nullptr;
 };
 
 }  // namespace vq
