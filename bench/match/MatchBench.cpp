@@ -511,8 +511,11 @@ void RealTime(double limit, Step&& step, Done&& done) {
 // it listens, then plays until every player joined, the warm-up and the measured span
 // are over and the clients say (on `clientsDone`, or by closing it) that theirs is
 // over too, which under load may be later than the host's own; then hands its figures
-// for the goals back on `channel`.
-int RunEnetHost(const Options& o, std::uint16_t port, int channel, int clientsDone, Clock::time_point processStart) {
+// for the goals back on `channel`. Closes `spanOver` when its own span is over: the
+// clients stay until then, since a host that fell behind would otherwise see them
+// leave inside its span and take that for a lost link.
+int RunEnetHost(const Options& o, std::uint16_t port, int channel, int clientsDone, int spanOver,
+                Clock::time_point processStart) {
   std::unique_ptr<vq::Device> hostDevice = MakeEnetDevice("host", o, port);
   vq::Device& host = *hostDevice;
   {
@@ -586,6 +589,8 @@ int RunEnetHost(const Options& o, std::uint16_t port, int channel, int clientsDo
         if (since == warmFrames + frames) {
           resentAtEnd = resendsNow();
           spanEnd = Clock::now();
+          close(spanOver);
+          spanOver = -1;
         }
         if (since < warmFrames || since >= warmFrames + frames) return;
         if (vq::NetworkManager::Of(host).connectionCount() != connections) lostOne = true;
@@ -596,6 +601,7 @@ int RunEnetHost(const Options& o, std::uint16_t port, int channel, int clientsDo
       },
       [&] { return joinedAt >= 0 && frame - joinedAt >= warmFrames + frames + kAfterFrames && clientsAreDone(); });
   host.MeasureSections(nullptr);
+  if (spanOver >= 0) close(spanOver);
   if (joinedAt < 0) {
     std::printf("enet host: the players did not all join\n");
     return 1;
@@ -644,8 +650,9 @@ struct ClientFigures {
   double worstToClient = 0, worstToHost = 0;
 };
 
-// The clients, in this process, each behind its own ENet host on loopback.
-ClientFigures RunEnetClients(const Options& o, std::uint16_t port) {
+// The clients, in this process, each behind its own ENet host on loopback. They play
+// on after their span until the host closes `hostSpanOver`.
+ClientFigures RunEnetClients(const Options& o, std::uint16_t port, int hostSpanOver) {
   ClientFigures out;
   std::vector<std::unique_ptr<vq::Device>> clients;
   std::vector<velquor::app::BotDriver> bots;
@@ -719,6 +726,17 @@ ClientFigures RunEnetClients(const Options& o, std::uint16_t port) {
                 living > 0 ? out.worstToClient / living : 0.0);
   }
   std::fflush(stdout);
+  RealTime(
+      30.0,
+      [&] {
+        for (std::size_t i = 0; i < clients.size(); ++i) Steer(*clients[i], bots[i]);
+        for (auto& c : clients) c->Step(kFrame);
+        for (auto& c : clients) hold.Apply(*c, false);
+      },
+      [&] {
+        pollfd over{hostSpanOver, POLLIN, 0};
+        return poll(&over, 1, 0) == 1;
+      });
   for (std::size_t i = clients.size(); i-- > 0;) clients[i].reset();
   return out;
 }
@@ -732,11 +750,15 @@ struct EnetResult {
 EnetResult RunOverEnet(const Options& o) {
   EnetResult result;
   const auto port = static_cast<std::uint16_t>(20000 + ::getpid() % 20000);
-  int pipeEnds[2], donePipe[2];
+  int pipeEnds[2], donePipe[2], spanPipe[2];
   if (pipe(pipeEnds) != 0) return result;
   if (pipe(donePipe) != 0) {
     close(pipeEnds[0]);
     close(pipeEnds[1]);
+    return result;
+  }
+  if (pipe(spanPipe) != 0) {
+    for (int end : {pipeEnds[0], pipeEnds[1], donePipe[0], donePipe[1]}) close(end);
     return result;
   }
   std::fflush(stdout);
@@ -746,17 +768,20 @@ EnetResult RunOverEnet(const Options& o) {
   if (child == 0) {
     close(pipeEnds[0]);
     close(donePipe[1]);
-    const int code = RunEnetHost(o, port, pipeEnds[1], donePipe[0], processStart);
+    close(spanPipe[0]);
+    const int code = RunEnetHost(o, port, pipeEnds[1], donePipe[0], spanPipe[1], processStart);
     std::fflush(stdout);
     vq::ProcessFolder::RemoveOwn();  // _exit runs no exit handlers
     _exit(code);
   }
   close(pipeEnds[1]);
   close(donePipe[0]);
+  close(spanPipe[1]);
   pollfd wait{pipeEnds[0], POLLIN, 0};
   char byte = 0;
   const bool listening = poll(&wait, 1, 60000) == 1 && read(pipeEnds[0], &byte, 1) == 1;
-  if (listening) result.clients = RunEnetClients(o, port);
+  if (listening) result.clients = RunEnetClients(o, port, spanPipe[0]);
+  close(spanPipe[0]);
   close(donePipe[1]);  // the clients' span is over: the host may stop
   // The host plays on a little after the clients' span, then hands its figures over.
   bool handed = false;

@@ -67,7 +67,7 @@ void ClientReplication::OnSpawn(ConnectionId from, NetReader& reader) {
   identity->isServer_ = false;
   identity->hasAuthority_ = (spawn.flags & SpawnMessage::kOwned) != 0;
   identity->isLocalPlayer_ = (spawn.flags & SpawnMessage::kLocalPlayer) != 0;
-  objects_.spawned_[spawn.netId] = Ref<NetworkIdentity>(identity);
+  objects_.AddSpawned(*identity);
   if (!built) identity->transform().SetPositionAndRotation(spawn.position, spawn.rotation);
   for (std::uint8_t i = 0; i < spawn.count; ++i) {
     NetReader block(spawn.blocks[i], reader.resolver());

@@ -37,6 +37,8 @@ class EnetClient final : public ClientTransport {
     outbox_.Add(peer_, compressor_, packet, limits_.maxPacketBytes, scratch_);
   }
 
+  void Recycle(std::vector<TransportEvent>& events) override { receiveBuffers_.Recycle(events); }
+
   void Poll(std::vector<TransportEvent>& events) override {
     if (closed_) return;
     ENetEvent event;
@@ -49,7 +51,7 @@ class EnetClient final : public ClientTransport {
           break;
         case ENET_EVENT_TYPE_RECEIVE: {
           if (event.channelID == 0) {
-            TransportEvent data{TransportEvent::Kind::Data, 1, {}};
+            TransportEvent data{TransportEvent::Kind::Data, 1, receiveBuffers_.Take()};
             const auto* bytes = static_cast<const std::uint8_t*>(event.packet->data);
             if (decompressor_.Decompress({bytes, event.packet->dataLength}, data.data, limits_.maxPacketBytes)) {
               events.push_back(std::move(data));
@@ -101,6 +103,7 @@ class EnetClient final : public ClientTransport {
   PacketCompressor compressor_;
   PacketDecompressor decompressor_;
   std::vector<std::uint8_t> scratch_;
+  ReceiveBuffers receiveBuffers_;
   ResendCounter resends_;
   TransportStats stats_;
 };

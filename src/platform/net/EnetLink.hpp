@@ -75,6 +75,28 @@ struct Outbox {
   }
 };
 
+// The buffers of received packets, handed back by Recycle once their events are
+// handled and taken again for the next packets, so a steady match decompresses into
+// buffers it already has instead of a new one per packet.
+struct ReceiveBuffers {
+  // A match's frame brings a few packets per connection; more spares than this are
+  // from a burst and are let go.
+  static constexpr std::size_t kMaxSpares = 256;
+  std::vector<std::vector<std::uint8_t>> spares;
+
+  std::vector<std::uint8_t> Take() {
+    if (spares.empty()) return {};
+    std::vector<std::uint8_t> buffer = std::move(spares.back());
+    spares.pop_back();
+    return buffer;
+  }
+  void Recycle(std::vector<TransportEvent>& events) {
+    for (TransportEvent& e : events)
+      if (e.data.capacity() > 0 && spares.size() < kMaxSpares) spares.push_back(std::move(e.data));
+    events.clear();
+  }
+};
+
 // The two ends, on hosts made by EnetTransport.
 std::unique_ptr<ServerTransport> MakeServer(ENetHost* host, const EnetLimits& limits);
 std::unique_ptr<ClientTransport> MakeClient(ENetHost* host, ENetPeer* peer, const EnetLimits& limits);

@@ -49,6 +49,8 @@ class EnetServer final : public ServerTransport {
     peers_.erase(it);
   }
 
+  void Recycle(std::vector<TransportEvent>& events) override { receiveBuffers_.Recycle(events); }
+
   void Poll(std::vector<TransportEvent>& events) override {
     // Every waiting datagram is read, up to a bound: ENet reads at most 256 per pass,
     // and a socket left full makes the kernel drop the honest players' datagrams too.
@@ -215,7 +217,7 @@ class EnetServer final : public ServerTransport {
         const auto id = static_cast<TransportConnection>(reinterpret_cast<std::uintptr_t>(event.peer->data));
         auto it = id != 0 && event.channelID == 0 ? peers_.find(id) : peers_.end();
         if (it != peers_.end()) {
-          TransportEvent data{TransportEvent::Kind::Data, id, {}};
+          TransportEvent data{TransportEvent::Kind::Data, id, receiveBuffers_.Take()};
           const auto* bytes = static_cast<const std::uint8_t*>(event.packet->data);
           if (it->second.decompressor.Decompress({bytes, event.packet->dataLength}, data.data,
                                                  limits_.maxPacketBytes)) {
@@ -259,6 +261,7 @@ class EnetServer final : public ServerTransport {
   };
   std::unordered_map<TransportConnection, Peer> peers_;
   std::vector<std::uint8_t> scratch_;
+  ReceiveBuffers receiveBuffers_;
   std::vector<Slot> slots_;
   enet_uint32 lastSend_ = 0;
   TransportConnection nextId_ = 1;

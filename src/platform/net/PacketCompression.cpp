@@ -91,7 +91,9 @@ bool PacketDecompressor::Decompress(std::span<const std::uint8_t> compressed, st
   ZSTD_inBuffer in{compressed.data(), compressed.size(), 0};
   // One byte of room past the limit tells a packet of exactly the limit from a longer one.
   const std::size_t room = maxBytes + 1;
-  out.resize(std::min(room, std::max<std::size_t>(256, compressed.size() * 4)));
+  // All of a reused buffer's room from the start: a buffer that held a packet this
+  // large before needs no new memory.
+  out.resize(std::min(room, std::max({std::size_t{256}, compressed.size() * 4, out.capacity()})));
   ZSTD_outBuffer o{out.data(), out.size(), 0};
   for (;;) {
     const std::size_t hint = ZSTD_decompressStream(stream_->z, &o, &in);

@@ -24,14 +24,28 @@ Replication::Replication(NetworkManager& net, Device& device, BadInputLog& badIn
 Replication::LiveList::LiveList(Replication& replication) : replication_(replication) {
   VQ_ASSERT(!replication_.liveInUse_, "the list of live objects is taken while a loop over it runs");
   replication_.liveInUse_ = true;
+  if (!replication_.liveStale_) return;
   replication_.live_.clear();
   for (auto& [id, ref] : replication_.spawned_)
-    if (NetworkIdentity* identity = ref.get()) replication_.live_.push_back(identity);
+    if (ref) replication_.live_.push_back(ref);
+  replication_.liveStale_ = false;
 }
 
-Replication::LiveList::~LiveList() {
-  replication_.live_.clear();
-  replication_.liveInUse_ = false;
+Replication::LiveList::~LiveList() { replication_.liveInUse_ = false; }
+
+void Replication::AddSpawned(NetworkIdentity& identity) {
+  spawned_[identity.netId_] = Ref<NetworkIdentity>(&identity);
+  liveStale_ = true;
+}
+
+void Replication::EraseSpawned(std::map<std::uint32_t, Ref<NetworkIdentity>>::iterator at) {
+  spawned_.erase(at);
+  liveStale_ = true;
+}
+
+void Replication::ClearSpawned() {
+  spawned_.clear();
+  liveStale_ = true;
 }
 
 // ---- Bookkeeping ----------------------------------------------------------------
@@ -51,7 +65,7 @@ void Replication::Unregister(NetworkIdentity& identity) {
   if (id != 0) {
     auto it = spawned_.find(id);
     if (it != spawned_.end() && it->second.raw() == &identity) {
-      spawned_.erase(it);
+      EraseSpawned(it);
       if (net_.serverActive() && identity.isServer_) {
         // Destroying on the host removes the copy everywhere.
         PooledWriter w = NetWriterPool::Local().Take();
@@ -87,7 +101,7 @@ void Replication::ClearObjects() {
         identity->ResetNetworkState();
     }
   }
-  spawned_.clear();
+  ClearSpawned();
 }
 
 void Replication::CollectSceneObjects() {
@@ -174,7 +188,7 @@ bool Replication::SpawnIdentity(NetworkIdentity& identity, ConnectionId owner, b
   identity.isClient_ = net_.isHost();
   identity.hasAuthority_ = owner == kLocalConnection;
   identity.isLocalPlayer_ = asPlayer && owner == kLocalConnection;
-  spawned_[identity.netId_] = Ref<NetworkIdentity>(&identity);
+  AddSpawned(identity);
 
   PooledWriter body = NetWriterPool::Local().Take();
   const bool ok = WriteSpawn(*body, identity);

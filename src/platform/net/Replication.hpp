@@ -64,7 +64,7 @@ class Replication {
   // Session end: objects built from templates go, scene objects forget their ids.
   void ClearObjects();
   // The scene goes: its objects (copies included) go with it.
-  void ForgetSpawned() { spawned_.clear(); }
+  void ForgetSpawned() { ClearSpawned(); }
   // A scene was built: numbers its networked objects 1, 2, ... in build order.
   void CollectSceneObjects();
   // A pure client keeps the scene's networked objects inactive until the host spawns them.
@@ -72,20 +72,48 @@ class Replication {
 
  private:
   friend class ClientReplication;  // a pure client's copies, built as the host says
-  // The spawned objects alive now, in a buffer reused every frame so a frame does not
-  // allocate. Loops over it must not nest: nothing called inside one takes it again.
+  // The spawned objects in network id order. The list is kept between frames and
+  // built again only after an object joined or left the spawned set, so a frame that
+  // spawns and destroys nothing neither walks the map nor allocates. A loop skips the
+  // objects destroyed since the list was built (also those destroyed by the loop
+  // itself). Loops over it must not nest: nothing called inside one takes it again.
   class LiveList {
    public:
     explicit LiveList(Replication& replication);
     ~LiveList();
     LiveList(const LiveList&) = delete;
     LiveList& operator=(const LiveList&) = delete;
-    auto begin() const { return replication_.live_.begin(); }
-    auto end() const { return replication_.live_.end(); }
+
+    class Iterator {
+     public:
+      using Inner = std::vector<Ref<NetworkIdentity>>::const_iterator;
+      Iterator(Inner at, Inner end) : at_(at), end_(end) { SkipDead(); }
+      NetworkIdentity* operator*() const { return at_->raw(); }
+      Iterator& operator++() {
+        ++at_;
+        SkipDead();
+        return *this;
+      }
+      bool operator==(const Iterator& other) const { return at_ == other.at_; }
+
+     private:
+      void SkipDead() {
+        while (at_ != end_ && !*at_) ++at_;
+      }
+      Inner at_, end_;
+    };
+    Iterator begin() const { return {replication_.live_.begin(), replication_.live_.end()}; }
+    Iterator end() const { return {replication_.live_.end(), replication_.live_.end()}; }
 
    private:
     Replication& replication_;
   };
+
+  // Every change to the spawned set goes through these, so the live list knows to
+  // be built again.
+  void AddSpawned(NetworkIdentity& identity);
+  void EraseSpawned(std::map<std::uint32_t, Ref<NetworkIdentity>>::iterator at);
+  void ClearSpawned();
 
   bool SpawnIdentity(NetworkIdentity& identity, ConnectionId owner, bool asPlayer);
   bool WriteSpawn(NetWriter& out, NetworkIdentity& identity);
@@ -102,7 +130,8 @@ class Replication {
   std::map<std::uint32_t, Ref<NetworkIdentity>> spawned_;  // by network id (spawn order)
   std::vector<Ref<NetworkIdentity>> identities_;           // every live networked object
   std::vector<Ref<NetworkIdentity>> sceneIdentities_;      // this scene's, in build order
-  std::vector<NetworkIdentity*> live_;
+  std::vector<Ref<NetworkIdentity>> live_;                 // spawned_'s objects; see LiveList
+  bool liveStale_ = true;
   bool liveInUse_ = false;
   std::uint32_t nextNetId_ = 1;
   int playersMade_ = 0;

@@ -20,6 +20,7 @@
 #include "Protocol.hpp"
 #include "platform/net/NetworkTypes.hpp"
 #include "platform/net/PacketCompression.hpp"
+#include "support/alloc/AllocationCount.hpp"
 
 namespace {
 
@@ -135,6 +136,32 @@ TEST(PacketFraming, APacketFromTwelveKilobytesBackIsFoundAndABurstKeepsBothEndsI
   roundTrip(Noise(200000, rng));
   roundTrip(pose);
   for (int frame = 0; frame < 20; ++frame) roundTrip(FramePacket(frame, rng));
+}
+
+// The transports hand a packet's buffer back for the next one: a reused buffer holds
+// exactly the new packet (none of a longer one before it), and one that held a packet
+// this large before takes it without new memory.
+TEST(PacketFraming, AReusedBufferHoldsExactlyEachPacketAndKeepsItsMemory) {
+  std::mt19937 rng(5);
+  vq::PacketCompressor compressor;
+  vq::PacketDecompressor decompressor;
+  Bytes compressed, restored;
+  const std::size_t sizes[] = {6000, 40, 0, 6000, 1, 20000, 3000};
+  std::size_t largest = 0;
+  const std::uint8_t* memory = nullptr;
+  for (std::size_t size : sizes) {
+    SCOPED_TRACE(size);
+    const Bytes packet = Noise(size, rng);
+    ASSERT_TRUE(compressor.Compress(packet, compressed));
+    ASSERT_TRUE(decompressor.Decompress(compressed, restored, vq::kMaxPacketBytes));
+    EXPECT_EQ(restored, packet);
+    if (size > largest) {
+      largest = size;
+      memory = restored.data();
+    } else if (size > 0) {
+      EXPECT_EQ(restored.data(), memory) << "no larger than a packet before it, so no new memory";
+    }
+  }
 }
 
 TEST(PacketFraming, BytesThatAreNotOurStreamAndPacketsPastTheLimitAreRefusedForGood) {
@@ -260,6 +287,55 @@ TEST(PacketFraming, EveryMessageKindCrossesTheEnetTransportBothWaysInOrder) {
   EXPECT_EQ(Received(onClient), toClient);
   EXPECT_EQ(MessageIds(Received(onClient)), MessageIds(toClient));
   EXPECT_FALSE(MessageIds(toClient).empty());
+}
+
+// The ends take back the buffers of the packets a frame handled and carry the next
+// packets in them, so a steady exchange receives (and sends) without new memory.
+TEST(PacketFraming, OverEnetASteadyExchangeTakesNoNewMemory) {
+  vq::EnetTransport transport("127.0.0.1");
+  std::string error;
+  const std::uint16_t port = TestPort(0);
+  auto server = transport.Listen(port, 4, error);
+  ASSERT_TRUE(server) << error;
+  auto client = transport.Connect("127.0.0.1", port, error);
+  ASSERT_TRUE(client) << error;
+  std::vector<vq::TransportEvent> onServer, onClient;
+  onServer.reserve(16);
+  onClient.reserve(16);
+  // Polls both ends, the last poll's events handed back first, until `events` holds
+  // one of `kind`; that event, or nullptr.
+  auto until = [&](std::vector<vq::TransportEvent>& events, vq::TransportEvent::Kind kind) -> vq::TransportEvent* {
+    for (int i = 0; i < 5000; ++i) {
+      server->Recycle(onServer);
+      server->Poll(onServer);
+      client->Recycle(onClient);
+      client->Poll(onClient);
+      server->Flush();
+      client->Flush();
+      for (auto& e : events)
+        if (e.kind == kind) return &e;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return nullptr;
+  };
+  const vq::TransportEvent* connected = until(onServer, vq::TransportEvent::Kind::Connected);
+  ASSERT_NE(connected, nullptr);
+  const vq::TransportConnection connection = connected->connection;
+  std::mt19937 rng(3);
+  const Bytes up = FramePacket(1, rng), down = FramePacket(2, rng);
+  auto exchange = [&] {
+    client->Send(up);
+    // Each event is read before the next poll takes its buffer back.
+    const vq::TransportEvent* atServer = until(onServer, vq::TransportEvent::Kind::Data);
+    if (!atServer || atServer->data != up) return false;
+    server->Send(connection, down);
+    const vq::TransportEvent* atClient = until(onClient, vq::TransportEvent::Kind::Data);
+    return atClient && atClient->data == down;
+  };
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(exchange()) << "warm-up " << i;
+  const long before = vqtest::AllocationCount();
+  for (int i = 0; i < 20; ++i) ASSERT_TRUE(exchange()) << "exchange " << i;
+  EXPECT_EQ(vqtest::AllocationCount() - before, 0);
 }
 
 TEST(PacketFraming, APeerWhosePacketsDoNotDecompressIsDroppedWithALine) {

@@ -409,4 +409,88 @@ TEST(Session, CommandsEveryFrameTakeNoNewWriters) {
   EXPECT_EQ(vq::NetWriterPool::Local().createdCount(), created);
 }
 
+// The host keeps its list of spawned objects between frames: every change to which
+// objects are spawned must reach it, or a new object's changes are never sent and a
+// destroyed one is visited after it is gone.
+TEST(Session, ChangesReachClientsAfterEveryChangeToTheSpawnedObjects) {
+  NetTestbed bed({.clients = 2});
+  for (const auto& d : bed.devices()) bed.Net(*d).settings.rejoinSeconds = 30.0f;
+  ASSERT_TRUE(bed.StartAll());
+  bed.StepFrames(5);  // the host has sent deltas, so its list is built
+  vq::NetworkManager& hostNet = bed.Net(bed.host());
+  std::vector<vq::Ref<vq::GameObject>> enemies;
+  std::vector<std::uint32_t> goneIds;
+  auto spawn = [&] {
+    vq::GameObject* e = hostNet.SpawnFromTemplate(vqtest::kTestEnemyTemplate, {1, 0, 1}, {1, 0, 0, 0});
+    EXPECT_NE(e, nullptr);
+    enemies.emplace_back(e);
+    return e;
+  };
+  auto destroy = [&](vq::GameObject* e) {
+    goneIds.push_back(e->GetComponent<vq::NetworkIdentity>()->netId());
+    bed.host().Destroy(*e);
+  };
+  bool firstClientAway = false;
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Step steps[] = {
+      {"objects spawned after the list was kept", [&] { On(bed.host(), [&] { spawn(), spawn(); }); }},
+      {"a spawn and a destroy in one frame",
+       [&] {
+         On(bed.host(), [&] {
+           spawn();
+           destroy(enemies[0].get());
+         });
+       }},
+      {"an object spawned and destroyed in one frame", [&] { On(bed.host(), [&] { destroy(spawn()); }); }},
+      {"a vehicle parked when its link drops",
+       [&] {
+         bed.network().Unplug("client1");
+         firstClientAway = true;
+         ASSERT_TRUE(bed.StepUntil([&] { return hostNet.parkedCount() == 1; }));
+       }},
+      {"the parked vehicle handed back",
+       [&] {
+         bed.network().Replug("client1");
+         ASSERT_TRUE(bed.StepUntil([&] {
+           return hostNet.parkedCount() == 0 && bed.Vehicles(bed.client(0)).size() == 3 &&
+                  bed.LocalVehicle(bed.client(0));
+         }));
+         firstClientAway = false;
+       }},
+  };
+  float value = 1.0f;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    bed.StepFrames(1);
+    value += 1.0f;
+    On(bed.host(), [&] {
+      for (auto& e : enemies)
+        if (e) e->GetComponent<TestEnemy>()->health.Set(value);
+      for (vq::NetworkIdentity* v : bed.Vehicles(bed.host()))
+        v->gameObject().GetComponent<TestPlayer>()->syncInput.Set({value, -value});
+    });
+    bed.StepFrames(30);
+    for (int c = firstClientAway ? 1 : 0; c < bed.clientCount(); ++c) {
+      vq::Device& client = bed.client(c);
+      for (auto& e : enemies) {
+        if (!e) continue;
+        const std::uint32_t id = e->GetComponent<vq::NetworkIdentity>()->netId();
+        auto* copy = NetTestbed::FindBehaviour<TestEnemy>(client, id);
+        ASSERT_NE(copy, nullptr) << client.name() << " enemy " << id;
+        EXPECT_EQ(copy->health.value(), value) << client.name() << " enemy " << id;
+      }
+      for (vq::NetworkIdentity* v : bed.Vehicles(bed.host())) {
+        auto* copy = NetTestbed::FindBehaviour<TestPlayer>(client, v->netId());
+        ASSERT_NE(copy, nullptr) << client.name() << " vehicle " << v->netId();
+        EXPECT_EQ(copy->syncInput.value(), glm::vec2(value, -value)) << client.name() << " vehicle " << v->netId();
+      }
+      for (std::uint32_t id : goneIds) EXPECT_EQ(NetTestbed::Find(client, id), nullptr) << client.name() << " " << id;
+    }
+  }
+}
+
 }  // namespace
