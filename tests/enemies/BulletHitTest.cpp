@@ -139,10 +139,8 @@ TEST(BulletHits, OnlyTheShootersOwnBulletsReportAndEachHitCountsOnce) {
   BulletRange r;
   ASSERT_TRUE(r.m.started);
   vq::Device& client = r.m.bed.client(0);
-  EnemyAI* enemy = r.m.SpawnEnemy("Normal", {10, 0, 20}, 100.0f, 0.0f);
+  EnemyAI* enemy = r.m.SpawnRisenEnemy("Normal", {10, 0, 20}, 100.0f, 0.0f);
   ASSERT_NE(enemy, nullptr);
-  vq::Ref<EnemyAI> alive(enemy);
-  ASSERT_TRUE(r.m.bed.StepUntil([&] { return alive->initialized; }, 200));
   ASSERT_TRUE(r.m.bed.StepUntil([&] {
     EnemyAI* copy = r.m.CopyOf(client, enemy);
     return copy && copy->initialized;
@@ -216,10 +214,8 @@ TEST(BulletHits, ABulletThatHitsNothingEndsQuietlyOutOfTheArenaOrPastItsLifespan
   BulletRange r;
   ASSERT_TRUE(r.m.started);
   vq::Device& host = r.m.host();
-  EnemyAI* enemy = r.m.SpawnEnemy("Normal", {10, 0, 20}, 100.0f, 0.0f);
+  EnemyAI* enemy = r.m.SpawnRisenEnemy("Normal", {10, 0, 20}, 100.0f, 0.0f);
   ASSERT_NE(enemy, nullptr);
-  vq::Ref<EnemyAI> alive(enemy);
-  ASSERT_TRUE(r.m.bed.StepUntil([&] { return alive->initialized; }, 200));
   const glm::vec3 nearEnemy = enemy->transform().position() + glm::vec3(0.0f, 1.0f, -1.5f);
   const float wall = arena::kHalfSize;
 
@@ -291,10 +287,8 @@ TEST(BulletHits, ABulletAtTheMuzzlesHeightMeetsEveryEnemySizeWithAMargin) {
     SCOPED_TRACE(size.templateName);
     const glm::vec3 at{x, 0.0f, 20.0f};
     x += 8.0f;
-    EnemyAI* enemy = r.m.SpawnEnemy(size.templateName, at, 1000.0f, 0.0f);
+    EnemyAI* enemy = r.m.SpawnRisenEnemy(size.templateName, at, 1000.0f, 0.0f);
     ASSERT_NE(enemy, nullptr);
-    vq::Ref<EnemyAI> alive(enemy);
-    ASSERT_TRUE(r.m.bed.StepUntil([&] { return alive->initialized; }, 200));
     const auto* capsule = enemy->gameObject().GetComponent<vq::CapsuleCollider>();
     ASSERT_NE(capsule, nullptr);
     const float bottom = enemy->transform().position().y + capsule->center().y - capsule->height() * 0.5f;
@@ -400,10 +394,9 @@ TEST(BulletHits, ABulletFliesThroughADeadEnemy) {
   BulletRange r;
   ASSERT_TRUE(r.m.started);
   vq::Device& host = r.m.host();
-  EnemyAI* enemy = r.m.SpawnEnemy("Giant", {0, 0, 24}, 10.0f, 0.0f);
+  EnemyAI* enemy = r.m.SpawnRisenEnemy("Giant", {0, 0, 24}, 10.0f, 0.0f);
   ASSERT_NE(enemy, nullptr);
   vq::Ref<EnemyAI> alive(enemy);
-  ASSERT_TRUE(r.m.bed.StepUntil([&] { return alive->initialized; }, 200));
   {
     vq::Device::Scope scope(host);
     enemy->TakeHealth(1000.0f, nullptr);
@@ -429,10 +422,8 @@ TEST(BulletHits, AnEnemyThatWalksIntoARestingBulletIsHit) {
   Shoot* gun = r.m.Own<Shoot>(host);
   ASSERT_NE(gun, nullptr);
   PullTrigger(host, *gun);
-  EnemyAI* enemy = r.m.SpawnEnemy("Normal", {0, 0, 20}, 100.0f, 3.0f);
+  EnemyAI* enemy = r.m.SpawnRisenEnemy("Normal", {0, 0, 20}, 100.0f, 3.0f);
   ASSERT_NE(enemy, nullptr);
-  vq::Ref<EnemyAI> alive(enemy);
-  ASSERT_TRUE(r.m.bed.StepUntil([&] { return alive->initialized; }, 200));
   r.m.bed.StepFrames(30);  // under way towards a vehicle
   const glm::vec3 before = enemy->transform().position();
   r.m.bed.StepFrames(6);

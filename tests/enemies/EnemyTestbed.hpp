@@ -109,6 +109,13 @@ struct EnemyMatch {
     vq::NetworkManager::Of(host()).Spawn(*o);
     return ai;
   }
+  // SpawnEnemy, stepped until the enemy has risen (its agent is placed); null when it
+  // did not spawn or never rose.
+  velquor::EnemyAI* SpawnRisenEnemy(const char* templateName, glm::vec3 position, float health, float speed) {
+    vq::Ref<velquor::EnemyAI> enemy(SpawnEnemy(templateName, position, health, speed));
+    if (!enemy || !bed.StepUntil([&] { return enemy && enemy->initialized; }, 200)) return nullptr;
+    return enemy.get();
+  }
   // The copy of a host enemy on another device.
   velquor::EnemyAI* CopyOf(vq::Device& device, velquor::EnemyAI* hostEnemy) {
     return vqtest::NetTestbed::FindBehaviour<velquor::EnemyAI>(device, hostEnemy->netId());

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -236,6 +237,36 @@ bool PollUntil(vq::ServerTransport& server, vq::ClientTransport& client, std::ve
   return done();
 }
 
+// Our ENet server and a client of ours connecting to it over loopback.
+struct EnetEnds {
+  vq::EnetTransport transport{"127.0.0.1"};
+  std::unique_ptr<vq::ServerTransport> server;
+  std::unique_ptr<vq::ClientTransport> client;
+  std::string error;
+  // Listens on `port` and connects to it; false (with `error`) when either fails.
+  bool Open(std::uint16_t port) {
+    server = transport.Listen(port, 4, error);
+    if (server) client = transport.Connect("127.0.0.1", port, error);
+    return server && client;
+  }
+};
+
+// A bare ENet peer from 127.0.0.2 connecting to our host on `port` with `tag` as its
+// connect data; the host is null when ENet could not make it.
+ENetHost* ConnectBarePeer(std::uint16_t port, enet_uint32 tag, ENetPeer*& peer) {
+  ENetAddress local{}, address{};
+  enet_address_set_host_ip(&local, "127.0.0.2");
+  enet_address_set_host_ip(&address, "127.0.0.1");
+  address.port = port;
+  ENetHost* host = enet_host_create(&local, 1, 1, 0, 0);
+  peer = host ? enet_host_connect(host, &address, 1, tag) : nullptr;
+  if (host && !peer) {
+    enet_host_destroy(host);
+    return nullptr;
+  }
+  return host;
+}
+
 // What arrived as data, end to end: joined packets arrive as one, so the bytes (and
 // the messages in them) are compared as one run.
 Bytes Received(const std::vector<vq::TransportEvent>& events, vq::TransportConnection* from = nullptr) {
@@ -249,13 +280,10 @@ Bytes Received(const std::vector<vq::TransportEvent>& events, vq::TransportConne
 }
 
 TEST(PacketFraming, EveryMessageKindCrossesTheEnetTransportBothWaysInOrder) {
-  vq::EnetTransport transport("127.0.0.1");
-  std::string error;
-  const std::uint16_t port = TestPort(1);
-  auto server = transport.Listen(port, 4, error);
-  ASSERT_TRUE(server) << error;
-  auto client = transport.Connect("127.0.0.1", port, error);
-  ASSERT_TRUE(client) << error;
+  EnetEnds ends;
+  ASSERT_TRUE(ends.Open(TestPort(1))) << ends.error;
+  auto& server = ends.server;
+  auto& client = ends.client;
 
   std::mt19937 rng(11);
   Bytes toServer, toClient;
@@ -292,13 +320,10 @@ TEST(PacketFraming, EveryMessageKindCrossesTheEnetTransportBothWaysInOrder) {
 // The ends take back the buffers of the packets a frame handled and carry the next
 // packets in them, so a steady exchange receives (and sends) without new memory.
 TEST(PacketFraming, OverEnetASteadyExchangeTakesNoNewMemory) {
-  vq::EnetTransport transport("127.0.0.1");
-  std::string error;
-  const std::uint16_t port = TestPort(0);
-  auto server = transport.Listen(port, 4, error);
-  ASSERT_TRUE(server) << error;
-  auto client = transport.Connect("127.0.0.1", port, error);
-  ASSERT_TRUE(client) << error;
+  EnetEnds ends;
+  ASSERT_TRUE(ends.Open(TestPort(0))) << ends.error;
+  auto& server = ends.server;
+  auto& client = ends.client;
   std::vector<vq::TransportEvent> onServer, onClient;
   onServer.reserve(16);
   onClient.reserve(16);
@@ -346,14 +371,9 @@ TEST(PacketFraming, APeerWhosePacketsDoNotDecompressIsDroppedWithALine) {
   auto server = transport.Listen(port, 4, error);
   ASSERT_TRUE(server) << error;
   // A bare ENet peer with our protocol tag that sends its messages uncompressed.
-  ENetAddress local{}, address{};
-  enet_address_set_host_ip(&local, "127.0.0.2");
-  enet_address_set_host_ip(&address, "127.0.0.1");
-  address.port = port;
-  ENetHost* host = enet_host_create(&local, 1, 1, 0, 0);
+  ENetPeer* peer = nullptr;
+  ENetHost* host = ConnectBarePeer(port, vq::EnetTransport::kProtocolTag, peer);
   ASSERT_NE(host, nullptr);
-  ENetPeer* peer = enet_host_connect(host, &address, 1, vq::EnetTransport::kProtocolTag);
-  ASSERT_NE(peer, nullptr);
   bool connected = false, closed = false, sent = false;
   std::vector<vq::TransportEvent> events;
   for (int i = 0; i < 5000 && !closed; ++i) {
@@ -409,14 +429,9 @@ TEST(PacketFraming, AJoinerOfAnotherVersionIsTurnedAwayAtConnect) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ENetAddress local{}, address{};
-    enet_address_set_host_ip(&local, "127.0.0.2");
-    enet_address_set_host_ip(&address, "127.0.0.1");
-    address.port = port;
-    ENetHost* host = enet_host_create(&local, 1, 1, 0, 0);
+    ENetPeer* peer = nullptr;
+    ENetHost* host = ConnectBarePeer(port, c.tag, peer);
     ASSERT_NE(host, nullptr);
-    ENetPeer* peer = enet_host_connect(host, &address, 1, c.tag);
-    ASSERT_NE(peer, nullptr);
     bool closed = false;
     std::vector<vq::TransportEvent> events;
     for (int i = 0; i < 5000 && !closed; ++i) {
