@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "Replication.hpp"
+
 #include "platform/net/NetworkIdentity.hpp"
 #include "platform/net/NetworkManager.hpp"
 #include "platform/runtime/Assert.hpp"
@@ -42,6 +44,13 @@ void NetworkBehaviour::RefuseCommand(std::string_view reason) const {
     net->RefuseCommand(reason);
   else
     device().log().Warning("{}: refused: {}", networkClassName(), reason);
+}
+
+void NetworkBehaviour::ReportChange() {
+  // Through the identity this behaviour was collected by: before that it is not
+  // spawned, and spawning sends its whole state.
+  if (NetworkIdentity* id = identity_.get(); id && id->replication_)
+    id->replication_->NoteChange(*id, lastSyncTime_ + static_cast<double>(syncInterval));
 }
 
 void NetworkBehaviour::AddSyncVar(SyncVarBase& var) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <fmt/format.h>
 
@@ -18,8 +19,22 @@
 
 namespace vq {
 
+namespace {
+// A change is looked at from this long before its due time, so that rounding in the
+// due time never holds back one the interval test below would send.
+constexpr double kDueSlack = 1e-3;
+}  // namespace
+
 Replication::Replication(NetworkManager& net, Device& device, BadInputLog& badInput)
     : net_(net), device_(device), badInput_(badInput) {}
+
+Replication::~Replication() {
+  for (auto& ref : identities_)
+    if (NetworkIdentity* identity = ref.get()) {
+      identity->replication_ = nullptr;
+      identity->changedSlot_ = -1;
+    }
+}
 
 Replication::LiveList::LiveList(Replication& replication) : replication_(replication) {
   VQ_ASSERT(!replication_.liveInUse_, "the list of live objects is taken while a loop over it runs");
@@ -46,6 +61,39 @@ void Replication::EraseSpawned(std::map<std::uint32_t, Ref<NetworkIdentity>>::it
 void Replication::ClearSpawned() {
   spawned_.clear();
   liveStale_ = true;
+  ClearChanged();
+}
+
+// ---- Changed objects --------------------------------------------------------------
+
+void Replication::NoteChange(NetworkIdentity& identity, double due) {
+  if (!identity.isServer_ || identity.netId_ == 0) return;
+  if (identity.changedSlot_ >= 0) {
+    double& listed = changed_[static_cast<std::size_t>(identity.changedSlot_)].due;
+    listed = std::min(listed, due);
+    return;
+  }
+  identity.changedSlot_ = static_cast<int>(changed_.size());
+  changed_.push_back(Changed{Ref<NetworkIdentity>(&identity), due});
+}
+
+void Replication::ForgetChange(NetworkIdentity& identity) {
+  if (identity.changedSlot_ >= 0) RemoveChanged(static_cast<std::size_t>(identity.changedSlot_));
+}
+
+void Replication::RemoveChanged(std::size_t slot) {
+  if (NetworkIdentity* gone = changed_[slot].identity.get()) gone->changedSlot_ = -1;
+  if (slot + 1 != changed_.size()) {
+    changed_[slot] = std::move(changed_.back());
+    if (NetworkIdentity* moved = changed_[slot].identity.get()) moved->changedSlot_ = static_cast<int>(slot);
+  }
+  changed_.pop_back();
+}
+
+void Replication::ClearChanged() {
+  for (Changed& c : changed_)
+    if (NetworkIdentity* identity = c.identity.get()) identity->changedSlot_ = -1;
+  changed_.clear();
 }
 
 // ---- Bookkeeping ----------------------------------------------------------------
@@ -53,6 +101,7 @@ void Replication::ClearSpawned() {
 void Replication::Register(NetworkIdentity& identity) {
   VQ_ASSERT(std::none_of(identities_.begin(), identities_.end(), [&](const auto& r) { return r.raw() == &identity; }),
             "\"{}\" registers its network identity twice", identity.gameObject().name());
+  identity.replication_ = this;
   if (buildingFromNetwork_) {
     identity.fromTemplate_ = true;
     identity.templateName_ = pendingTemplate_;
@@ -61,6 +110,8 @@ void Replication::Register(NetworkIdentity& identity) {
 }
 
 void Replication::Unregister(NetworkIdentity& identity) {
+  ForgetChange(identity);
+  identity.replication_ = nullptr;
   const std::uint32_t id = identity.netId_;
   if (id != 0) {
     auto it = spawned_.find(id);
@@ -351,40 +402,69 @@ void Replication::DestroyParked(std::span<const std::uint8_t> record) {
 }
 
 void Replication::SendDeltas(double now) {
-  PooledWriter state = NetWriterPool::Local().Take();    // the changed blocks, end to end
-  PooledWriter message = NetWriterPool::Local().Take();  // the Update around them
-  LiveList live(*this);
-  for (NetworkIdentity* identity : live) {
-    if (!identity->isServer_) continue;
-    state->Clear();
-    UpdateMessage update;
-    update.netId = identity->netId_;
-    std::array<std::size_t, NetworkIdentity::kMaxBehaviours + 1> starts{};
-    for (std::size_t i = 0; i < identity->behaviourCount(); ++i) {
-      NetworkBehaviour* b = identity->behaviour(i);
-      if (!b || b->dirtyMask_ == 0) continue;
-      if (now - b->lastSyncTime_ < static_cast<double>(b->syncInterval) - 1e-6) continue;
-      starts[update.count] = state->size();
-      update.blocks[update.count].index = static_cast<std::uint8_t>(i);
-      b->Serialize(*state, false);
-      b->ClearDirtyMask();
-      b->lastSyncTime_ = now;
-      ++update.count;
-    }
-    if (update.count == 0) continue;
-    starts[update.count] = state->size();
-    for (std::uint8_t k = 0; k < update.count; ++k)
-      update.blocks[k].bytes = state->bytes().subspan(starts[k], starts[k + 1] - starts[k]);
-    for (const auto& c : net_.admission_->all())
-      if (c->ready && !c->local) net_.traffic_.stateBytesSent += state->size();
-    message->Clear();
-    update.Write(*message);
-    if (!state->ok() || !message->ok()) {
-      device_.log().Error("Changes of \"{}\" are not sent: they could not be written", identity->gameObject().name());
+  dueNow_.clear();
+  for (std::size_t slot = 0; slot < changed_.size();) {
+    const Changed& c = changed_[slot];
+    if (now + kDueSlack < c.due) {
+      ++slot;
       continue;
     }
-    net_.admission_->SendToReady(MessageId::Update, message->bytes(), false);
+    NetworkIdentity* identity = c.identity.get();
+    if (!identity || !identity->isServer_ || identity->netId_ == 0) {
+      RemoveChanged(slot);  // gone, or no longer spawned by this server
+      continue;
+    }
+    dueNow_.emplace_back(identity->netId_, identity);
+    ++slot;
   }
+  if (dueNow_.empty()) return;
+  // Clients read the objects' updates in network id order, as the spawned set lists them.
+  std::sort(dueNow_.begin(), dueNow_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  PooledWriter state = NetWriterPool::Local().Take();    // the changed blocks, end to end
+  PooledWriter message = NetWriterPool::Local().Take();  // the Update around them
+  for (const auto& [netId, identity] : dueNow_) {
+    SendChangesOf(*identity, now, *state, *message);
+    // A behaviour still waiting for its interval keeps the object listed until then.
+    double next = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < identity->behaviourCount(); ++i)
+      if (const NetworkBehaviour* b = identity->behaviour(i); b && b->dirtyMask_ != 0)
+        next = std::min(next, b->lastSyncTime_ + static_cast<double>(b->syncInterval));
+    if (next == std::numeric_limits<double>::infinity())
+      ForgetChange(*identity);
+    else
+      changed_[static_cast<std::size_t>(identity->changedSlot_)].due = next;
+  }
+}
+
+void Replication::SendChangesOf(NetworkIdentity& identity, double now, NetWriter& state, NetWriter& message) {
+  state.Clear();
+  UpdateMessage update;
+  update.netId = identity.netId_;
+  std::array<std::size_t, NetworkIdentity::kMaxBehaviours + 1> starts{};
+  for (std::size_t i = 0; i < identity.behaviourCount(); ++i) {
+    NetworkBehaviour* b = identity.behaviour(i);
+    if (!b || b->dirtyMask_ == 0) continue;
+    if (now - b->lastSyncTime_ < static_cast<double>(b->syncInterval) - 1e-6) continue;
+    starts[update.count] = state.size();
+    update.blocks[update.count].index = static_cast<std::uint8_t>(i);
+    b->Serialize(state, false);
+    b->ClearDirtyMask();
+    b->lastSyncTime_ = now;
+    ++update.count;
+  }
+  if (update.count == 0) return;
+  starts[update.count] = state.size();
+  for (std::uint8_t k = 0; k < update.count; ++k)
+    update.blocks[k].bytes = state.bytes().subspan(starts[k], starts[k + 1] - starts[k]);
+  for (const auto& c : net_.admission_->all())
+    if (c->ready && !c->local) net_.traffic_.stateBytesSent += state.size();
+  message.Clear();
+  update.Write(message);
+  if (!state.ok() || !message.ok()) {
+    device_.log().Error("Changes of \"{}\" are not sent: they could not be written", identity.gameObject().name());
+    return;
+  }
+  net_.admission_->SendToReady(MessageId::Update, message.bytes(), false);
 }
 
 }  // namespace vq

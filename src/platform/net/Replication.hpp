@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -32,6 +33,9 @@ struct ServerConnection;
 class Replication {
  public:
   Replication(NetworkManager& net, Device& device, BadInputLog& badInput);
+  ~Replication();
+  Replication(const Replication&) = delete;
+  Replication& operator=(const Replication&) = delete;
 
   // Bookkeeping, from NetworkIdentity's Awake and OnDestroy.
   void Register(NetworkIdentity& identity);
@@ -59,7 +63,14 @@ class Replication {
   NetworkIdentity* HandBack(std::span<const std::uint8_t> record, ServerConnection& connection);
   // The grace time is over: the parked objects the record names go, everywhere.
   void DestroyParked(std::span<const std::uint8_t> record);
+  // Sends the changes that are due, object by object in network id order. Only the
+  // objects noted as changed are visited (NoteChange), so a frame costs what changed,
+  // not what is spawned.
   void SendDeltas(double now);
+  // From a networked behaviour whose dirty mask was clear: its object has a change to
+  // send, due at `due` (the behaviour's last send plus its interval). Only spawned
+  // objects of this device's server are noted; spawning sends the whole state anyway.
+  void NoteChange(NetworkIdentity& identity, double due);
 
   // Session end: objects built from templates go, scene objects forget their ids.
   void ClearObjects();
@@ -115,6 +126,19 @@ class Replication {
   void EraseSpawned(std::map<std::uint32_t, Ref<NetworkIdentity>>::iterator at);
   void ClearSpawned();
 
+  // The objects with changes to send. An object stays listed while any of its
+  // behaviours has a dirty mask (one waiting for its interval too); its entry holds
+  // the earliest time one of them is due, so a frame passes over the rest without
+  // touching them. Entries are unordered; the due ones are sorted by network id.
+  struct Changed {
+    Ref<NetworkIdentity> identity;
+    double due = 0.0;
+  };
+  void ForgetChange(NetworkIdentity& identity);
+  void RemoveChanged(std::size_t slot);
+  void ClearChanged();
+  void SendChangesOf(NetworkIdentity& identity, double now, NetWriter& state, NetWriter& message);
+
   bool SpawnIdentity(NetworkIdentity& identity, ConnectionId owner, bool asPlayer);
   bool WriteSpawn(NetWriter& out, NetworkIdentity& identity);
   void SendSpawn(ServerConnection& connection, NetworkIdentity& identity, const NetWriter& body);
@@ -131,6 +155,8 @@ class Replication {
   std::vector<Ref<NetworkIdentity>> identities_;           // every live networked object
   std::vector<Ref<NetworkIdentity>> sceneIdentities_;      // this scene's, in build order
   std::vector<Ref<NetworkIdentity>> live_;                 // spawned_'s objects; see LiveList
+  std::vector<Changed> changed_;
+  std::vector<std::pair<std::uint32_t, NetworkIdentity*>> dueNow_;  // this frame's, kept for its room
   bool liveStale_ = true;
   bool liveInUse_ = false;
   std::uint32_t nextNetId_ = 1;

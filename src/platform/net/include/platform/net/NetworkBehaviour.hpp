@@ -59,7 +59,13 @@ class NetworkBehaviour : public Component {
 
   std::uint64_t dirtyMask() const { return dirtyMask_; }
   std::uint64_t hookGuard() const { return hookGuard_; }
-  void SetDirtyBit(int bit) { dirtyMask_ |= std::uint64_t{1} << bit; }
+  // The first bit set on a clear mask tells the host's replication that the object has
+  // a change to send, so that its frame visits only the objects with changes.
+  void SetDirtyBit(int bit) {
+    const bool wasClear = dirtyMask_ == 0;
+    dirtyMask_ |= std::uint64_t{1} << bit;
+    if (wasClear) ReportChange();
+  }
   void ClearDirtyMask() { dirtyMask_ = 0; }
 
   // Initial state: every variable in bit order, no mask; true when the class has a
@@ -90,6 +96,7 @@ class NetworkBehaviour : public Component {
   friend class NetworkManager;
   friend class Replication;
 
+  void ReportChange();
   void AddSyncVar(SyncVarBase& var);
   bool ReadVars(NetReader& reader, bool initialState, bool apply);
   void AddRemoteCall(RemoteCallMember& call);

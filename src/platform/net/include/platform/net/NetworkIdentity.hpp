@@ -15,6 +15,7 @@ namespace vq {
 
 class NetworkBehaviour;
 class NetworkManager;
+class Replication;
 
 class NetworkIdentity : public Component {
  public:
@@ -52,6 +53,7 @@ class NetworkIdentity : public Component {
   void OnDestroy() override;
 
  private:
+  friend class NetworkBehaviour;  // reports its changes to replication_
   friend class NetworkManager;
   friend class ClientReplication;
   friend class Replication;
@@ -68,6 +70,10 @@ class NetworkIdentity : public Component {
   bool parked_ = false;
   bool fromTemplate_ = false;
   bool collected_ = false;
+  // The replication that keeps this object's changes (set while it is registered), and
+  // the object's place in its list of objects with changes to send (-1: none).
+  Replication* replication_ = nullptr;
+  int changedSlot_ = -1;
   std::string templateName_;
   std::vector<Ref<NetworkBehaviour>> behaviours_;
 };
