@@ -56,16 +56,12 @@ class EnetServer final : public ServerTransport {
     // and a socket left full makes the kernel drop the honest players' datagrams too.
     constexpr std::size_t kDatagramsPerPass = 256;
     const std::size_t passes = std::max<std::size_t>(1, limits_.maxDatagramsPerPoll / kDatagramsPerPass);
-    ENetEvent event;
-    for (std::size_t pass = 0; pass < passes;) {
-      const int r = enet_host_service(host_, &event, 0);
-      if (r < 0) break;
-      if (r > 0) {
-        Handle(event, events);
-        continue;
-      }
-      ++pass;
+    for (std::size_t pass = 0; pass < passes; ++pass) {
+      const enet_uint32 receivedBefore = host_->totalReceivedPackets;
+      if (!ServiceOnce(events)) break;
       KeepSlotsFree(events);
+      // A pass that read fewer than ENet's most read the socket until it was empty.
+      if (host_->totalReceivedPackets - receivedBefore < kDatagramsPerPass) break;
       enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE;
       if (enet_socket_wait(host_->socket, &condition, 0) != 0 || !(condition & ENET_SOCKET_WAIT_RECEIVE)) break;
     }
@@ -121,6 +117,26 @@ class EnetServer final : public ServerTransport {
   static bool Handshaking(ENetPeerState state) {
     return state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT || state == ENET_PEER_STATE_CONNECTION_PENDING ||
            state == ENET_PEER_STATE_CONNECTION_SUCCEEDED;
+  }
+
+  // One pass of ENet's sending and reading, and every event it makes. A service reads
+  // until the socket is empty (or ENet's most) and hands out the first event; the rest
+  // wait in ENet's queue, taken without a second trip to the socket. Only a connect or
+  // a disconnect can come out of the service before its reading is done: then it runs
+  // again. False when ENet fails.
+  bool ServiceOnce(std::vector<TransportEvent>& events) {
+    ENetEvent event;
+    for (;;) {
+      int r = enet_host_service(host_, &event, 0);
+      if (r < 0) return false;
+      const bool readToTheEnd = r == 0 || event.type == ENET_EVENT_TYPE_RECEIVE;
+      while (r > 0) {
+        Handle(event, events);
+        r = enet_host_check_events(host_, &event);
+      }
+      if (r < 0) return false;
+      if (readToTheEnd) return true;
+    }
   }
 
   // Keeps `freeSlotReserve` slots free by resetting the oldest handshakes, those seen

@@ -4,8 +4,11 @@
 // covered, so a kind added to the table is covered too. The history the compression
 // leans on, and what the layer refuses: bytes that are not a compressed stream of ours,
 // a packet that would inflate past the limit, and a joiner of another version.
+#include <arpa/inet.h>
 #include <enet/enet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -361,6 +364,50 @@ TEST(PacketFraming, OverEnetASteadyExchangeTakesNoNewMemory) {
   const long before = vqtest::AllocationCount();
   for (int i = 0; i < 20; ++i) ASSERT_TRUE(exchange()) << "exchange " << i;
   EXPECT_EQ(vqtest::AllocationCount() - before, 0);
+}
+
+// ENet reads at most 256 datagrams per service: a burst of more between two frames
+// must still be read to its end in one poll, and a player's packet behind it
+// delivered in that poll.
+TEST(PacketFraming, OnePollReadsABurstPastEnetsPassAndThePacketBehindIt) {
+  EnetEnds ends;
+  ASSERT_TRUE(ends.Open(TestPort(0))) << ends.error;
+  std::vector<vq::TransportEvent> onServer, onClient;
+  auto connected = [&] {
+    for (const auto& e : onServer)
+      if (e.kind == vq::TransportEvent::Kind::Connected) return true;
+    return false;
+  };
+  ASSERT_TRUE(PollUntil(*ends.server, *ends.client, onServer, onClient, connected));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  onServer.clear();
+  ends.server->Poll(onServer);  // whatever the handshake left
+  onServer.clear();
+  const std::uint64_t before = ends.server->stats().packetsReceived;
+
+  // Stray datagrams (not ENet's: read and dropped), then the player's packet.
+  constexpr int kBurst = 600;
+  const int junk = socket(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_GE(junk, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(TestPort(0));
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const std::uint8_t stray[4] = {1, 2, 3, 4};
+  int sent = 0;
+  for (int i = 0; i < kBurst; ++i)
+    sent += sendto(junk, stray, sizeof stray, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 4 ? 1 : 0;
+  close(junk);
+  ASSERT_EQ(sent, kBurst);
+  std::mt19937 rng(5);
+  const Bytes packet = FramePacket(1, rng);
+  ends.client->Send(packet);
+  ends.client->Flush();  // the client's first send of the connection goes at once
+
+  ends.server->Poll(onServer);
+  EXPECT_GE(ends.server->stats().packetsReceived - before, static_cast<std::uint64_t>(kBurst + 1))
+      << "datagrams were left on the socket";
+  EXPECT_EQ(Received(onServer), packet);
 }
 
 TEST(PacketFraming, APeerWhosePacketsDoNotDecompressIsDroppedWithALine) {
