@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "EnetLink.hpp"
+#include "platform/runtime/WorkerThread.hpp"
 
 namespace vq {
 
@@ -16,11 +17,16 @@ using namespace enet_link;
 
 // The server end: the game port's peers, the door (unfinished handshakes give way
 // while too few slots are free, and time out), each peer's compressed stream and
-// paced outbox.
+// paced outbox. The frame's sending (compressing the outboxes that are due and handing
+// ENet's datagrams to the socket) runs on a thread of its own beside the next frame:
+// from Flush until the next call of any other kind, ENet, the streams and the outboxes
+// are the sender's, and every call waits for it first.
 class EnetServer final : public ServerTransport {
  public:
-  EnetServer(ENetHost* host, EnetLimits limits) : host_(host), limits_(limits), slots_(host->peerCount) {}
+  EnetServer(ENetHost* host, EnetLimits limits)
+      : host_(host), limits_(limits), slots_(host->peerCount), sender_("vq-enet-send") {}
   ~EnetServer() override {
+    sender_.Wait();
     for (auto& [id, peer] : peers_) {
       peer.outbox.Send(peer.enet, peer.compressor, scratch_);
       enet_peer_disconnect(peer.enet, kGoodbyeData);
@@ -32,6 +38,7 @@ class EnetServer final : public ServerTransport {
   }
 
   void Send(TransportConnection connection, std::span<const std::uint8_t> packet) override {
+    sender_.Wait();
     auto it = peers_.find(connection);
     if (it == peers_.end() || packet.size() > limits_.maxPacketBytes) return;
     Peer& peer = it->second;
@@ -42,6 +49,7 @@ class EnetServer final : public ServerTransport {
   void Disconnect(TransportConnection connection) override { Close(connection, kGoodbyeData); }
   void Drop(TransportConnection connection) override { Close(connection, 0); }
   void Abandon(TransportConnection connection) override {
+    sender_.Wait();
     auto it = peers_.find(connection);
     if (it == peers_.end()) return;
     it->second.enet->data = nullptr;
@@ -52,6 +60,7 @@ class EnetServer final : public ServerTransport {
   void Recycle(std::vector<TransportEvent>& events) override { receiveBuffers_.Recycle(events); }
 
   void Poll(std::vector<TransportEvent>& events) override {
+    sender_.Wait();
     // Every waiting datagram is read, up to a bound: ENet reads at most 256 per pass,
     // and a socket left full makes the kernel drop the honest players' datagrams too.
     constexpr std::size_t kDatagramsPerPass = 256;
@@ -76,15 +85,16 @@ class EnetServer final : public ServerTransport {
   }
 
   void Flush() override {
-    if (SendDue(lastSend_, limits_.sendIntervalMs))
-      for (auto& [id, peer] : peers_)
-        if (!peer.outbox.Send(peer.enet, peer.compressor, scratch_)) enet_peer_disconnect(peer.enet, 0);
-    enet_host_flush(host_);
-    CollectStats(host_, stats_);
-    CountResends();
+    sender_.Wait();
+    const bool due = SendDue(lastSend_, limits_.sendIntervalMs);
+    sender_.Start([this, due] { SendOut(due); });
   }
-  TransportStats stats() const override { return stats_; }
+  TransportStats stats() const override {
+    sender_.Wait();
+    return stats_;
+  }
   std::uint64_t packetsResentTo(TransportConnection connection) const override {
+    sender_.Wait();
     auto it = peers_.find(connection);
     return it == peers_.end() ? 0 : it->second.resent;
   }
@@ -97,6 +107,17 @@ class EnetServer final : public ServerTransport {
     enet_uint32 since = 0;
     bool waiting = false;
   };
+
+  // On the sender's thread: the outboxes when a paced send is due, then whatever ENet
+  // has queued (resends, pings, acknowledgements).
+  void SendOut(bool due) {
+    if (due)
+      for (auto& [id, peer] : peers_)
+        if (!peer.outbox.Send(peer.enet, peer.compressor, scratch_)) enet_peer_disconnect(peer.enet, 0);
+    enet_host_flush(host_);
+    CollectStats(host_, stats_);
+    CountResends();
+  }
 
   static bool Unfinished(ENetPeerState state) {
     switch (state) {
@@ -204,6 +225,7 @@ class EnetServer final : public ServerTransport {
   }
 
   void Close(TransportConnection connection, enet_uint32 data) {
+    sender_.Wait();
     auto it = peers_.find(connection);
     if (it == peers_.end()) return;
     Peer& peer = it->second;
@@ -282,6 +304,9 @@ class EnetServer final : public ServerTransport {
   enet_uint32 lastSend_ = 0;
   TransportConnection nextId_ = 1;
   TransportStats stats_;
+  // Last, so that it is joined before the rest goes. Waiting changes nothing the
+  // callers see, so the const calls wait too.
+  mutable WorkerThread sender_;
 };
 
 }  // namespace

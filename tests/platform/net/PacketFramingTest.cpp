@@ -366,6 +366,50 @@ TEST(PacketFraming, OverEnetASteadyExchangeTakesNoNewMemory) {
   EXPECT_EQ(vqtest::AllocationCount() - before, 0);
 }
 
+// The server's sends run on a thread of their own after each Flush, beside the next
+// frame: a call right after a Flush (the next packet, a poll, the counts, a close)
+// must find that send over, or the stream, the outbox or ENet is touched by both
+// threads at once. Every flush here sends (no pacing), and each is followed at once
+// by the next call: the client must get every packet whole and in order.
+TEST(PacketFraming, CallsRightAfterAFlushFindTheServersSendDone) {
+  vq::EnetLimits limits;
+  limits.sendIntervalMs = 0;
+  vq::EnetTransport transport("127.0.0.1", limits);
+  std::string error;
+  auto server = transport.Listen(TestPort(0), 4, error);
+  ASSERT_TRUE(server) << error;
+  auto client = transport.Connect("127.0.0.1", TestPort(0), error);
+  ASSERT_TRUE(client) << error;
+  std::vector<vq::TransportEvent> onServer, onClient;
+  vq::TransportConnection connection = 0;
+  ASSERT_TRUE(PollUntil(*server, *client, onServer, onClient, [&] {
+    for (const auto& e : onServer)
+      if (e.kind == vq::TransportEvent::Kind::Connected) connection = e.connection;
+    return connection != 0;
+  }));
+  std::mt19937 rng(9);
+  Bytes sent;
+  for (int i = 0; i < 300; ++i) {
+    const Bytes packet = FramePacket(i, rng);
+    server->Send(connection, packet);
+    sent.insert(sent.end(), packet.begin(), packet.end());
+    server->Flush();
+    // The next call at a different moment of the send each time: before it starts,
+    // while it compresses, while ENet writes to the socket.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(i % 10 * 15);
+    while (std::chrono::steady_clock::now() < until) {
+    }
+    if (i % 3 == 0) server->Poll(onServer);
+    client->Poll(onClient);
+    client->Flush();
+  }
+  EXPECT_GT(server->stats().packetsSent, 0u);
+  ASSERT_TRUE(
+      PollUntil(*server, *client, onServer, onClient, [&] { return Received(onClient).size() >= sent.size(); }));
+  EXPECT_EQ(Received(onClient), sent);
+  server->Disconnect(connection);
+}
+
 // ENet reads at most 256 datagrams per service: a burst of more between two frames
 // must still be read to its end in one poll, and a player's packet behind it
 // delivered in that poll.
