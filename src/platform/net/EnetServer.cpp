@@ -1,6 +1,7 @@
 #include <enet/time.h>
 
 #include <algorithm>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -19,13 +20,14 @@ using namespace enet_link;
 // while too few slots are free, and time out), each peer's compressed stream and
 // paced outbox. The frame's sending (compressing the outboxes that are due and handing
 // ENet's datagrams to the socket) runs on a thread of its own beside the next frame:
-// from Flush until the next call of any other kind, ENet, the streams and the outboxes
-// are the sender's, and every call waits for it first.
+// Flush leaves it pending, and the thread or the next call on this transport makes it,
+// under one lock, so ENet, the streams and the outboxes are used by one at a time.
 class EnetServer final : public ServerTransport {
  public:
   EnetServer(ENetHost* host, EnetLimits limits)
       : host_(host), limits_(limits), slots_(host->peerCount), sender_("vq-enet-send") {}
   ~EnetServer() override {
+    FinishSend();
     sender_.Wait();
     for (auto& [id, peer] : peers_) {
       peer.outbox.Send(peer.enet, peer.compressor, scratch_);
@@ -38,7 +40,7 @@ class EnetServer final : public ServerTransport {
   }
 
   void Send(TransportConnection connection, std::span<const std::uint8_t> packet) override {
-    sender_.Wait();
+    FinishSend();
     auto it = peers_.find(connection);
     if (it == peers_.end() || packet.size() > limits_.maxPacketBytes) return;
     Peer& peer = it->second;
@@ -49,7 +51,7 @@ class EnetServer final : public ServerTransport {
   void Disconnect(TransportConnection connection) override { Close(connection, kGoodbyeData); }
   void Drop(TransportConnection connection) override { Close(connection, 0); }
   void Abandon(TransportConnection connection) override {
-    sender_.Wait();
+    FinishSend();
     auto it = peers_.find(connection);
     if (it == peers_.end()) return;
     it->second.enet->data = nullptr;
@@ -60,7 +62,7 @@ class EnetServer final : public ServerTransport {
   void Recycle(std::vector<TransportEvent>& events) override { receiveBuffers_.Recycle(events); }
 
   void Poll(std::vector<TransportEvent>& events) override {
-    sender_.Wait();
+    FinishSend();
     // Every waiting datagram is read, up to a bound: ENet reads at most 256 per pass,
     // and a socket left full makes the kernel drop the honest players' datagrams too.
     constexpr std::size_t kDatagramsPerPass = 256;
@@ -85,16 +87,25 @@ class EnetServer final : public ServerTransport {
   }
 
   void Flush() override {
-    sender_.Wait();
-    const bool due = SendDue(lastSend_, limits_.sendIntervalMs);
-    sender_.Start([this, due] { SendOut(due); });
+    FinishSend();
+    {
+      std::lock_guard lock(sendMutex_);
+      sendDue_ = SendDue(lastSend_, limits_.sendIntervalMs);
+      sendPending_ = true;
+    }
+    // The thread takes the send when it comes round; while it has not come round to
+    // the last one (a loaded machine), the send is made here, now.
+    if (sender_.running())
+      FinishSend();
+    else
+      sender_.Start([this] { FinishSend(); });
   }
   TransportStats stats() const override {
-    sender_.Wait();
+    FinishSend();
     return stats_;
   }
   std::uint64_t packetsResentTo(TransportConnection connection) const override {
-    sender_.Wait();
+    FinishSend();
     auto it = peers_.find(connection);
     return it == peers_.end() ? 0 : it->second.resent;
   }
@@ -108,8 +119,20 @@ class EnetServer final : public ServerTransport {
     bool waiting = false;
   };
 
-  // On the sender's thread: the outboxes when a paced send is due, then whatever ENet
-  // has queued (resends, pings, acknowledgements).
+  // The send Flush left, made by whoever comes first: the sender's thread, or the next
+  // call on this transport (which then never waits for the thread to be scheduled).
+  // The other finds it done. Waiting changes nothing a caller sees, so the const
+  // calls take it too.
+  void FinishSend() const { const_cast<EnetServer*>(this)->SendPending(); }
+  void SendPending() {
+    std::lock_guard lock(sendMutex_);
+    if (!sendPending_) return;
+    sendPending_ = false;
+    SendOut(sendDue_);
+  }
+
+  // The outboxes when a paced send is due, then whatever ENet has queued (resends,
+  // pings, acknowledgements).
   void SendOut(bool due) {
     if (due)
       for (auto& [id, peer] : peers_)
@@ -225,7 +248,7 @@ class EnetServer final : public ServerTransport {
   }
 
   void Close(TransportConnection connection, enet_uint32 data) {
-    sender_.Wait();
+    FinishSend();
     auto it = peers_.find(connection);
     if (it == peers_.end()) return;
     Peer& peer = it->second;
@@ -304,9 +327,11 @@ class EnetServer final : public ServerTransport {
   enet_uint32 lastSend_ = 0;
   TransportConnection nextId_ = 1;
   TransportStats stats_;
-  // Last, so that it is joined before the rest goes. Waiting changes nothing the
-  // callers see, so the const calls wait too.
-  mutable WorkerThread sender_;
+  std::mutex sendMutex_;
+  bool sendPending_ = false;  // a send Flush left, not yet made
+  bool sendDue_ = false;
+  // Last, so that it is joined before the rest goes.
+  WorkerThread sender_;
 };
 
 }  // namespace
