@@ -53,6 +53,13 @@ void Component::InvokeRepeating(std::function<void()> fn, float delaySeconds, fl
   device().routines().Invoke(*this, std::move(fn), delaySeconds, intervalSeconds, true);
 }
 
+void Component::RestFrameCallback(FrameCallback callback, bool resting) {
+  const std::uint8_t wanted = resting ? resting_ | callback : resting_ & ~callback;
+  if (wanted == resting_) return;
+  resting_ = static_cast<std::uint8_t>(wanted);
+  device().Rest(*this);
+}
+
 void Component::CancelInvoke() { device().routines().CancelInvokes(*this); }
 
 }  // namespace vq

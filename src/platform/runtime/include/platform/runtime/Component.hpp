@@ -77,6 +77,14 @@ class Component {
   virtual void OnTriggerStay(Collider&) {}
   virtual void OnTriggerExit(Collider&) {}
 
+ protected:
+  // A component whose frame callback has nothing to do until something outside that
+  // callback changes may rest it: the frame then passes over the component without
+  // touching its memory, until it is woken with `resting` false. Only for a callback
+  // that would return at once; the order of the callbacks that run is unchanged.
+  void RestFrameCallback(FrameCallback callback, bool resting);
+  bool resting(FrameCallback callback) const { return (resting_ & callback) != 0; }
+
  private:
   friend class GameObject;
   friend class Device;
@@ -92,6 +100,7 @@ class Component {
   static constexpr std::uint32_t kNotListed = 0xFFFFFFFFu;
   std::uint32_t listed_[4] = {kNotListed, kNotListed, kNotListed, kNotListed};
   std::uint8_t frameCallbacks_ = kFixedUpdate | kUpdate | kLateUpdate;
+  std::uint8_t resting_ = 0;  // frame callbacks it rests (see RestFrameCallback)
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;
