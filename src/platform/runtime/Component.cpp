@@ -6,8 +6,11 @@ namespace vq {
 
 Component::~Component() { life_->alive = false; }
 
-Transform& Component::transform() const { return owner_->transform(); }
-Device& Component::device() const { return owner_->device(); }
+void Component::Attach(GameObject& owner) {
+  owner_ = &owner;
+  device_ = &owner.device();
+  transform_ = &owner.transform();
+}
 
 bool Component::isActiveAndEnabled() const { return enabled_ && !destroyed() && owner_ && owner_->activeInHierarchy(); }
 

@@ -35,8 +35,10 @@ class Component {
   Component& operator=(const Component&) = delete;
 
   GameObject& gameObject() const { return *owner_; }
-  Transform& transform() const;
-  Device& device() const;
+  // Kept beside the owner: most frame code reaches its device or its transform and
+  // nothing else of the object, so neither costs a visit to the object.
+  Transform& transform() const { return *transform_; }
+  Device& device() const { return *device_; }
 
   bool enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
@@ -88,12 +90,14 @@ class Component {
  private:
   friend class GameObject;
   friend class Device;
-  void Attach(GameObject& owner) { owner_ = &owner; }
+  void Attach(GameObject& owner);
   // Brings the enable state in line with isActiveAndEnabled(), calling OnEnable or
   // OnDisable on a change.
   void RefreshActive();
 
   GameObject* owner_ = nullptr;
+  Device* device_ = nullptr;
+  Transform* transform_ = nullptr;
   std::shared_ptr<Lifetime> life_ = std::allocate_shared<Lifetime>(PoolAllocator<Lifetime>());
   // Places in the device's lists (every component, and one list per frame callback);
   // kNotListed where it is not in one.
