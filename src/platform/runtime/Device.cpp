@@ -287,32 +287,15 @@ void Device::ProcessDelayedDestroys() {
     if (GameObject* o = d.object.get()) Destroy(*o);
 }
 
-template <void (Component::*Callback)()>
-void Device::RunCallbacks(std::size_t list) {
-  // A started component takes part while it is active and enabled; its OnEnable flag
-  // says so without walking up its object's parents (every change of either refreshes
-  // it at once), and is cleared when it dies, so the loop never reads its lifetime
-  // block (a second cache miss per component).
-  auto runs = [](const Component* c) { return c->started_ && c->activeNotified_; };
-  // Most of this loop's time is spent waiting for each component's memory: the one a
-  // few places ahead is asked for while this one runs. Callbacks may add components
-  // (the list may move), never remove any before the purge: read it afresh each time.
-  constexpr std::size_t kAhead = 4;
-  const std::size_t count = lists_[list].items.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    const ComponentList& l = lists_[list];
-    if (i + kAhead < count && !l.resting[i + kAhead])
-      if (const Component* next = l.items[i + kAhead]) __builtin_prefetch(next);
-    if (l.resting[i]) continue;
-    Component* c = l.items[i];
-    if (c && runs(c)) (c->*Callback)();
-  }
-}
-
 void Device::Step(float unscaledDelta) {
   Scope scope(*this);
   inFrame_ = true;
   clock_.BeginFrame(unscaledDelta);
+  // A started component takes part while it is active and enabled; its OnEnable flag
+  // says so without walking up its object's parents (every change of either refreshes
+  // it at once), and is cleared when it dies, so the loops never read its lifetime
+  // block (a second cache miss per component).
+  auto runs = [](const Component* c) { return c->started_ && c->activeNotified_; };
   // Each system's stage is timed under the system's own section.
   auto systemStage = [this](auto&& stage) {
     for (std::size_t i = 0; i < systems_.size(); ++i)
@@ -333,7 +316,12 @@ void Device::Step(float unscaledDelta) {
     clock_.SetInFixedStep(true);
     {
       SectionTimer timer(sections_, FrameSection::Behaviours);
-      RunCallbacks<&Component::FixedUpdate>(kFixedUpdaters);
+      const std::size_t count = lists_[kFixedUpdaters].items.size();
+      for (std::size_t i = 0; i < count; ++i) {
+        if (lists_[kFixedUpdaters].resting[i]) continue;
+        Component* c = lists_[kFixedUpdaters].items[i];
+        if (c && runs(c)) c->FixedUpdate();
+      }
     }
     const float step = clock_.fixedDeltaTime();
     systemStage([step](DeviceSystem& system) { system.FixedStep(step); });
@@ -343,7 +331,12 @@ void Device::Step(float unscaledDelta) {
   {
     SectionTimer timer(sections_, FrameSection::Behaviours);
     RunPendingStarts();
-    RunCallbacks<&Component::Update>(kUpdaters);
+    const std::size_t count = lists_[kUpdaters].items.size();
+    for (std::size_t i = 0; i < count; ++i) {
+      if (lists_[kUpdaters].resting[i]) continue;
+      Component* c = lists_[kUpdaters].items[i];
+      if (c && runs(c)) c->Update();
+    }
   }
   const float delta = clock_.deltaTime();
   systemStage([delta](DeviceSystem& system) { system.Update(delta); });
@@ -352,7 +345,12 @@ void Device::Step(float unscaledDelta) {
     SectionTimer timer(sections_, FrameSection::Behaviours);
     ProcessDelayedDestroys();
     routines_.Tick();
-    RunCallbacks<&Component::LateUpdate>(kLateUpdaters);
+    const std::size_t count = lists_[kLateUpdaters].items.size();
+    for (std::size_t i = 0; i < count; ++i) {
+      if (lists_[kLateUpdaters].resting[i]) continue;
+      Component* c = lists_[kLateUpdaters].items[i];
+      if (c && runs(c)) c->LateUpdate();
+    }
   }
   systemStage([](DeviceSystem& s) { s.EndFrame(); });
 

@@ -196,9 +196,6 @@ class Device {
   void Rest(Component& component);  // copies its resting callbacks into the lists
   void WakeComponent(Component& component);
   void RunPendingStarts();
-  // Runs one frame callback of every component in `list` that runs, in list order.
-  template <void (Component::*Callback)()>
-  void RunCallbacks(std::size_t list);
   void DestroyTree(GameObject& object);
   void ProcessDelayedDestroys();
   void Purge();
