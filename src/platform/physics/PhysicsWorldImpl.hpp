@@ -128,6 +128,12 @@ struct PhysicsWorldImpl {
   // Moves the swept bodies (Rigidbody::swept) and appends their contacts to `next`.
   void MoveSweptBodies(float step);
   void MoveSweptBody(int bodySlot, float step);
+  // Whether the broadphase holds anything the body could meet near its cast from `from`
+  // to `to` (its resting place included): when not, neither exact test can find a thing.
+  bool AnythingNearPath(const btConvexShape& shape, const btTransform& from, const btTransform& to, LayerMask mask,
+                        int bodySlot);
+  // Moves the body's object by `motion` from `objectPose`, its transform with it.
+  void Land(BodySlot& b, const btTransform& objectPose, const btVector3& motion);
   // One contact of a swept body's collider with another, its normal from `other` towards
   // `self`, appended to `next`.
   void AddSweptContact(int self, int other, const btVector3& point, const btVector3& normal, btScalar separation,

@@ -1,6 +1,7 @@
 // Swept bodies: moved by the world itself, they stop at the first solid collider in
 // their way with the contact reported to both sides, fly through triggers, do not
 // tunnel, are met by what moves into them, and fly as a dynamic body would.
+#include <cmath>
 #include <functional>
 
 #include "support/PhysicsFixture.hpp"
@@ -153,6 +154,65 @@ TEST_F(SweptTest, AFastShotDoesNotTunnelThroughAThinWall) {
     device.Destroy(shot);
     Step();
   }
+}
+
+// A long step meets what only its ends reach: a wall the shot reaches at the very end of
+// its step, and a block beside its path nearer than its radius; a block just out of
+// reach is flown past. Along each axis both ways, as the step's start and end swap
+// corners of its bounds.
+TEST_F(SweptTest, AShotMeetsWhatOnlyTheEdgesOfItsStepReach) {
+  struct Case {
+    const char* what;
+    float lateral;  // the block's near side from the path (< 0: a wall across it)
+    bool met;
+  };
+  const Case cases[] = {
+      {"a wall reached at the end of the step", -1.0f, true},
+      {"a block beside the path within the radius", 0.08f, true},
+      {"a block beside the path out of reach", 0.12f, false},
+  };
+  const glm::vec3 axes[] = {{0, 0, 1}, {0, 0, -1}, {1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}};
+  constexpr float kRadius = 0.1f;
+  constexpr float kSpeed = 150.0f;  // 3 units a step
+  for (const Case& c : cases)
+    for (const glm::vec3& along : axes) {
+      SCOPED_TRACE(testing::Message() << c.what << ", flying " << along.x << " " << along.y << " " << along.z);
+      const glm::vec3 side = along.y != 0.0f ? glm::vec3(1, 0, 0) : glm::vec3(0, 1, 0);
+      const glm::vec3 third = glm::abs(glm::cross(along, side));
+      vq::GameObject* block = nullptr;
+      // Where the shot's centre comes to rest along its path.
+      float stopFrom = 0.0f, stopTo = 0.0f;
+      if (c.lateral < 0.0f) {
+        // Its near face at 3.05: the shot's front passes it 0.05 before the step ends.
+        block = &StaticBox("Block", along * 3.55f, glm::abs(along) + 4.0f * (side + third));
+        stopFrom = stopTo = 3.05f - kRadius;
+      } else {
+        // From 1.5 to 3.5 along the path, its near side `lateral` off it. The shot meets
+        // its front edge, rounded by the collision margin: between where a sharp edge
+        // would stop it and the block's face.
+        block =
+            &StaticBox("Block", along * 2.5f + side * (c.lateral + 0.5f), 2.0f * glm::abs(along) + side + 4.0f * third);
+        stopFrom = 1.5f - std::sqrt(kRadius * kRadius - c.lateral * c.lateral);
+        stopTo = 1.5f;
+      }
+      vq::GameObject& shot = Shot("Shot", {0, 0, 0}, along * kSpeed, kRadius);
+      auto& heard = shot.AddComponent<FirstContact>();
+      Step();
+      EXPECT_EQ(heard.heard, c.met) << "in the step that reaches it";
+      if (c.met) {
+        EXPECT_EQ(heard.other, "Block");
+        const float stop = glm::dot(shot.transform().position(), along);
+        EXPECT_GT(stop, stopFrom - 0.01f);
+        EXPECT_LT(stop, stopTo + 0.01f);
+      } else {
+        Step(2);
+        EXPECT_FALSE(heard.heard);
+        EXPECT_GT(glm::dot(shot.transform().position(), along), 8.9f);
+      }
+      device.Destroy(shot);
+      device.Destroy(*block);
+      Step();
+    }
 }
 
 // A shot at rest is met by what moves into it; the contact lasts while they touch and
