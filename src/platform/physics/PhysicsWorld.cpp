@@ -185,6 +185,7 @@ SlotId PhysicsWorld::RegisterCollider(Collider& collider) {
   collider.slot_ = id;
   Impl::ColliderSlot& s = m.colliders[index];
   s.collider = &collider;
+  s.gameObject = &collider.gameObject();
   s.trigger = collider.isTrigger();
   s.layer = ClampLayer(collider.gameObject().layer());
   s.shape = CreateColliderShape(collider, glm::abs(t.lossyScale()));
@@ -256,7 +257,8 @@ SlotId PhysicsWorld::RegisterBody(Rigidbody& rb) {
   rb.world_ = this;
   Impl::BodySlot& b = m.bodies[index];
   b.rigidbody = &rb;
-  b.layer = ClampLayer(rb.gameObject().layer());
+  b.gameObject = &rb.gameObject();
+  b.layer = ClampLayer(b.gameObject->layer());
   b.empty = std::make_unique<btEmptyShape>();
   btRigidBody::btRigidBodyConstructionInfo info(rb.mass(), nullptr, b.empty.get());
   b.body = std::make_unique<SimulatedBody>(info);
@@ -392,6 +394,7 @@ void PhysicsWorldImpl::ApplyBodySettings(int bodySlot) {
   btRigidBody& body = *b.body;
   RemoveBodyFromWorld(b);
   const bool kinematic = rb.isKinematic();
+  b.kinematic = kinematic;
   b.sweeps = rb.swept() && !kinematic;
   int cf = body.getCollisionFlags();
   const bool wasKinematic = (cf & btCollisionObject::CF_KINEMATIC_OBJECT) != 0;
@@ -488,18 +491,17 @@ void PhysicsWorldImpl::PreStep(float step) {
     if (!bodies.IsLive(i)) continue;
     BodySlot& b = bodies[i];
     if (b.sweeps) continue;  // all of it in MoveSweptBody, after the step
-    Rigidbody& rb = *b.rigidbody;
-    const int layer = ClampLayer(rb.gameObject().layer());
+    const int layer = ClampLayer(b.gameObject->layer());
     if (layer != b.layer) {
       b.layer = layer;
       RemoveBodyFromWorld(b);
       AddBodyToWorld(b);
     }
-    const Transform& t = rb.transform();
+    const Transform& t = b.gameObject->transform();
     const glm::vec3 p = t.position();
     const glm::quat q = t.rotation();
     btRigidBody& body = *b.body;
-    if (rb.isKinematic()) {
+    if (b.kinematic) {
       // Bullet derives the kinematic velocity from this move, so it pushes properly;
       // a body left out of the world (it has nothing solid) gets it here.
       const btTransform to = SimulatedPose(b, p, q);
@@ -521,6 +523,7 @@ void PhysicsWorldImpl::PreStep(float step) {
       b.lastPosition = p;
       b.lastRotation = q;
     }
+    const Rigidbody& rb = *b.rigidbody;
     if (rb.drag() > 0.0f) body.setLinearVelocity(body.getLinearVelocity() * std::max(0.0f, 1.0f - rb.drag() * step));
     if (rb.angularDrag() > 0.0f)
       body.setAngularVelocity(body.getAngularVelocity() * std::max(0.0f, 1.0f - rb.angularDrag() * step));
@@ -529,13 +532,13 @@ void PhysicsWorldImpl::PreStep(float step) {
     if (!colliders.IsLive(i)) continue;
     ColliderSlot& s = colliders[i];
     if (!s.object) continue;
-    const int layer = ClampLayer(s.collider->gameObject().layer());
+    const int layer = ClampLayer(s.gameObject->layer());
     if (layer != s.layer) {
       s.layer = layer;
       world.removeCollisionObject(s.object.get());
       AddOwnObject(s, i);
     }
-    const Transform& t = s.collider->transform();
+    const Transform& t = s.gameObject->transform();
     const glm::vec3 p = t.position();
     const glm::quat q = t.rotation();
     if (p == s.lastPosition && q == s.lastRotation) continue;
@@ -548,8 +551,8 @@ void PhysicsWorldImpl::PreStep(float step) {
 
 void PhysicsWorldImpl::PostStep() {
   bodies.ForEach([](int, BodySlot& b) {
-    if (b.sweeps || b.rigidbody->isKinematic()) return;
-    Transform& t = b.rigidbody->transform();
+    if (b.sweeps || b.kinematic) return;
+    Transform& t = b.gameObject->transform();
     glm::vec3 p;
     glm::quat q;
     ObjectPose(b, p, q);

@@ -17,6 +17,8 @@
 
 namespace vq {
 
+class GameObject;
+
 // Flags kept in each Bullet object's user index 2, read by the pair filter.
 enum PhysicsObjectFlags : int {
   kObjectIsBody = 1,     // a btRigidBody (user index = body slot)
@@ -39,6 +41,7 @@ struct PhysicsPairFilter : btOverlapFilterCallback {
 struct PhysicsWorldImpl {
   struct ColliderSlot {
     Collider* collider = nullptr;
+    GameObject* gameObject = nullptr;  // the collider's object, read each step
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> object;  // own object: static solid or trigger
     int body = -1;                              // body slot it moves with
@@ -51,6 +54,11 @@ struct PhysicsWorldImpl {
   };
   struct BodySlot {
     Rigidbody* rigidbody = nullptr;
+    // The body's object, read each step without a detour through the component (a
+    // component keeps its object), and whether the body is kinematic (set with the
+    // settings).
+    GameObject* gameObject = nullptr;
+    bool kinematic = false;
     std::unique_ptr<SimulatedBody> body;
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btEmptyShape> empty;

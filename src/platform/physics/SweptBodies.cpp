@@ -114,13 +114,13 @@ void PhysicsWorldImpl::MoveSweptBodies(float step) {
 
 void PhysicsWorldImpl::MoveSweptBody(int bodySlot, float step) {
   BodySlot& b = bodies[bodySlot];
-  Rigidbody& rb = *b.rigidbody;
+  const Rigidbody& rb = *b.rigidbody;
   btRigidBody& body = *b.body;
   // What game code did since the last step: a new layer, a move (a teleport), and the
   // drag, as the step does for other bodies before Bullet's.
-  const int layer = rb.gameObject().layer();
+  const int layer = b.gameObject->layer();
   b.layer = layer < 0 || layer >= kLayerCount ? 0 : layer;
-  Transform& t = rb.transform();
+  const Transform& t = b.gameObject->transform();
   const glm::vec3 p = t.position();
   const glm::quat q = t.rotation();
   if (p != b.lastPosition || q != b.lastRotation) {
@@ -199,7 +199,7 @@ void PhysicsWorldImpl::Land(BodySlot& b, const btTransform& objectPose, const bt
   btTransform moved = objectPose;
   moved.setOrigin(objectPose.getOrigin() + motion);
   b.body->setWorldTransform(moved * b.shapeOffset);
-  Transform& t = b.rigidbody->transform();
+  Transform& t = b.gameObject->transform();
   t.SetPosition(ToGlm(moved.getOrigin()));
   b.lastPosition = t.position();
 }
