@@ -382,10 +382,20 @@ void PhysicsWorldImpl::RebuildBodyShape(int bodySlot) {
     b.body->setFriction(first.collider->friction());
     b.body->setRestitution(first.collider->bounciness());
     b.castSlot = b.solids[0];
-    if (first.shape->isConvex()) b.castShape = static_cast<const btConvexShape*>(first.shape.get());
+    if (first.shape->isConvex()) b.castShape = CastShapeFor(*static_cast<const btConvexShape*>(first.shape.get()));
     b.castOffset = first.offset;
   }
   ApplyBodySettings(bodySlot);
+}
+
+const btConvexShape* PhysicsWorldImpl::CastShapeFor(const btConvexShape& shape) {
+  if (shape.getShapeType() != SPHERE_SHAPE_PROXYTYPE || !(shape.getLocalScaling() == btVector3(1, 1, 1))) return &shape;
+  const btScalar radius = static_cast<const btSphereShape&>(shape).getRadius();
+  for (const auto& sphere : castSpheres)
+    if (sphere->getRadius() == radius) return sphere.get();
+  if (castSpheres.size() >= kMaxCastSpheres) return &shape;
+  castSpheres.push_back(std::make_unique<btSphereShape>(radius));
+  return castSpheres.back().get();
 }
 
 void PhysicsWorldImpl::ApplyBodySettings(int bodySlot) {

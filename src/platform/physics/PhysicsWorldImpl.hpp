@@ -76,7 +76,8 @@ struct PhysicsWorldImpl {
     glm::quat lastRotation{1, 0, 0, 0};
     // What a swept body casts, kept with the body so its step does not chase the
     // collider list: its first solid collider's slot, shape (null when none or not
-    // convex) and pose relative to the body's object. Set with the body's shape.
+    // convex; a sphere is the world's shared one of its radius, CastShapeFor) and pose
+    // relative to the body's object. Set with the body's shape.
     bool sweeps = false;  // swept and not kinematic: moved by MoveSweptBody (set with the settings)
     int castSlot = -1;
     const btConvexShape* castShape = nullptr;
@@ -114,6 +115,12 @@ struct PhysicsWorldImpl {
   Rigidbody* FindBodyFor(const Collider& collider) const;
 
   void ApplyBodySettings(int bodySlot);
+  // The shape a swept body casts for its collider's: a sphere is one the world shares
+  // among all of that radius (the same sphere to the bit), which stays in the cache
+  // while hundreds of shots each step would otherwise each read their own; any other
+  // shape, or a radius past the first kMaxCastSpheres, is the collider's own.
+  const btConvexShape* CastShapeFor(const btConvexShape& shape);
+  static constexpr std::size_t kMaxCastSpheres = 8;
   // The simulation's pose of a body for an object pose, and back.
   static btTransform SimulatedPose(const BodySlot& b, const glm::vec3& p, const glm::quat& q);
   static void ObjectPose(const BodySlot& b, glm::vec3& p, glm::quat& q);
@@ -185,7 +192,8 @@ struct PhysicsWorldImpl {
     btScalar distance = 0;
   };
   std::vector<Touch> touches;
-  Collision collision;  // the argument of collision callbacks, reused
+  std::vector<std::unique_ptr<btSphereShape>> castSpheres;  // see CastShapeFor
+  Collision collision;                                      // the argument of collision callbacks, reused
 };
 
 }  // namespace vq

@@ -215,6 +215,39 @@ TEST_F(SweptTest, AShotMeetsWhatOnlyTheEdgesOfItsStepReach) {
     }
 }
 
+// Shots of many sizes in flight at once each stop their own radius short of the wall:
+// more sizes than the world shares cast spheres for, and one sized by its object's
+// scale, with two shots of each size so shared spheres serve several.
+TEST_F(SweptTest, ShotsOfManySizesEachStopTheirOwnRadiusShortOfTheWall) {
+  StaticBox("Wall", {0, 0, 5.5f}, {40, 4, 1});
+  struct Flying {
+    vq::GameObject* shot;
+    float radius;
+  };
+  std::vector<Flying> flying;
+  float x = -18.0f;
+  for (int i = 0; i < 12; ++i) {
+    const float radius = 0.05f + 0.03f * static_cast<float>(i);
+    for (int twin = 0; twin < 2; ++twin, x += 1.5f)
+      flying.push_back({&Shot("Shot", {x, 0, 0}, {0, 0, 9.0f}, radius), radius});
+  }
+  vq::GameObject& scaled = device.CreateObject("Scaled");
+  scaled.transform().SetPosition({x, 0, 0});
+  scaled.transform().SetLocalScale(glm::vec3(3.0f));
+  scaled.AddComponent<vq::SphereCollider>(0.1f);
+  vq::BodyDef def;
+  def.useGravity = false;
+  def.swept = true;
+  def.velocity = {0, 0, 9.0f};
+  scaled.AddComponent<vq::Rigidbody>(def);
+  flying.push_back({&scaled, 0.3f});
+  Step(60);
+  for (const Flying& f : flying) {
+    SCOPED_TRACE(testing::Message() << "radius " << f.radius << " at x " << f.shot->transform().position().x);
+    EXPECT_NEAR(f.shot->transform().position().z, 5.0f - f.radius, 0.01f);
+  }
+}
+
 // A shot at rest is met by what moves into it; the contact lasts while they touch and
 // ends when the other moves off, and a shot never moves while it touches something.
 TEST_F(SweptTest, WhatMovesIntoARestingShotMeetsItUntilItMovesOff) {
