@@ -43,6 +43,8 @@ class FrameSamples {
     rawNavigation_.push_back(raw.navigation * 1000.0);
     rawTotal_.push_back((raw.physics + raw.navigation) * 1000.0);
   }
+  // The crowd's step, which runs on its own thread beside the frame (not in it).
+  void AddCrowdStep(double seconds) { crowdStep_.push_back(seconds * 1000.0); }
   void AddHarness(const Harness& h) {
     steering_.push_back(h.steering * 1000.0);
     loadKeeping_.push_back(h.loadKeeping * 1000.0);
@@ -51,6 +53,7 @@ class FrameSamples {
   double Median() const { return Percentile(total_, 0.5); }
   double SectionMedian(vq::FrameSection s) const { return Percentile(sections_[static_cast<std::size_t>(s)], 0.5); }
   double RawMedian() const { return Percentile(rawTotal_, 0.5); }
+  double CrowdStepMedian() const { return Percentile(crowdStep_, 0.5); }
   // The whole frame against raw physics plus navigation (0 without a baseline).
   double WholeRatio() const {
     const double raw = RawMedian();
@@ -71,18 +74,26 @@ class FrameSamples {
       std::printf("%s %s p99 %.3f ms\n", who, name, Percentile(sections_[s], 0.99));
     }
     std::printf("%s share of a 16.67 ms frame %.1f %%\n", who, Percentile(total_, 0.5) / kFrameMs * 100.0);
+    const double crowdStep = CrowdStepMedian();
+    if (!crowdStep_.empty()) {
+      std::printf("%s crowd step on its own thread (beside the frame) median %.3f ms\n", who, crowdStep);
+      std::printf("%s frame plus crowd step (all the work of a frame) median %.3f ms\n", who,
+                  Percentile(total_, 0.5) + crowdStep);
+    }
     if (!steering_.empty()) {
       std::printf("%s bot steering (outside the frame) median %.3f ms\n", who, Percentile(steering_, 0.5));
       std::printf("%s load-keeping (outside the frame) median %.3f ms\n", who, Percentile(loadKeeping_, 0.5));
     }
     if (rawTotal_.empty()) return;
     const double physics = SectionMedian(vq::FrameSection::Physics);
-    const double navigation = SectionMedian(vq::FrameSection::Navigation);
+    // Our navigation's work: its part of the frame and its crowd step beside it.
+    const double navigation = SectionMedian(vq::FrameSection::Navigation) + CrowdStepMedian();
     const double rawPhysics = Percentile(rawPhysics_, 0.5), rawNavigation = Percentile(rawNavigation_, 0.5);
     std::printf("%s raw Bullet median %.3f ms\n", who, rawPhysics);
     std::printf("%s raw DetourCrowd median %.3f ms\n", who, rawNavigation);
     std::printf("%s physics ratio %.2f ours/raw\n", who, rawPhysics > 0 ? physics / rawPhysics : 0.0);
-    std::printf("%s navigation ratio %.2f ours/raw\n", who, rawNavigation > 0 ? navigation / rawNavigation : 0.0);
+    std::printf("%s navigation ratio %.2f ours/raw (the crowd step on its thread included)\n", who,
+                rawNavigation > 0 ? navigation / rawNavigation : 0.0);
     const double raw = RawMedian();
     std::printf("%s physics+navigation ratio %.2f ours/raw\n", who, raw > 0 ? (physics + navigation) / raw : 0.0);
     std::printf("%s whole frame ratio %.2f ours/raw physics+navigation\n", who, WholeRatio());
@@ -93,6 +104,7 @@ class FrameSamples {
   std::vector<double> sections_[kSections];
   std::vector<double> rawPhysics_, rawNavigation_, rawTotal_;
   std::vector<double> steering_, loadKeeping_;
+  std::vector<double> crowdStep_;
 };
 
 }  // namespace vqbench

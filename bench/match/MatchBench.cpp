@@ -326,19 +326,22 @@ void PrintGoal(const std::string& what, bool met, const std::string& figure, con
 // The host's figures that the goals read, handed from the host's process to this one.
 struct HostFigures {
   double frameMs = 0, rawMs = 0, allocationsMean = 0, allocationsMedian = 0, firstFrameMs = 0, peakMb = 0;
-  double behavioursMs = 0, replicationMs = 0, otherMs = 0, physicsMs = 0, navigationMs = 0;
+  double behavioursMs = 0, replicationMs = 0, otherMs = 0, physicsMs = 0, navigationMs = 0, crowdStepMs = 0;
 };
 
 void PrintHostGoals(const HostFigures& h) {
   const double ratio = h.rawMs > 0 ? h.frameMs / h.rawMs : 0.0;
   PrintGoal("whole host frame <= 1.2x raw physics+navigation (ENet)", ratio <= kGoalRatio,
-            fmt::format("{:.2f}x: {:.3f} ms against {:.3f} ms", ratio, h.frameMs, h.rawMs),
+            fmt::format("{:.2f}x: {:.3f} ms against {:.3f} ms; the crowd step, {:.3f} ms, runs beside the frame on its "
+                        "own thread",
+                        ratio, h.frameMs, h.rawMs, h.crowdStepMs),
             fmt::format("it would take {:.3f} ms less of the frame (physics {:.3f}, navigation {:.3f}, behaviours "
                         "{:.3f}, replication {:.3f}, the rest {:.3f} ms now)",
                         h.frameMs - kGoalRatio * h.rawMs, h.physicsMs, h.navigationMs, h.behavioursMs, h.replicationMs,
                         h.otherMs));
   PrintGoal("host frame <= 10 % of 16.67 ms (ENet)", h.frameMs <= kGoalFrameMs,
-            fmt::format("{:.3f} ms, {:.1f} %", h.frameMs, h.frameMs / (1000.0 / 60.0) * 100.0),
+            fmt::format("{:.3f} ms, {:.1f} %; with the crowd step beside it {:.3f} ms of work", h.frameMs,
+                        h.frameMs / (1000.0 / 60.0) * 100.0, h.frameMs + h.crowdStepMs),
             fmt::format("it would take {:.3f} ms less", h.frameMs - kGoalFrameMs));
   PrintGoal("allocations per host frame in combat <= 5 (ENet)", h.allocationsMean <= kGoalAllocations,
             fmt::format("mean {:.1f}, median {:.0f}", h.allocationsMean, h.allocationsMedian));
@@ -442,6 +445,7 @@ MemoryResult RunInMemory(const Options& o, bool print) {
     if (f < warmFrames) continue;
     for (int c = 0; c < bed.clientCount(); ++c) links[static_cast<std::size_t>(c)].Check(bed.client(c));
     hostSamples.Add(hostTimes);
+    hostSamples.AddCrowdStep(host.Get<vq::NavWorld>().crowdStepSeconds());
     hostSamples.AddHarness({SecondsBetween(steerStart, steerEnd), SecondsBetween(holdStart, holdEnd)});
     if (client) clientSamples.Add(clientTimes);
     hostSamples.AddRaw(raw->Frame(kFrame, heldFrom));
@@ -595,6 +599,7 @@ int RunEnetHost(const Options& o, std::uint16_t port, int channel, int clientsDo
         if (since < warmFrames || since >= warmFrames + frames) return;
         if (vq::NetworkManager::Of(host).connectionCount() != connections) lostOne = true;
         samples.Add(times);
+        samples.AddCrowdStep(host.Get<vq::NavWorld>().crowdStepSeconds());
         samples.AddHarness({SecondsBetween(steerStart, steerEnd), SecondsBetween(holdStart, holdEnd)});
         samples.AddRaw(raw->Frame(kFrame, hold.firstBulletId()));
         if (since % 60 == 0) rss.push_back(ReadResidentMemory().nowMb);
@@ -633,6 +638,7 @@ int RunEnetHost(const Options& o, std::uint16_t port, int channel, int clientsDo
   figures.peakMb = peakMb;
   figures.physicsMs = samples.SectionMedian(vq::FrameSection::Physics);
   figures.navigationMs = samples.SectionMedian(vq::FrameSection::Navigation);
+  figures.crowdStepMs = samples.CrowdStepMedian();
   figures.behavioursMs = samples.SectionMedian(vq::FrameSection::Behaviours);
   figures.replicationMs = samples.SectionMedian(vq::FrameSection::Replication);
   figures.otherMs = samples.SectionMedian(vq::FrameSection::Other);

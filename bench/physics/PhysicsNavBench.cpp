@@ -153,6 +153,8 @@ AgentTimes Agents(const ArenaLayout& layout) {
     if (frame % RawCrowdArena::kRefreshFrames == 0)
       for (int i = 0; i < counts.enemies; ++i)
         agents[static_cast<std::size_t>(i)]->SetDestination(ChaseTarget(i % counts.vehicles, frame * kFrame));
+    // Back to back, each Update waits for the step the last one started: the time
+    // is a whole crowd step with our bookkeeping round it.
     nav.Update(kFrame);
     if (frame >= kWarmup) ours.push_back(SecondsSince(start) * 1e6);
   }

@@ -3,6 +3,7 @@
 #include "ShownObjects.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/ConnectionChecker.hpp"
 #include "core/LoadManager.hpp"
@@ -76,6 +77,31 @@ void Menu::LateUpdate() {
   if (!logoObject || !camera) return;
   vq::Transform& t = logoObject->transform();
   t.SetRotation(vq::LookRotation(camera->transform().forward()));
+  KeepLogoInView(*camera, t);
+}
+
+// The set is laid out for a wide window; a narrower one (4:3, 5:4) sees less of the
+// sky beside the camera, so the logo slides right until its left edge keeps a small
+// margin inside the view. A wide window leaves it where the scene put it.
+void Menu::KeepLogoInView(const vq::Camera& camera, vq::Transform& placed) {
+  if (!logoHomeKnown_) {
+    logoHome_ = placed.position();
+    logoHomeKnown_ = true;
+  }
+  constexpr float kMarginOfViewWidth = 0.04f;
+  const vq::Transform& eye = camera.transform();
+  const glm::vec2 viewport = vq::Camera::ViewportSize(device());
+  const float aspect = viewport.y > 0.0f ? viewport.x / viewport.y : 1.0f;
+  const glm::vec3 fromEye = logoHome_ - eye.position();
+  const float depth = glm::dot(fromEye, eye.forward());
+  if (depth <= camera.nearClip) {
+    placed.SetPosition(logoHome_);
+    return;
+  }
+  const float halfView = depth * std::tan(glm::radians(camera.fieldOfView) * 0.5f) * aspect;
+  const float leftmostCentre = -halfView * (1.0f - 2.0f * kMarginOfViewWidth) + logoHalfWidth;
+  const float across = glm::dot(fromEye, eye.right());
+  placed.SetPosition(logoHome_ + eye.right() * std::max(0.0f, leftmostCentre - across));
 }
 
 // ---------------------------------------------------------------- navigation

@@ -28,7 +28,8 @@ inline constexpr glm::vec3 kCameraStart{0.0f, 7.0f, -24.0f};  // startPos: befor
 inline constexpr glm::vec3 kCameraEnd{0.0f, 3.2f, -11.0f};    // endPos: on the main screen
 inline constexpr float kCameraPitchDegrees = 10.0f;
 inline constexpr float kCameraFieldOfView = 50.0f;
-inline constexpr glm::vec3 kLogoPosition{-3.2f, 4.4f, -4.0f};
+inline constexpr glm::vec3 kLogoPosition{-3.2f, 4.4f, -4.0f};  // for a 16:9 window; narrower slide it in
+inline constexpr glm::vec3 kLogoPlateSize{3.2f, 1.0f, 0.2f};
 inline constexpr float kShowVehicleYawDegrees = 150.0f;
 inline constexpr float kShowVehicleScale = 1.6f;  // the match's vehicle, larger
 // The name on the logo plate: a world-space canvas this many units across, scaled down.

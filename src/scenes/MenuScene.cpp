@@ -76,7 +76,7 @@ vq::GameObject& BuildLogo(vq::Device& device) {
   vq::GameObject& logo = device.CreateObject("Logo");
   logo.transform().SetPosition(kLogoPosition);
   // It hangs in the sky: no shadow on the ground far below.
-  Box(device, "Plate", &logo, {0.0f, 0.0f, 0.0f}, {3.2f, 1.0f, 0.2f}, "logo", kLogoColour, false);
+  Box(device, "Plate", &logo, {0.0f, 0.0f, 0.0f}, kLogoPlateSize, "logo", kLogoColour, false);
   Box(device, "Stripe", &logo, {0.0f, -0.25f, -0.12f}, {2.6f, 0.12f, 0.05f}, "logo", kLogoBarColour, false);
   // The game's name on the plate, facing the camera with it.
   vq::GameObject& title = device.CreateObject("Title", &logo);
@@ -106,6 +106,7 @@ void BuildSet(vq::Device& device, Menu& m) {
   garage.SetEnabled(false);
   m.camera2 = garage;
   m.logo = BuildLogo(device);
+  m.logoHalfWidth = kLogoPlateSize.x / 2.0f;
 }
 
 // A panel over a shade that shields everything below it, hidden until opened.

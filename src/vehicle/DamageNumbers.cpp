@@ -24,11 +24,15 @@ void DamageNumbers::ShowDamage(const vq::GameObject& enemy, glm::vec3 point, flo
     Renew(*recent, fmt::format("{}", static_cast<int>(std::lround(s.value))));
     return;
   }
-  // Pinned to the enemy, where the bullet struck it, so the figure rises with it.
+  // Pinned to the enemy, where the bullet struck it, so the figure rises with it;
+  // beside the figures of its earlier volleys still rising, alternately right and left.
   const glm::vec4 shade(glm::mix(glm::vec3(colour), glm::vec3(1.0f), kLighten), 1.0f);
-  const std::size_t slot = Show(&enemy, point - enemy.transform().position(),
+  const int lane = FreeLane(&enemy);
+  const glm::vec3 beside = ViewRight() * (kSideStep * static_cast<float>(lane));
+  const std::size_t slot = Show(&enemy, point - enemy.transform().position() + beside,
                                 fmt::format("{}", static_cast<int>(std::lround(damage))), shade);
   shown_[slot].value = damage;
+  shown_[slot].lane = lane;
 }
 
 }  // namespace velquor

@@ -38,6 +38,7 @@ std::size_t FloatingLabels::Show(const vq::GameObject* anchor, glm::vec3 offset,
   s.anchored = anchor != nullptr;
   s.offset = offset;
   s.value = 0.0f;
+  s.lane = 0;
   s.colour = colour;
   s.age = 0.0f;
   s.active = true;
@@ -60,6 +61,21 @@ int FloatingLabels::Pinned(const vq::GameObject* anchor) const {
   return static_cast<int>(std::count_if(shown_.begin(), shown_.end(), [anchor](const Shown& s) {
     return s.active && s.anchored && s.anchor.get() == anchor;
   }));
+}
+
+int FloatingLabels::FreeLane(const vq::GameObject* anchor) const {
+  for (int step = 0;; ++step) {
+    const int lane = step % 2 == 1 ? (step + 1) / 2 : -(step / 2);
+    const bool taken = std::any_of(shown_.begin(), shown_.end(), [&](const Shown& s) {
+      return s.active && s.anchored && s.anchor.get() == anchor && s.lane == lane;
+    });
+    if (!taken) return lane;
+  }
+}
+
+glm::vec3 FloatingLabels::ViewRight() const {
+  const vq::Camera* camera = camera_.get();
+  return camera ? camera->transform().right() : glm::vec3(1.0f, 0.0f, 0.0f);
 }
 
 void FloatingLabels::Renew(std::size_t index, const std::string& text) {

@@ -7,7 +7,9 @@
 #include "platform/runtime/Device.hpp"
 #include "platform/runtime/PeerText.hpp"
 #include "platform/store/PreferencesStore.hpp"
+#include "core/PlayerList.hpp"
 #include "platform/ui/RectNode.hpp"
+#include "vehicle/Player.hpp"
 
 namespace velquor {
 
@@ -33,6 +35,60 @@ void PlayerName::Start() {
     CmdSendNameToServer(name);
   }
   mainCamera = vq::Camera::Main(device());
+  if (const vq::GameObject* labelCanvas = canvas.get()) labelHome_ = labelCanvas->transform().localPosition();
+}
+
+void PlayerName::LateUpdate() { PlaceLabel(); }
+
+void PlayerName::PlaceLabel() {
+  shownRect_.shown = false;
+  vq::GameObject* labelCanvas = canvas.get();
+  const vq::Camera* camera = mainCamera.get();
+  const vq::UiImage* panel = textBackground.get();
+  const vq::RectNode* panelRect = panel ? panel->rect() : nullptr;
+  if (!labelCanvas || !camera || !panelRect) return;
+  vq::Transform& label = labelCanvas->transform();
+  const vq::Transform* holder = label.parent();
+  const glm::vec3 home = holder ? holder->TransformPoint(labelHome_) : labelHome_;
+  label.SetPosition(home);
+  const vq::CameraProjection view = camera->Projection();
+  const glm::vec3 vehicleOnScreen = view.WorldToScreenPoint(transform().position());
+  const glm::vec3 centre = view.WorldToScreenPoint(home);
+  const glm::vec2 window = vq::Camera::ViewportSize(device());
+  if (vehicleOnScreen.z <= camera->nearClip || centre.z <= camera->nearClip || vehicleOnScreen.x < 0.0f ||
+      vehicleOnScreen.y < 0.0f || vehicleOnScreen.x > window.x || vehicleOnScreen.y > window.y)
+    return;
+  // Pixels a world unit at the label's depth, and the label's half size in pixels.
+  const glm::vec3 right = camera->transform().right(), up = camera->transform().up();
+  const float pixelsPerUnit = glm::length(glm::vec2(view.WorldToScreenPoint(home + right)) - glm::vec2(centre));
+  if (pixelsPerUnit <= 0.0f) return;
+  const float unitsPerCanvasUnit = label.localScale().x;
+  const glm::vec2 half = panelRect->sizeDelta * (0.5f * unitsPerCanvasUnit * pixelsPerUnit);
+  glm::vec2 at(centre);
+  // In from the sides (a label wider than the window keeps its left side in).
+  at.x = std::min(at.x, window.x - kLabelGap - half.x);
+  at.x = std::max(at.x, kLabelGap + half.x);
+  // Above the names placed before it that it would cover.
+  if (const PlayerList* roster = PlayerList::Instance().get()) {
+    for (bool moved = true; moved;) {
+      moved = false;
+      for (const vq::Ref<Player>& ref : roster->players) {
+        const Player* other = ref.get();
+        if (!other || &other->gameObject() == &gameObject()) break;  // only those before this one
+        const PlayerName* name = other->gameObject().GetComponent<PlayerName>();
+        if (!name || !name->shownRect_.shown) continue;
+        const ScreenRect& r = name->shownRect_;
+        const bool overlaps = at.x - half.x < r.high.x + kLabelGap && at.x + half.x > r.low.x - kLabelGap &&
+                              at.y - half.y < r.high.y + kLabelGap && at.y + half.y > r.low.y - kLabelGap;
+        if (!overlaps) continue;
+        at.y = r.high.y + kLabelGap + half.y;
+        moved = true;
+      }
+    }
+  }
+  const glm::vec2 shift = at - glm::vec2(centre);
+  if (shift != glm::vec2(0.0f)) label.SetPosition(home + (right * shift.x + up * shift.y) / pixelsPerUnit);
+  shownRect_ = {at - half, at + half, true};
 }
 
 void PlayerName::Update() {

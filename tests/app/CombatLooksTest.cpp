@@ -170,6 +170,49 @@ TEST_F(CombatLooks, HitsShowTheirDamageAndPickupsWhatTheyGave) {
   EXPECT_EQ(DamageNumbers::Instance()->showing(), 0);
 }
 
+// Volleys a few frames apart on one enemy each show their figure, side by side, not
+// on top of each other; a lane frees again once its figure has gone.
+TEST_F(CombatLooks, TheFiguresOfSuccessiveVolleysRiseBesideEachOther) {
+  EnemyAI* target = Spawn("Giant", {0.0f, 0.0f, 6.0f});
+  ASSERT_TRUE(target);
+  Frames(90);
+  glm::vec3 at;
+  auto volley = [&] {
+    vq::Device::Scope scope(bed.host());
+    at = target->transform().position() + glm::vec3(0.0f, 1.2f, -0.8f);
+    DamageNumbers::Instance()->ShowDamage(target->gameObject(), at, 120.0f, {1, 0.85f, 0.4f, 1});
+  };
+  auto centres = [&] {
+    std::vector<glm::vec2> out;
+    for (const FloatingLabels::Label& label : DamageNumbers::Instance()->labels)
+      if (label.node->gameObject().activeSelf())
+        if (const auto corners = label.node->ScreenCorners()) out.push_back(((*corners)[0] + (*corners)[2]) * 0.5f);
+    return out;
+  };
+  for (int v = 0; v < 3; ++v) {
+    volley();
+    Frames(9);  // more than the tenth of a second that adds hits up
+  }
+  Shot("volleys-side-by-side");
+  vq::Device::Scope scope(bed.host());
+  const std::vector<glm::vec2> shown = centres();
+  ASSERT_EQ(shown.size(), 3u);
+  // A three-figure number is about 1.9 of its font size wide.
+  const float figure = 1.9f * static_cast<float>(DamageNumbers::Instance()->labels[0].text->fontSize) *
+                       vq::Camera::ViewportSize(bed.host()).y / 720.0f;
+  for (std::size_t a = 0; a < shown.size(); ++a)
+    for (std::size_t b = a + 1; b < shown.size(); ++b)
+      EXPECT_GE(std::abs(shown[a].x - shown[b].x), figure) << "figures " << a << " and " << b << " overlap";
+  Frames(60);
+  ASSERT_EQ(DamageNumbers::Instance()->showing(), 0);
+  volley();
+  Frames(1);
+  const std::vector<glm::vec2> again = centres();
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_NEAR(again[0].x, OnScreen(target->transform().position() + glm::vec3(0.0f, 1.2f, -0.8f)).x, 4.0f)
+      << "with none beside it, a figure rises where the bullet struck";
+}
+
 // Every kind of pickup in two rows before the vehicle: each stands out from the ground.
 TEST_F(CombatLooks, EveryPickupStandsOutFromTheGround) {
   const char* kinds[] = {"PowerUp_Poison",    "PowerUp_Ice",         "PowerUp_Lightning", "PowerUp_Fire",

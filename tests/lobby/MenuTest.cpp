@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <optional>
 
 #include "scenes/BotFill.hpp"
 #include "scenes/SameScreen.hpp"
@@ -113,6 +114,34 @@ TEST_F(MenuScene, BackUndoesEachDepthAndDoesNothingOnTheMainScreen) {
   auto* group = m.multiplayerInterface->GetComponent<vq::CanvasGroup>();
   EXPECT_EQ(group->alpha, 0.0f);
   EXPECT_FALSE(group->blocksRaycasts);
+}
+
+TEST_F(MenuScene, TheLogoStaysWhollyInViewAtEveryWindowShapeAndWhereItWasOnAWideOne) {
+  struct Window {
+    glm::vec2 size;
+    bool wide;  // the shape the set is laid out for: the logo keeps its place
+  };
+  std::optional<glm::vec3> home;  // at the reference window, first
+  for (const Window w : {Window{{1280, 720}, true}, Window{{800, 600}, false}, Window{{1280, 1024}, false},
+                         Window{{1024, 768}, false}, Window{{1920, 1080}, true}, Window{{2560, 1080}, true}}) {
+    SCOPED_TRACE(testing::Message() << w.size.x << "x" << w.size.y);
+    vq::Camera::ViewportSize(device) = w.size;
+    OpenAndSettle();
+    const vq::Transform& logo = menu().logo->transform();
+    const vq::Camera& camera = *menu().camera1;
+    for (const float side : {-1.0f, 1.0f}) {
+      const glm::vec3 edge = logo.position() + logo.right() * side * menu().logoHalfWidth;
+      const glm::vec3 onScreen = camera.WorldToScreenPoint(edge);
+      EXPECT_GE(onScreen.x, 0.02f * w.size.x) << "the logo's edge is cut off or touches the window's edge";
+      EXPECT_LE(onScreen.x, w.size.x);
+    }
+    if (!home) home = logo.position();
+    if (w.wide) {
+      EXPECT_EQ(logo.position(), *home);
+    } else {
+      EXPECT_GT(logo.position().x, home->x) << "a narrow window should slide the logo in";
+    }
+  }
 }
 
 TEST_F(MenuScene, TouchAndKeysWorkThePlayInterface) {

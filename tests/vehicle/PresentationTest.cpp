@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <tuple>
 
 #include "core/GameState.hpp"
 #include "core/PlayerList.hpp"
@@ -13,6 +14,7 @@
 #include "progression/SkinInfo.hpp"
 #include "support/GameTestbed.hpp"
 #include "vehicle/PlayerIndicator.hpp"
+#include "vehicle/Player.hpp"
 #include "vehicle/PlayerName.hpp"
 #include "vehicle/PlayerSkin.hpp"
 
@@ -86,6 +88,65 @@ TEST(PlayerNameTest, ThePanelIsTwelveUnitsWiderThanTheNameWhateverItsLength) {
   EXPECT_FLOAT_EQ(previous, name.maxNameWidth);
   EXPECT_EQ(name.nameText->overflow, vq::Text::Overflow::Ellipsis);
   EXPECT_EQ(name.nameText->text, std::string(60, 'W')) << "the label keeps the whole name; drawing cuts it";
+}
+
+// Names keep clear of each other and of the window's sides; alone in the open, a
+// name stays where the vehicle carries it.
+TEST(PlayerNameTest, NamesStandClearOfEachOtherAndInsideTheWindow) {
+  NetTestbed bed{vqtest::GameTestbedOptions(1)};
+  vqtest::SetCapacity(bed, 2);
+  ASSERT_TRUE(bed.StartAll());
+  bed.StepFrames(10);
+  vq::Device& host = bed.host();
+  vq::NetworkIdentity* hostVehicle = bed.LocalVehicle(host);
+  vq::NetworkIdentity* clientVehicle = bed.LocalVehicle(bed.client(0));
+  // Each device puts its own vehicle (the other's copy follows) and holds it there.
+  auto place = [&](glm::vec3 hostAt, glm::vec3 clientAt) {
+    for (auto [device, vehicle, at] :
+         {std::tuple{&host, hostVehicle, hostAt}, std::tuple{&bed.client(0), clientVehicle, clientAt}}) {
+      vq::Device::Scope scope(*device);
+      Player& player = On<Player>(*device, vehicle);
+      player.rb->SetKinematic(true);
+      player.transform().SetPosition(at);
+    }
+    bed.StepFrames(30);
+  };
+  vq::Device::Scope scope(host);
+  PlayerName& hostName = On<PlayerName>(host, hostVehicle);
+  PlayerName& clientName = On<PlayerName>(host, clientVehicle);
+  const glm::vec2 window = vq::Camera::ViewportSize(host);
+  auto overlap = [](const PlayerName::ScreenRect& a, const PlayerName::ScreenRect& b) {
+    return a.low.x < b.high.x && b.low.x < a.high.x && a.low.y < b.high.y && b.low.y < a.high.y;
+  };
+  auto atHome = [](PlayerName& name) {
+    const vq::Transform& label = name.canvas->transform();
+    return glm::distance(label.position(), label.parent()->TransformPoint(label.localPosition())) < 1e-4f &&
+           glm::distance(label.localPosition(), glm::vec3(0.0f, 5.1f, 0.0f)) < 1e-3f;
+  };
+
+  place({0, 0, 0}, {12, 0, 0});
+  ASSERT_TRUE(hostName.shownRect().shown && clientName.shownRect().shown);
+  EXPECT_FALSE(overlap(hostName.shownRect(), clientName.shownRect()));
+  EXPECT_TRUE(atHome(hostName));
+  EXPECT_TRUE(atHome(clientName)) << "far apart, neither name moves";
+
+  for (const glm::vec3 beside : {glm::vec3(1.5f, 0, 0), glm::vec3(-1.5f, 0, 0.5f), glm::vec3(0, 0, 1.0f)}) {
+    SCOPED_TRACE(testing::Message() << "the other at " << beside.x << ", " << beside.z);
+    place({0, 0, 0}, beside);
+    ASSERT_TRUE(hostName.shownRect().shown && clientName.shownRect().shown);
+    EXPECT_FALSE(overlap(hostName.shownRect(), clientName.shownRect())) << "the names cover each other";
+  }
+
+  // The other vehicle at the right edge of the view (the camera holds still over the
+  // host's vehicle): its name comes in.
+  float x = 2.0f;
+  while (x < 60.0f && vq::Camera::Main(host)->WorldToScreenPoint({x + 0.25f, 0.0f, 0.0f}).x < window.x - 30.0f)
+    x += 0.25f;
+  ASSERT_LT(x, 60.0f) << "no place at the edge of the view";
+  place({0, 0, 0}, {x, 0, 0});
+  ASSERT_TRUE(clientName.shownRect().shown);
+  EXPECT_LE(clientName.shownRect().high.x, window.x) << "the name runs off the window";
+  EXPECT_GE(clientName.shownRect().low.x, 0.0f);
 }
 
 TEST(PlayerSkinTest, EveryDevicePaintsTheChosenSkinAndTheHostIgnoresASkinThatDoesNotExist) {

@@ -58,69 +58,67 @@ float Saw(float phase) { return 2.0f * (phase - std::floor(phase + 0.5f)); }
 float Square(float phase) { return phase - std::floor(phase) < 0.5f ? 1.0f : -1.0f; }
 float MidiToHz(int note) { return 440.0f * std::pow(2.0f, static_cast<float>(note - 69) / 12.0f); }
 
+constexpr float kRate = static_cast<float>(AudioSynth::kSampleRate);
+
+// What every one-shot shares: `seconds` of samples, each `sampleAt(t)` at its time
+// (called in order, so a recipe keeps its own phases and filters between calls),
+// faded in and out over `fade` seconds so it never clicks (none for 0), and scaled
+// so its loudest sample reaches `peak`.
+template <class SampleAt>
+AudioClip Synthesise(const char* name, float seconds, float fade, float peak, SampleAt&& sampleAt) {
+  AudioClip clip = MakeClip(name, seconds);
+  for (std::size_t i = 0; i < clip.samples.size(); ++i) clip.samples[i] = sampleAt(Time(clip, i));
+  if (fade > 0.0f) FadeEdges(clip, fade);
+  Normalise(clip, peak);
+  return clip;
+}
+
 }  // namespace
 
 AudioClip AudioSynth::Shot() {
-  AudioClip clip = MakeClip("Shot", 0.18f);
   Noise noise;
   float phase = 0.0f;
-  for (std::size_t i = 0; i < clip.samples.size(); ++i) {
-    const float t = Time(clip, i);
+  return Synthesise("Shot", 0.18f, 0.002f, 0.8f, [&](float t) {
     const float frequency = 200.0f + 900.0f * std::exp(-t * 30.0f);
-    phase += frequency / static_cast<float>(clip.sampleRate);
+    phase += frequency / kRate;
     const float tone = Square(phase) * std::exp(-t * 18.0f);
     const float crack = noise.Next() * std::exp(-t * 60.0f);
-    clip.samples[i] = 0.55f * tone + 0.45f * crack;
-  }
-  FadeEdges(clip, 0.002f);
-  Normalise(clip, 0.8f);
-  return clip;
+    return 0.55f * tone + 0.45f * crack;
+  });
 }
 
 AudioClip AudioSynth::Hit() {
-  AudioClip clip = MakeClip("Hit", 0.25f);
   Noise noise;
   float phase = 0.0f;
   float filtered = 0.0f;
-  for (std::size_t i = 0; i < clip.samples.size(); ++i) {
-    const float t = Time(clip, i);
+  return Synthesise("Hit", 0.25f, 0.002f, 0.85f, [&](float t) {
     const float frequency = 60.0f + 110.0f * std::exp(-t * 25.0f);
-    phase += frequency / static_cast<float>(clip.sampleRate);
+    phase += frequency / kRate;
     filtered += 0.2f * (noise.Next() - filtered);  // dull the noise
-    clip.samples[i] = std::sin(kTwoPi * phase) * std::exp(-t * 14.0f) + 0.6f * filtered * std::exp(-t * 40.0f);
-  }
-  FadeEdges(clip, 0.002f);
-  Normalise(clip, 0.85f);
-  return clip;
+    return std::sin(kTwoPi * phase) * std::exp(-t * 14.0f) + 0.6f * filtered * std::exp(-t * 40.0f);
+  });
 }
 
 AudioClip AudioSynth::Impact() {
-  AudioClip clip = MakeClip("Impact", 0.09f);
   Noise noise;
   float phase = 0.0f;
   float band = 0.0f;
   float low = 0.0f;
-  for (std::size_t i = 0; i < clip.samples.size(); ++i) {
-    const float t = Time(clip, i);
-    phase += (900.0f * std::exp(-t * 40.0f) + 260.0f) / static_cast<float>(clip.sampleRate);
+  return Synthesise("Impact", 0.09f, 0.001f, 0.6f, [&](float t) {
+    phase += (900.0f * std::exp(-t * 40.0f) + 260.0f) / kRate;
     // Noise with its highs and lows cut: a dull tap rather than a hiss.
     low += 0.35f * (noise.Next() - low);
     band += 0.5f * (low - band);
     const float tap = (low - band) * std::exp(-t * 70.0f);
     const float blip = std::sin(kTwoPi * phase) * std::exp(-t * 45.0f);
-    clip.samples[i] = 0.8f * tap + 0.5f * blip;
-  }
-  FadeEdges(clip, 0.001f);
-  Normalise(clip, 0.6f);
-  return clip;
+    return 0.8f * tap + 0.5f * blip;
+  });
 }
 
 AudioClip AudioSynth::Bite() {
-  AudioClip clip = MakeClip("Bite", 0.2f);
   Noise noise;
   float low = 0.0f;
-  for (std::size_t i = 0; i < clip.samples.size(); ++i) {
-    const float t = Time(clip, i);
+  return Synthesise("Bite", 0.2f, 0.002f, 0.7f, [&](float t) {
     float sample = 0.0f;
     low += 0.15f * (noise.Next() - low);
     for (const float at : {0.0f, 0.08f}) {
@@ -129,80 +127,60 @@ AudioClip AudioSynth::Bite() {
       const float snap = std::exp(-u * 55.0f);
       sample += (2.5f * low + std::sin(kTwoPi * (150.0f - 300.0f * u) * u)) * snap;
     }
-    clip.samples[i] = sample;
-  }
-  FadeEdges(clip, 0.002f);
-  Normalise(clip, 0.7f);
-  return clip;
+    return sample;
+  });
 }
 
 AudioClip AudioSynth::EnemyDeath() {
-  AudioClip clip = MakeClip("EnemyDeath", 0.45f);
   Noise noise;
   float phase = 0.0f;
   float low = 0.0f;
-  for (std::size_t i = 0; i < clip.samples.size(); ++i) {
-    const float t = Time(clip, i);
+  return Synthesise("EnemyDeath", 0.45f, 0.004f, 0.75f, [&](float t) {
     // A pop that falls away, wobbling as it goes.
     const float frequency = 70.0f + 520.0f * std::exp(-t * 9.0f) * (1.0f + 0.25f * std::sin(kTwoPi * 18.0f * t));
-    phase += frequency / static_cast<float>(clip.sampleRate);
+    phase += frequency / kRate;
     low += 0.25f * (noise.Next() - low);
     const float body = std::sin(kTwoPi * phase) * std::exp(-t * 7.0f);
     const float splat = 1.5f * low * std::exp(-t * 28.0f);
-    clip.samples[i] = body + splat;
-  }
-  FadeEdges(clip, 0.004f);
-  Normalise(clip, 0.75f);
-  return clip;
+    return body + splat;
+  });
 }
 
 AudioClip AudioSynth::Hurt() {
-  AudioClip clip = MakeClip("Hurt", 0.3f);
   Noise noise;
   float low = 0.0f;
-  for (std::size_t i = 0; i < clip.samples.size(); ++i) {
-    const float t = Time(clip, i);
+  return Synthesise("Hurt", 0.3f, 0.002f, 0.8f, [&](float t) {
     // Inharmonic partials ring like struck metal over a dull thump and a crunch.
     const float clank = 0.5f * std::sin(kTwoPi * 330.0f * t) + 0.35f * std::sin(kTwoPi * 781.0f * t) +
                         0.25f * std::sin(kTwoPi * 1237.0f * t);
     low += 0.3f * (noise.Next() - low);
     const float thump = std::sin(kTwoPi * (90.0f * t + 2.0f * (1.0f - std::exp(-t * 30.0f))));
-    clip.samples[i] = clank * std::exp(-t * 16.0f) + thump * std::exp(-t * 18.0f) + 1.2f * low * std::exp(-t * 35.0f);
-  }
-  FadeEdges(clip, 0.002f);
-  Normalise(clip, 0.8f);
-  return clip;
+    return clank * std::exp(-t * 16.0f) + thump * std::exp(-t * 18.0f) + 1.2f * low * std::exp(-t * 35.0f);
+  });
 }
 
 AudioClip AudioSynth::Down() {
-  AudioClip clip = MakeClip("Down", 1.1f);
   Noise noise;
   float phase = 0.0f;
   float low = 0.0f;
-  for (std::size_t i = 0; i < clip.samples.size(); ++i) {
-    const float t = Time(clip, i);
+  return Synthesise("Down", 1.1f, 0.005f, 0.7f, [&](float t) {
     // A whine sinking from A4 to the bottom while its wobble slows: something dying down.
     const float frequency = 70.0f + 370.0f * std::exp(-t * 2.6f);
-    phase += frequency / static_cast<float>(clip.sampleRate);
+    phase += frequency / kRate;
     const float wobble = 1.0f - 0.35f * (0.5f + 0.5f * std::sin(kTwoPi * (9.0f - 5.0f * t) * t));
     const float release = std::clamp((1.1f - t) / 0.5f, 0.0f, 1.0f);
     const float whine = (0.6f * Saw(phase) + 0.4f * std::sin(kTwoPi * phase)) * wobble * release;
     low += 0.2f * (noise.Next() - low);
-    clip.samples[i] = 0.7f * whine + 1.6f * low * std::exp(-t * 14.0f);
-  }
-  FadeEdges(clip, 0.005f);
-  Normalise(clip, 0.7f);
-  return clip;
+    return 0.7f * whine + 1.6f * low * std::exp(-t * 14.0f);
+  });
 }
 
 AudioClip AudioSynth::Revive() {
-  AudioClip clip = MakeClip("Revive", 0.9f);
   constexpr int kNotes[] = {67, 71, 74, 79};  // G4 B4 D5 G5, rising
   constexpr float kStep = 0.09f;
   Noise noise;
   float air = 0.0f;
-  for (std::size_t i = 0; i < clip.samples.size(); ++i) {
-    const float t = Time(clip, i);
+  return Synthesise("Revive", 0.9f, 0.005f, 0.65f, [&](float t) {
     float sample = 0.0f;
     for (int n = 0; n < 4; ++n) {
       const float start = static_cast<float>(n) * kStep;
@@ -216,133 +194,96 @@ AudioClip AudioSynth::Revive() {
     // A rising breath of air under the bells.
     air += 0.1f * (noise.Next() - air);
     const float swell = std::min(t / 0.3f, 1.0f) * std::exp(-t * 4.0f);
-    clip.samples[i] = sample * (1.0f + 0.15f * std::sin(kTwoPi * 11.0f * t)) + 1.5f * air * swell;
-  }
-  FadeEdges(clip, 0.005f);
-  Normalise(clip, 0.65f);
-  return clip;
+    return sample * (1.0f + 0.15f * std::sin(kTwoPi * 11.0f * t)) + 1.5f * air * swell;
+  });
 }
 
 AudioClip AudioSynth::WaveHorn() {
-  AudioClip clip = MakeClip("WaveHorn", 1.6f);
   float phaseA = 0.0f;
   float phaseB = 0.0f;
-  for (std::size_t i = 0; i < clip.samples.size(); ++i) {
-    const float t = Time(clip, i);
+  return Synthesise("WaveHorn", 1.6f, 0.005f, 0.7f, [&](float t) {
     const bool second = t >= 0.6f;
     const float base = second ? MidiToHz(57) : MidiToHz(52);  // E3 then A3
     const float vibrato = 1.0f + 0.006f * std::sin(kTwoPi * 5.0f * t);
-    phaseA += base * vibrato / static_cast<float>(clip.sampleRate);
-    phaseB += base * 1.0059f * vibrato / static_cast<float>(clip.sampleRate);  // slight detune: a fuller horn
+    phaseA += base * vibrato / kRate;
+    phaseB += base * 1.0059f * vibrato / kRate;  // slight detune: a fuller horn
     const float noteStart = second ? 0.6f : 0.0f;
     const float attack = std::min((t - noteStart) / 0.06f, 1.0f);
     const float release = std::clamp((1.6f - t) / 0.4f, 0.0f, 1.0f);
-    clip.samples[i] = (Saw(phaseA) + Saw(phaseB)) * 0.5f * attack * release;
-  }
-  FadeEdges(clip, 0.005f);
-  Normalise(clip, 0.7f);
-  return clip;
+    return (Saw(phaseA) + Saw(phaseB)) * 0.5f * attack * release;
+  });
 }
 
 AudioClip AudioSynth::PickupChime() {
-  AudioClip clip = MakeClip("PickupChime", 0.5f);
-  for (std::size_t i = 0; i < clip.samples.size(); ++i) {
-    const float t = Time(clip, i);
+  return Synthesise("PickupChime", 0.5f, 0.003f, 0.7f, [&](float t) {
     float sample = std::sin(kTwoPi * MidiToHz(81) * t) * std::exp(-t * 12.0f);  // A5
     if (t >= 0.09f) {
       const float u = t - 0.09f;
       sample += std::sin(kTwoPi * MidiToHz(88) * u) * std::exp(-u * 8.0f);  // E6
       sample += 0.3f * std::sin(kTwoPi * MidiToHz(100) * u) * std::exp(-u * 16.0f);
     }
-    clip.samples[i] = sample;
-  }
-  FadeEdges(clip, 0.003f);
-  Normalise(clip, 0.7f);
-  return clip;
+    return sample;
+  });
 }
 
 AudioClip AudioSynth::PowerUp() {
-  AudioClip clip = MakeClip("PowerUp", 0.45f);
   constexpr int kNotes[] = {72, 76, 79, 84};  // C5 E5 G5 C6
   constexpr float kStep = 0.07f;
   float phase = 0.0f;
-  for (std::size_t i = 0; i < clip.samples.size(); ++i) {
-    const float t = Time(clip, i);
+  return Synthesise("PowerUp", 0.45f, 0.003f, 0.6f, [&](float t) {
     const int note = std::min(static_cast<int>(t / kStep), 3);
-    phase += MidiToHz(kNotes[note]) / static_cast<float>(clip.sampleRate);
+    phase += MidiToHz(kNotes[note]) / kRate;
     const float sinceNote = t - static_cast<float>(note) * kStep;
     const float decay = note == 3 ? std::exp(-sinceNote * 7.0f) : std::exp(-sinceNote * 10.0f);
-    clip.samples[i] = (0.6f * Square(phase) + 0.4f * std::sin(kTwoPi * phase)) * decay;
-  }
-  FadeEdges(clip, 0.003f);
-  Normalise(clip, 0.6f);
-  return clip;
+    return (0.6f * Square(phase) + 0.4f * std::sin(kTwoPi * phase)) * decay;
+  });
 }
 
 AudioClip AudioSynth::Reload() {
-  AudioClip clip = MakeClip("Reload", 0.3f);
   Noise noise;
-  for (std::size_t i = 0; i < clip.samples.size(); ++i) {
-    const float t = Time(clip, i);
+  return Synthesise("Reload", 0.3f, 0.002f, 0.7f, [&](float t) {
     float sample = 0.0f;
     for (const float at : {0.0f, 0.14f}) {
       if (t < at) continue;
       const float u = t - at;
       sample += (0.5f * noise.Next() + std::sin(kTwoPi * 2400.0f * u)) * std::exp(-u * 70.0f);
     }
-    clip.samples[i] = sample;
-  }
-  FadeEdges(clip, 0.002f);
-  Normalise(clip, 0.7f);
-  return clip;
+    return sample;
+  });
 }
 
 AudioClip AudioSynth::Heal() {
-  AudioClip clip = MakeClip("Heal", 0.7f);
   float phase = 0.0f;
-  for (std::size_t i = 0; i < clip.samples.size(); ++i) {
-    const float t = Time(clip, i);
-    phase += (MidiToHz(67) + 500.0f * t) / static_cast<float>(clip.sampleRate);  // G4 gliding up
+  return Synthesise("Heal", 0.7f, 0.005f, 0.6f, [&](float t) {
+    phase += (MidiToHz(67) + 500.0f * t) / kRate;  // G4 gliding up
     const float envelope = std::min(t / 0.08f, 1.0f) * std::exp(-t * 4.0f);
     const float shimmer = 1.0f + 0.25f * std::sin(kTwoPi * 9.0f * t);
-    clip.samples[i] = (std::sin(kTwoPi * phase) + 0.3f * std::sin(2.0f * kTwoPi * phase)) * envelope * shimmer;
-  }
-  FadeEdges(clip, 0.005f);
-  Normalise(clip, 0.6f);
-  return clip;
+    return (std::sin(kTwoPi * phase) + 0.3f * std::sin(2.0f * kTwoPi * phase)) * envelope * shimmer;
+  });
 }
 
 AudioClip AudioSynth::Explosion() {
-  AudioClip clip = MakeClip("Explosion", 1.4f);
   Noise noise;
   float phase = 0.0f;
   float rumble = 0.0f;
-  for (std::size_t i = 0; i < clip.samples.size(); ++i) {
-    const float t = Time(clip, i);
-    phase += (35.0f + 90.0f * std::exp(-t * 8.0f)) / static_cast<float>(clip.sampleRate);
+  return Synthesise("Explosion", 1.4f, 0.004f, 0.9f, [&](float t) {
+    phase += (35.0f + 90.0f * std::exp(-t * 8.0f)) / kRate;
     rumble += 0.05f * (noise.Next() - rumble);  // a deep, dull noise
     const float boom = std::sin(kTwoPi * phase) * std::exp(-t * 4.0f);
     const float crack = noise.Next() * std::exp(-t * 30.0f);
-    clip.samples[i] = boom + 3.0f * rumble * std::exp(-t * 2.5f) + 0.4f * crack;
-  }
-  FadeEdges(clip, 0.004f);
-  Normalise(clip, 0.9f);
-  return clip;
+    return boom + 3.0f * rumble * std::exp(-t * 2.5f) + 0.4f * crack;
+  });
 }
 
 AudioClip AudioSynth::EngineHum() {
   // Whole cycles of every partial in one second, so the end meets the start.
-  AudioClip clip = MakeClip("EngineHum", 1.0f);
   const float partials[][2] = {{55.0f, 1.0f}, {110.0f, 0.6f}, {165.0f, 0.35f}, {220.0f, 0.2f}, {330.0f, 0.1f}};
-  for (std::size_t i = 0; i < clip.samples.size(); ++i) {
-    const float t = Time(clip, i);
+  return Synthesise("EngineHum", 1.0f, 0.0f, 0.5f, [&](float t) {
     float sample = 0.0f;
     for (const auto& partial : partials) sample += partial[1] * std::sin(kTwoPi * partial[0] * t);
     const float throb = 0.85f + 0.15f * std::sin(kTwoPi * 8.0f * t);  // 8 Hz: also whole cycles
-    clip.samples[i] = sample * throb;
-  }
-  Normalise(clip, 0.5f);
-  return clip;
+    return sample * throb;
+  });
 }
 
 AudioClip AudioSynth::MusicLoop() {

@@ -8,6 +8,7 @@
 #include <Recast.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 #include "platform/nav/NavMeshAgent.hpp"
 #include "platform/nav/NavMeshCache.hpp"
 #include "platform/runtime/Device.hpp"
+#include "platform/runtime/WorkerThread.hpp"
 
 namespace vq {
 
@@ -193,7 +195,9 @@ struct NavWorldImpl {
     int crowdIndex = -1;  // -1 while not placed in the crowd
     bool targetActive = false;
     bool warnedUnplaced = false;
-    glm::vec3 lastPosition{0.0f};
+    glm::vec3 lastPosition{0.0f};  // where the agent last put its object
+    glm::vec3 velocity{0.0f};      // the crowd's, as of the last settled step
+    glm::vec3 stepFrom{0.0f};      // where the crowd had it when the step in flight began
   };
 
   std::unique_ptr<dtNavMesh, NavMeshDeleter> mesh;
@@ -203,6 +207,15 @@ struct NavWorldImpl {
   SlotPool<AgentSlot> agents;
   std::vector<dtPolyRef> pathPolys = std::vector<dtPolyRef>(kMaxPathPolys);
   std::vector<float> pathPoints = std::vector<float>(kMaxPathPolys * 3);
+
+  // The crowd steps on the worker from the end of one Update to the start of the
+  // next (Settle); meanwhile only the worker touches the crowd, and agents leaving it
+  // wait in `leaving` for their crowd places to be freed.
+  bool stepping = false;
+  float steppedDelta = 0.0f;
+  double stepSeconds = 0.0;
+  std::vector<int> leaving;
+  WorkerThread worker{"vq-crowd"};  // last: it stops before what its job touches goes
 
   bool Nearest(const NavBuildSettings& s, const glm::vec3& p, dtPolyRef& ref, glm::vec3& out) const {
     if (!query) return false;
@@ -219,6 +232,14 @@ struct NavWorldImpl {
       if (grow >= s.searchGrowth) return false;
       grow = std::min(grow * 4.0f, s.searchGrowth);
     }
+  }
+
+  // Frees an agent's place in the crowd, after the step in flight when there is one.
+  void Leave(int crowdIndex) {
+    if (stepping)
+      leaving.push_back(crowdIndex);
+    else
+      crowd->removeAgent(crowdIndex);
   }
 
   dtCrowdAgentParams Params(const NavMeshAgent& a) const {
@@ -247,6 +268,7 @@ NavWorld::NavWorld(Device& device) : device_(device), impl_(std::make_unique<Imp
 }
 
 NavWorld::~NavWorld() {
+  impl_->worker.Wait();
   device_.RemoveSystem(*this);
   impl_->agents.ForEach([](int, Impl::AgentSlot& a) {
     a.agent->slot_ = SlotId{};
@@ -266,6 +288,9 @@ std::vector<unsigned char> NavWorld::DetourTileData() const {
 }
 
 void NavWorld::Clear() {
+  impl_->worker.Wait();
+  impl_->stepping = false;
+  impl_->leaving.clear();
   impl_->agents.ForEach([](int, Impl::AgentSlot& a) {
     a.crowdIndex = -1;
     a.targetActive = false;
@@ -308,6 +333,7 @@ bool NavWorld::Build(const NavGeometry& geometry, const NavBuildSettings& s) {
     polygons = NavMeshCache::Read(cacheFile_, key, why);
     if (!polygons) device_.log().Info("Navigation mesh built anew, not read from {}: {}", cacheFile_.string(), why);
   }
+  Settle();
   const bool fromCache = polygons.has_value();
   if (!polygons) polygons = MakePolygons(device_.log(), geometry, s);
   if (!polygons) return false;
@@ -428,7 +454,7 @@ void NavWorld::UnregisterAgent(NavMeshAgent& agent) {
   if (!agent.slot_.valid()) return;
   Impl& m = *impl_;
   const Impl::AgentSlot& a = m.agents[agent.slot_.index];
-  if (a.crowdIndex >= 0 && m.crowd) m.crowd->removeAgent(a.crowdIndex);
+  if (a.crowdIndex >= 0 && m.crowd) m.Leave(a.crowdIndex);
   m.agents.Free(agent.slot_);
   agent.slot_ = SlotId{};
   agent.world_ = nullptr;
@@ -438,8 +464,7 @@ glm::vec3 NavWorld::AgentVelocity(SlotId slot) const {
   const Impl& m = *impl_;
   const Impl::AgentSlot* a = m.agents.Find(slot);
   if (!a || !m.crowd || a->crowdIndex < 0) return glm::vec3(0.0f);
-  const dtCrowdAgent* ag = m.crowd->getAgent(a->crowdIndex);
-  return glm::vec3(ag->vel[0], ag->vel[1], ag->vel[2]);
+  return a->velocity;
 }
 
 bool NavWorld::AgentOnMesh(SlotId slot) const {
@@ -456,9 +481,10 @@ bool NavWorld::WarpAgent(SlotId slot, const glm::vec3& position) {
   glm::vec3 placed = position;
   dtPolyRef ref = 0;
   if (m.crowd && !m.Nearest(settings_, position, ref, placed)) return false;
-  if (a.crowdIndex >= 0) m.crowd->removeAgent(a.crowdIndex);
+  if (a.crowdIndex >= 0) m.Leave(a.crowdIndex);
   a.crowdIndex = -1;
   a.targetActive = false;
+  a.velocity = glm::vec3(0.0f);
   agent.destinationDirty_ = agent.hasDestination_;
   if (agent.updatePosition) agent.transform().SetPosition(placed);
   a.lastPosition = agent.transform().position();
@@ -466,6 +492,7 @@ bool NavWorld::WarpAgent(SlotId slot, const glm::vec3& position) {
 }
 
 void NavWorld::Update(float deltaTime) {
+  Settle();
   Impl& m = *impl_;
   if (!m.crowd) return;
   dtCrowd& crowd = *m.crowd;
@@ -508,6 +535,7 @@ void NavWorld::Update(float deltaTime) {
       const float p[3] = {here.x, here.y, here.z};
       ag->corridor.movePosition(p, m.query.get(), &m.filter);
       dtVcopy(ag->npos, ag->corridor.getPos());
+      a.lastPosition = here;
     }
     if (agent.paramsDirty_) {
       const dtCrowdAgentParams params = m.Params(agent);
@@ -539,21 +567,53 @@ void NavWorld::Update(float deltaTime) {
       crowd.resetMoveTarget(a.crowdIndex);
       a.targetActive = false;
     }
+    a.stepFrom = glm::vec3(ag->npos[0], ag->npos[1], ag->npos[2]);
   }
 
-  crowd.update(deltaTime, nullptr);
+  // The step runs beside the rest of the frame and the next one's behaviours and
+  // physics; its result reaches the objects at the next Update (Settle).
+  m.stepping = true;
+  m.steppedDelta = deltaTime;
+  m.worker.Start([&m] {  // small enough for std::function to hold without memory
+    const auto start = std::chrono::steady_clock::now();
+    m.crowd->update(m.steppedDelta, nullptr);
+    m.stepSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  });
+}
 
+void NavWorld::Settle() {
+  Impl& m = *impl_;
+  if (!m.stepping) return;
+  m.worker.Wait();
+  m.stepping = false;
+  dtCrowd& crowd = *m.crowd;
+  for (int index : m.leaving) crowd.removeAgent(index);
+  m.leaving.clear();
+  const float deltaTime = m.steppedDelta;
   for (int i = 0; i < m.agents.size(); ++i) {
     if (!m.agents.IsLive(i)) continue;
     Impl::AgentSlot& a = m.agents[i];
     if (a.crowdIndex < 0) continue;
     NavMeshAgent& agent = *a.agent;
-    const dtCrowdAgent* ag = crowd.getAgent(a.crowdIndex);
+    dtCrowdAgent* ag = crowd.getEditableAgent(a.crowdIndex);
+    a.velocity = glm::vec3(ag->vel[0], ag->vel[1], ag->vel[2]);
     Transform& t = agent.transform();
+    const glm::vec3 here = t.position();
+    if (here != a.lastPosition) {
+      // Moved from outside while the crowd stepped. A teleport is left for the next
+      // Update to re-place; a push (a physics contact moves a near enemy every step)
+      // counts with the step's own motion, as if the push came first.
+      if (glm::distance(here, a.lastPosition) > kWarpDistance) continue;
+      const glm::vec3 to = here + glm::vec3(ag->npos[0], ag->npos[1], ag->npos[2]) - a.stepFrom;
+      const float p[3] = {to.x, to.y, to.z};
+      ag->corridor.movePosition(p, m.query.get(), &m.filter);
+      dtVcopy(ag->npos, ag->corridor.getPos());
+    }
+    agent.arrived_ = Arrived(agent, ag->npos);
     if (agent.updatePosition) t.SetPosition(glm::vec3(ag->npos[0], ag->npos[1], ag->npos[2]));
     const float vx = ag->vel[0], vz = ag->vel[2];
     if (agent.updateRotation && vx * vx + vz * vz > 1e-4f) {
-      // Turn towards the motion, at most angularSpeed degrees this frame (left-handed:
+      // Turn towards the motion, at most angularSpeed degrees this step (left-handed:
       // yaw 0 faces +z, positive yaw turns towards +x).
       const glm::quat want = glm::angleAxis(std::atan2(vx, vz), glm::vec3(0, 1, 0));
       const glm::quat have = t.rotation();
@@ -565,8 +625,9 @@ void NavWorld::Update(float deltaTime) {
         t.SetRotation(glm::slerp(have, want, maxStep / angle));
     }
     a.lastPosition = t.position();
-    agent.arrived_ = Arrived(agent, ag->npos);
   }
 }
+
+double NavWorld::crowdStepSeconds() const { return impl_->stepSeconds; }
 
 }  // namespace vq

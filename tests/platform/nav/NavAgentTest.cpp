@@ -144,6 +144,53 @@ TEST_F(NavTest, TeleportedAgentCarriesOnFromItsNewPlace) {
   EXPECT_TRUE(agent.arrived());
 }
 
+// The crowd steps on its own thread between one frame's navigation and the next:
+// what happens to an agent meanwhile must not be lost or undone.
+TEST_F(NavTest, AnAgentLeavingWhileTheCrowdStepsFreesItsPlaceForTheNext) {
+  vq::NavGeometry g;
+  vq::PhysicsWorld::CollectStaticTriangles(device, g.vertices, g.indices);
+  vq::NavBuildSettings oneAgent;
+  oneAgent.maxAgents = 1;
+  ASSERT_TRUE(nav().Build(g, oneAgent));
+  vq::NavMeshAgent& first = Agent({-15, 0, -15});
+  first.SetDestination({15, 0, -15});
+  for (int i = 0; i < 5; ++i) device.Step(1.0f / 60.0f);  // each frame leaves a step in flight
+  device.Destroy(first.gameObject());
+  vq::NavMeshAgent& second = Agent({-15, 0, 15});
+  second.SetDestination({15, 0, 15});
+  for (int i = 0; i < 30; ++i) device.Step(1.0f / 60.0f);
+  EXPECT_GT(second.transform().position().x, -14.0f) << "the leaver's place in the full crowd was never freed";
+}
+
+TEST_F(NavTest, APushWhileTheCrowdStepsIsKeptAndTheAgentWalksOnFromThere) {
+  ASSERT_TRUE(BuildMesh());
+  vq::NavMeshAgent& agent = Agent({-15, 0, -15});
+  agent.SetDestination({15, 0, -15});
+  for (int i = 0; i < 30; ++i) device.Step(1.0f / 60.0f);
+  const glm::vec3 pushedTo = agent.transform().position() + glm::vec3(0, 0, 0.6f);
+  agent.transform().SetPosition(pushedTo);
+  device.Step(1.0f / 60.0f);
+  EXPECT_LT(glm::distance(agent.transform().position(), pushedTo), 0.1f)
+      << "the step in flight put the agent back where the push took it from";
+  device.Step(1.0f / 60.0f);
+  device.Step(1.0f / 60.0f);
+  EXPECT_GT(agent.transform().position().x, pushedTo.x) << "it did not walk on from where it was pushed";
+  for (int i = 0; i < 600 && !agent.arrived(); ++i) device.Step(1.0f / 60.0f);
+  EXPECT_TRUE(agent.arrived());
+}
+
+TEST_F(NavTest, AnAgentNudgedEveryFrameStillWalks) {
+  // A near enemy's body is dynamic: contacts move its object a little at every step.
+  ASSERT_TRUE(BuildMesh());
+  vq::NavMeshAgent& agent = Agent({-15, 0, -15});
+  agent.SetDestination({15, 0, -15});
+  for (int i = 0; i < 600 && !agent.arrived(); ++i) {
+    agent.transform().SetPosition(agent.transform().position() + glm::vec3(0, 0, 0.001f));
+    device.Step(1.0f / 60.0f);
+  }
+  EXPECT_TRUE(agent.arrived()) << "stopped at " << agent.transform().position().x;
+}
+
 TEST_F(NavTest, FindPathGoesRoundTheBuilding) {
   ASSERT_TRUE(BuildMesh());
   std::vector<glm::vec3> corners;

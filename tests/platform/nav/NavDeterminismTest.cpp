@@ -19,9 +19,9 @@ namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 
 // A 40 x 40 floor with an 8 x 8 building and a low wall; `make` adds the agents,
-// which walk for `frames` frames. Returns FNV-1a over the bit patterns of every
-// agent's position and rotation, in creation order (0 without a mesh), and the
-// shortest distance an agent got from its start.
+// which walk for `frames` crowd steps (the last one shows at the frame after it).
+// Returns FNV-1a over the bit patterns of every agent's position and rotation, in creation order (0 without a mesh),
+// and the shortest distance an agent got from its start.
 struct WalkResult {
   std::uint64_t hash = 0;
   float leastMoved = 0.0f;
@@ -52,7 +52,7 @@ WalkResult Walk(const std::function<void(vq::Device&)>& make, int frames) {
       agents.push_back(o);
       starts.push_back(o->transform().position());
     }
-  for (int i = 0; i < frames; ++i) device.Step(kFrame);
+  for (int i = 0; i <= frames; ++i) device.Step(kFrame);
   std::uint64_t h = 1469598103934665603ull;
   float leastMoved = 1e30f;
   for (std::size_t a = 0; a < agents.size(); ++a) {
@@ -74,7 +74,7 @@ vq::NavMeshAgent& AddAgent(vq::Device& device, const glm::vec3& at, const vq::Na
 }
 
 // Five agents crossing each other's paths round the building (they steer round each
-// other too), as every build of this code moves them after 240 frames.
+// other too), as every build of this code moves them after 240 steps.
 constexpr std::uint64_t kPinnedWalkHash = 0x87f7de57c7e5d7e2ull;
 
 TEST(NavDeterminism, AFixedCrowdGivesThePinnedPoses) {

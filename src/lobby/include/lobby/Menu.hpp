@@ -40,6 +40,7 @@ class Menu : public vq::Component {
   vq::Ref<vq::Camera> camera2;          // the upgrade-and-customize camera
   vq::Ref<vq::GameObject> menuVehicle;  // the vehicle in the menu, in the selected skin
   vq::Ref<vq::GameObject> logo;
+  float logoHalfWidth = 0.0f;  // a window narrower than the set slides the logo in by this
   vq::Ref<vq::CanvasGroup> mainCanvas;
   vq::Ref<vq::GameObject> main;
   vq::Ref<vq::InputField> playerName;
@@ -115,6 +116,7 @@ class Menu : public vq::Component {
   float CanvasWidth() const;
   void SetBlackInsets(float left, float right);
   void FadeCanvasStep(float& t, float target);
+  void KeepLogoInView(const vq::Camera& camera, vq::Transform& placed);
 
   glm::vec3 targetPos_{0.0f};
   glm::vec3 refPos_{0.0f};
@@ -122,6 +124,8 @@ class Menu : public vq::Component {
   int index_ = 0;
   float blackLeft_ = 0.0f;
   float blackRight_ = 0.0f;
+  glm::vec3 logoHome_{0.0f};  // where the scene put the logo
+  bool logoHomeKnown_ = false;
 };
 
 }  // namespace velquor

@@ -13,7 +13,10 @@ namespace velquor {
 class DamageNumbers : public FloatingLabels {
  public:
   static constexpr float kAddUpSeconds = 0.1f;
-  static constexpr float kSideStep = 0.55f;  // world units between the figures of successive volleys
+  // World units between the figures of successive volleys: a three-figure number and
+  // a gap at the game camera's distance (some 22 pixels a unit at 1280x720; the
+  // figures scale with the window as the world does).
+  static constexpr float kSideStep = 2.2f;
 
   static vq::Ref<DamageNumbers>& Instance();
 

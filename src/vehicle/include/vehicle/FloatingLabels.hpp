@@ -52,6 +52,11 @@ class FloatingLabels : public vq::Component {
   std::optional<std::size_t> Recent(const vq::GameObject* anchor, float seconds) const;
   // How many labels pinned to `anchor` are showing.
   int Pinned(const vq::GameObject* anchor) const;
+  // The first lane of 0, 1, -1, 2, -2, ... that no label pinned to `anchor` showing
+  // now holds: where a label beside them goes.
+  int FreeLane(const vq::GameObject* anchor) const;
+  // The game camera's right, along which lanes lie (+x without a camera).
+  glm::vec3 ViewRight() const;
   // Writes another text into a label showing now, which pops again where it is.
   void Renew(std::size_t label, const std::string& text);
 
@@ -63,6 +68,7 @@ class FloatingLabels : public vq::Component {
     float popAge = 0.0f;  // since it last popped
     bool active = false;
     float value = 0.0f;  // what the label counts, for those that add up
+    int lane = 0;        // beside the others of its anchor (see FreeLane)
     glm::vec4 colour{1.0f};
   };
   std::vector<Shown> shown_;

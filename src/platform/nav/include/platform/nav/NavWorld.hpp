@@ -4,6 +4,14 @@
 // device.Get<NavWorld>(): it registers with the device and moves the agents once per
 // frame after the behaviours' Update.
 //
+// The crowd's step runs on a worker thread of its own, beside the rest of the frame:
+// Update hands the agents' requests to the crowd and starts a step, and the next
+// Update puts that step's result on the objects before taking new requests. So an
+// agent's object shows the step started one frame earlier: its requests (a
+// destination, a speed) take effect one frame later, its moves follow one frame
+// behind. Velocity, arrival and the mesh queries are read on the device's thread as
+// always.
+//
 // The mesh is built explicitly, from triangles (usually the scene's static colliders,
 // see PhysicsWorld::CollectStaticTriangles), once the scene is in place. Rebuilding
 // keeps the agents and re-places them on the new mesh.
@@ -51,8 +59,11 @@ class NavWorld : public DeviceSystem {
   // into `corners` (cleared first); false when there is no path.
   bool FindPath(const glm::vec3& start, const glm::vec3& end, std::vector<glm::vec3>& corners) const;
 
-  // Moves the agents by `deltaTime` (the device calls it each frame).
+  // Puts the last step's result on the agents' objects, takes their requests and
+  // starts a step of `deltaTime` (the device calls it each frame).
   void Update(float deltaTime) override;
+  // How long the last crowd step took on its worker thread (not part of the frame).
+  double crowdStepSeconds() const;
   FrameSection frameSection() const override { return FrameSection::Navigation; }
 
   int agentCount() const;
@@ -66,6 +77,8 @@ class NavWorld : public DeviceSystem {
   using Impl = NavWorldImpl;
   // NearestPoint with the polygon it lies on (an agent keeps it for its requests).
   bool NearestPolygon(const glm::vec3& point, glm::vec3& onMesh, std::uint64_t& polygon) const;
+  // Waits for the step in flight and puts its result on the agents' objects.
+  void Settle();
 
   // Used by NavMeshAgent.
   SlotId RegisterAgent(NavMeshAgent& agent);
