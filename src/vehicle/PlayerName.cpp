@@ -70,7 +70,10 @@ void PlayerName::PlaceLabel() {
   at.x = std::max(at.x, kLabelGap + half.x);
   // Above the names placed before it that it would cover.
   if (const PlayerList* roster = PlayerList::Instance().get()) {
-    for (bool moved = true; moved;) {
+    // Each pass lifts it over what it still covers; lifts only go up, so it settles
+    // within one pass a name before it (and the bound holds whatever the rounding).
+    bool moved = true;
+    for (std::size_t pass = 0; moved && pass <= roster->players.size(); ++pass) {
       moved = false;
       for (const vq::Ref<Player>& ref : roster->players) {
         const Player* other = ref.get();
@@ -80,8 +83,9 @@ void PlayerName::PlaceLabel() {
         const ScreenRect& r = name->shownRect_;
         const bool overlaps = at.x - half.x < r.high.x + kLabelGap && at.x + half.x > r.low.x - kLabelGap &&
                               at.y - half.y < r.high.y + kLabelGap && at.y + half.y > r.low.y - kLabelGap;
-        if (!overlaps) continue;
-        at.y = r.high.y + kLabelGap + half.y;
+        const float above = r.high.y + kLabelGap + half.y;
+        if (!overlaps || above <= at.y) continue;
+        at.y = above;
         moved = true;
       }
     }

@@ -149,6 +149,41 @@ TEST(PlayerNameTest, NamesStandClearOfEachOtherAndInsideTheWindow) {
   EXPECT_GE(clientName.shownRect().low.x, 0.0f);
 }
 
+// Four vehicles on one spot and close in a row (a round's start): every device shows
+// four names, none over another.
+TEST(PlayerNameTest, FourNamesOnOneSpotStandClearOfEachOtherOnEveryDevice) {
+  NetTestbed bed{vqtest::GameTestbedOptions(3)};
+  vqtest::SetCapacity(bed, 4);
+  ASSERT_TRUE(bed.StartAll());
+  bed.StepFrames(10);
+  for (const float spacing : {0.0f, 0.7f}) {
+    SCOPED_TRACE(testing::Message() << "vehicles " << spacing << " apart");
+    for (int i = 0; i < 4; ++i) {
+      vq::Device& device = *bed.devices()[static_cast<std::size_t>(i)];
+      vq::Device::Scope scope(device);
+      Player& player = On<Player>(device, bed.LocalVehicle(device));
+      player.rb->SetKinematic(true);
+      player.transform().SetPosition({spacing * static_cast<float>(i), 0.0f, 0.0f});
+    }
+    bed.StepFrames(30);
+    for (const auto& device : bed.devices()) {
+      SCOPED_TRACE(device->name());
+      vq::Device::Scope scope(*device);
+      std::vector<PlayerName::ScreenRect> shown;
+      for (int i = 0; i < 4; ++i) {
+        const PlayerName& name = On<PlayerName>(*device, bed.LocalVehicle(*bed.devices()[static_cast<std::size_t>(i)]));
+        if (name.shownRect().shown) shown.push_back(name.shownRect());
+      }
+      ASSERT_EQ(shown.size(), 4u);
+      for (std::size_t a = 0; a < shown.size(); ++a)
+        for (std::size_t b = a + 1; b < shown.size(); ++b)
+          EXPECT_FALSE(shown[a].low.x < shown[b].high.x && shown[b].low.x < shown[a].high.x &&
+                       shown[a].low.y < shown[b].high.y && shown[b].low.y < shown[a].high.y)
+              << "names " << a << " and " << b << " cover each other";
+    }
+  }
+}
+
 TEST(PlayerSkinTest, EveryDevicePaintsTheChosenSkinAndTheHostIgnoresASkinThatDoesNotExist) {
   NetTestbed bed{WithClientChoices("", 3)};
   vqtest::SetCapacity(bed, 2);
