@@ -21,7 +21,8 @@
 //   - a bullet for each the host makes, where it made it and flying its way, pushed
 //     and capped every fixed step, then moved as the game moves it: its sphere tested
 //     where it rests and cast along the step's flight against the solid objects of
-//     the layers bullets meet (contactTest and convexSweepTest on the world), ended at
+//     the layers bullets meet (contactTest and convexSweepTest on the world, after one
+//     look at the broadphase over the step's whole path finds something there), ended at
 //     the first it meets (a dynamic body there takes its momentum along the normal),
 //     past its lifespan or out of the arena's box (its slot kept for the next bullet);
 //   - the game's collision layers, and the same pair rule (pairs that cannot report
@@ -463,6 +464,29 @@ class RawMatchWorld {
     bool needsCollision(btBroadphaseProxy* proxy) const override { return BulletMeets(proxy, mask); }
     std::uint32_t mask;
   };
+  // Whether anything a bullet meets has bounds near its step from `from` to `to`: most
+  // steps a bullet flies through open air, and this one look says so for both tests.
+  struct BulletNear : btBroadphaseAabbCallback {
+    explicit BulletNear(std::uint32_t m) : mask(m) {}
+    bool process(const btBroadphaseProxy* proxy) override {
+      found = found || BulletMeets(proxy, mask);
+      return true;
+    }
+    std::uint32_t mask;
+    bool found = false;
+  };
+  bool AnythingNear(const btVector3& from, const btVector3& to, std::uint32_t mask) {
+    btVector3 lo = from, hi = from;
+    lo.setMin(to);
+    hi.setMax(to);
+    // The sphere's bounds, past the touching distance and the rounding of Bullet's own
+    // box tests.
+    const btScalar reach = bulletShape_.getMargin() + 0.05f;
+    const btVector3 pad(reach, reach, reach);
+    BulletNear near(mask);
+    broadphase_.aabbTest(lo - pad, hi + pad, near);
+    return near.found;
+  }
   // A dynamic body a bullet runs into takes its momentum along the normal.
   static void Push(const Bullet& bullet, const btCollisionObject* other, const btVector3& point,
                    const btVector3& normal) {
@@ -477,6 +501,10 @@ class RawMatchWorld {
     const btTransform from(btQuaternion::getIdentity(), bullet.position);
     bulletObject_.setWorldTransform(from);
     const std::uint32_t mask = masks_[velquor::arena::kLayerBullet];
+    if (!AnythingNear(bullet.position, bullet.position + bullet.velocity * step, mask)) {
+      bullet.position += bullet.velocity * step;
+      return;
+    }
     BulletTouch touch(&bulletObject_, mask);
     world_.contactTest(&bulletObject_, touch);
     if (touch.hit) {

@@ -11,6 +11,7 @@ namespace velquor {
 void EnemyLook::Start() {
   if (const vq::Renderable* main = body.get()) bodyColour_ = main->colour;
   if (vq::GameObject* bar = healthBar.get()) bar->SetActive(false);
+  RestFrameCallback(kLateUpdate, true);  // nothing to turn while the bar is hidden
 }
 
 void EnemyLook::ShowHit() {
@@ -102,10 +103,16 @@ void EnemyLook::Paint(State state) {
 
 void EnemyLook::UpdateBar(const EnemyAI& ai) {
   vq::GameObject* bar = healthBar.get();
-  if (!bar) return;
+  if (!bar) {
+    RestFrameCallback(kLateUpdate, true);
+    return;
+  }
   const float health = ai.health.value();
   const bool hurt = !ai.isDead && maxHealth_ > 0.0f && health < maxHealth_;
   if (bar->activeSelf() != hurt) bar->SetActive(hurt);
+  // Only this look shows or hides the bar, and LateUpdate turns it only while it
+  // shows: most enemies are never hurt, and their LateUpdate rests.
+  RestFrameCallback(kLateUpdate, !hurt);
   if (!hurt) return;
   const float fraction = std::clamp(health / maxHealth_, 0.0f, 1.0f);
   if (vq::UiImage* fill = barFill.get()) {

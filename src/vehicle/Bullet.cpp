@@ -16,7 +16,7 @@ void Bullet::FixedUpdate() {
   // ends, so bullets in flight stay bounded.
   flightTime_ += step;
   if (flightTime_ > lifespan || !arenaBox.Contains(transform().position())) {
-    ended_ = true;
+    End();
     StartRoutine(Destroy(false));
     return;
   }
@@ -24,6 +24,12 @@ void Bullet::FixedUpdate() {
   if (!body) return;
   body->AddForce(direction * kPush * step, vq::ForceMode::Impulse);
   body->SetVelocity(vq::ClampLength(body->velocity(), kMaxSpeed));
+}
+
+void Bullet::End() {
+  ended_ = true;
+  // An ended bullet only waits for its sounds and sparks: its push is over.
+  RestFrameCallback(kFixedUpdate, true);
 }
 
 int Bullet::InFlight(const vq::Device& device) {
@@ -51,7 +57,7 @@ const char* Bullet::EffectName(BulletEffect effect) {
 
 void Bullet::OnCollisionEnter(const vq::Collision& collision) {
   if (ended_) return;
-  ended_ = true;
+  End();
   const bool enemy = collision.CompareTag("Enemy");
   // Damage is the shooter's device's call: copies of other vehicles' volleys only end.
   if (isLocalPlayer && enemy)

@@ -6,6 +6,7 @@
 
 #include "EnemyTestbed.hpp"
 #include "platform/math/MathHelpers.hpp"
+#include "platform/runtime/Camera.hpp"
 #include "platform/runtime/Device.hpp"
 
 namespace velquor {
@@ -253,6 +254,57 @@ TEST(EnemyPose, AClientsCopyFollowsTheHostsEnemy) {
   EXPECT_GT(glm::distance(now, start), 3.0f) << "the host's enemy walks";
   EXPECT_LT(glm::distance(copy->transform().position(), now), 1.0f) << "the copy keeps up";
   EXPECT_FALSE(copy->ai->enabled()) << "only the host's agent moves the enemy";
+}
+
+}  // namespace
+}  // namespace velquor
+
+namespace velquor {
+namespace {
+
+// The health bar shows while the enemy is hurt and turns to face the camera every
+// frame, however the enemy turns; hidden, it waits, and shows again on the next hit.
+TEST(EnemyLooks, TheHealthBarFacesTheCameraEachTimeItShows) {
+  OneEnemy f;
+  ASSERT_TRUE(f.m.started);
+  EnemyAI* enemy = f.Spawn({0, 0, 15}, 100.0f, 0.0f);
+  ASSERT_NE(enemy, nullptr);
+  vq::Device& host = f.m.host();
+  const vq::Camera* camera = vq::Camera::Main(host);
+  ASSERT_NE(camera, nullptr);
+  EnemyLook* look = enemy->enemyLook.get();
+  ASSERT_NE(look, nullptr);
+  vq::GameObject& bar = *look->healthBar;
+  auto facesCamera = [&] {
+    const glm::quat a = bar.transform().rotation(), b = camera->transform().rotation();
+    return std::abs(glm::dot(a, b)) > 0.9999f;
+  };
+  auto setHealth = [&](float value) {
+    vq::Device::Scope scope(host);
+    enemy->health.Set(value);
+  };
+  auto turn = [&](float degrees) {
+    enemy->transform().SetRotation(glm::angleAxis(glm::radians(degrees), glm::vec3(0, 1, 0)));
+  };
+  f.m.bed.StepFrames(3);
+  EXPECT_FALSE(bar.activeInHierarchy()) << "unhurt: no bar";
+  // Hurt, healed, hurt again: each time the bar shows it is turned, and keeps turning.
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    setHealth(90.0f - 10.0f * static_cast<float>(round));
+    turn(70.0f + 40.0f * static_cast<float>(round));
+    f.m.bed.StepFrames(1);
+    ASSERT_TRUE(bar.activeInHierarchy());
+    EXPECT_TRUE(facesCamera()) << "turned in the frame it shows";
+    turn(-50.0f);
+    f.m.bed.StepFrames(1);
+    EXPECT_TRUE(facesCamera()) << "and in every frame after";
+    setHealth(100.0f);
+    f.m.bed.StepFrames(1);
+    EXPECT_FALSE(bar.activeInHierarchy()) << "healed: hidden";
+    turn(10.0f);
+    f.m.bed.StepFrames(2);
+  }
 }
 
 }  // namespace

@@ -185,6 +185,7 @@ SlotId PhysicsWorld::RegisterCollider(Collider& collider) {
   collider.slot_ = id;
   Impl::ColliderSlot& s = m.colliders[index];
   s.collider = &collider;
+  s.gameObject = &collider.gameObject();
   s.trigger = collider.isTrigger();
   s.layer = ClampLayer(collider.gameObject().layer());
   s.shape = CreateColliderShape(collider, glm::abs(t.lossyScale()));
@@ -256,7 +257,8 @@ SlotId PhysicsWorld::RegisterBody(Rigidbody& rb) {
   rb.world_ = this;
   Impl::BodySlot& b = m.bodies[index];
   b.rigidbody = &rb;
-  b.layer = ClampLayer(rb.gameObject().layer());
+  b.gameObject = &rb.gameObject();
+  b.layer = ClampLayer(b.gameObject->layer());
   b.empty = std::make_unique<btEmptyShape>();
   btRigidBody::btRigidBodyConstructionInfo info(rb.mass(), nullptr, b.empty.get());
   b.body = std::make_unique<SimulatedBody>(info);
@@ -380,10 +382,20 @@ void PhysicsWorldImpl::RebuildBodyShape(int bodySlot) {
     b.body->setFriction(first.collider->friction());
     b.body->setRestitution(first.collider->bounciness());
     b.castSlot = b.solids[0];
-    if (first.shape->isConvex()) b.castShape = static_cast<const btConvexShape*>(first.shape.get());
+    if (first.shape->isConvex()) b.castShape = CastShapeFor(*static_cast<const btConvexShape*>(first.shape.get()));
     b.castOffset = first.offset;
   }
   ApplyBodySettings(bodySlot);
+}
+
+const btConvexShape* PhysicsWorldImpl::CastShapeFor(const btConvexShape& shape) {
+  if (shape.getShapeType() != SPHERE_SHAPE_PROXYTYPE || !(shape.getLocalScaling() == btVector3(1, 1, 1))) return &shape;
+  const btScalar radius = static_cast<const btSphereShape&>(shape).getRadius();
+  for (const auto& sphere : castSpheres)
+    if (sphere->getRadius() == radius) return sphere.get();
+  if (castSpheres.size() >= kMaxCastSpheres) return &shape;
+  castSpheres.push_back(std::make_unique<btSphereShape>(radius));
+  return castSpheres.back().get();
 }
 
 void PhysicsWorldImpl::ApplyBodySettings(int bodySlot) {
@@ -392,6 +404,7 @@ void PhysicsWorldImpl::ApplyBodySettings(int bodySlot) {
   btRigidBody& body = *b.body;
   RemoveBodyFromWorld(b);
   const bool kinematic = rb.isKinematic();
+  b.kinematic = kinematic;
   b.sweeps = rb.swept() && !kinematic;
   int cf = body.getCollisionFlags();
   const bool wasKinematic = (cf & btCollisionObject::CF_KINEMATIC_OBJECT) != 0;
@@ -488,18 +501,17 @@ void PhysicsWorldImpl::PreStep(float step) {
     if (!bodies.IsLive(i)) continue;
     BodySlot& b = bodies[i];
     if (b.sweeps) continue;  // all of it in MoveSweptBody, after the step
-    Rigidbody& rb = *b.rigidbody;
-    const int layer = ClampLayer(rb.gameObject().layer());
+    const int layer = ClampLayer(b.gameObject->layer());
     if (layer != b.layer) {
       b.layer = layer;
       RemoveBodyFromWorld(b);
       AddBodyToWorld(b);
     }
-    const Transform& t = rb.transform();
+    const Transform& t = b.gameObject->transform();
     const glm::vec3 p = t.position();
     const glm::quat q = t.rotation();
     btRigidBody& body = *b.body;
-    if (rb.isKinematic()) {
+    if (b.kinematic) {
       // Bullet derives the kinematic velocity from this move, so it pushes properly;
       // a body left out of the world (it has nothing solid) gets it here.
       const btTransform to = SimulatedPose(b, p, q);
@@ -521,6 +533,7 @@ void PhysicsWorldImpl::PreStep(float step) {
       b.lastPosition = p;
       b.lastRotation = q;
     }
+    const Rigidbody& rb = *b.rigidbody;
     if (rb.drag() > 0.0f) body.setLinearVelocity(body.getLinearVelocity() * std::max(0.0f, 1.0f - rb.drag() * step));
     if (rb.angularDrag() > 0.0f)
       body.setAngularVelocity(body.getAngularVelocity() * std::max(0.0f, 1.0f - rb.angularDrag() * step));
@@ -529,13 +542,13 @@ void PhysicsWorldImpl::PreStep(float step) {
     if (!colliders.IsLive(i)) continue;
     ColliderSlot& s = colliders[i];
     if (!s.object) continue;
-    const int layer = ClampLayer(s.collider->gameObject().layer());
+    const int layer = ClampLayer(s.gameObject->layer());
     if (layer != s.layer) {
       s.layer = layer;
       world.removeCollisionObject(s.object.get());
       AddOwnObject(s, i);
     }
-    const Transform& t = s.collider->transform();
+    const Transform& t = s.gameObject->transform();
     const glm::vec3 p = t.position();
     const glm::quat q = t.rotation();
     if (p == s.lastPosition && q == s.lastRotation) continue;
@@ -548,8 +561,8 @@ void PhysicsWorldImpl::PreStep(float step) {
 
 void PhysicsWorldImpl::PostStep() {
   bodies.ForEach([](int, BodySlot& b) {
-    if (b.sweeps || b.rigidbody->isKinematic()) return;
-    Transform& t = b.rigidbody->transform();
+    if (b.sweeps || b.kinematic) return;
+    Transform& t = b.gameObject->transform();
     glm::vec3 p;
     glm::quat q;
     ObjectPose(b, p, q);

@@ -17,6 +17,8 @@
 
 namespace vq {
 
+class GameObject;
+
 // Flags kept in each Bullet object's user index 2, read by the pair filter.
 enum PhysicsObjectFlags : int {
   kObjectIsBody = 1,     // a btRigidBody (user index = body slot)
@@ -39,6 +41,7 @@ struct PhysicsPairFilter : btOverlapFilterCallback {
 struct PhysicsWorldImpl {
   struct ColliderSlot {
     Collider* collider = nullptr;
+    GameObject* gameObject = nullptr;  // the collider's object, read each step
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> object;  // own object: static solid or trigger
     int body = -1;                              // body slot it moves with
@@ -51,6 +54,11 @@ struct PhysicsWorldImpl {
   };
   struct BodySlot {
     Rigidbody* rigidbody = nullptr;
+    // The body's object, read each step without a detour through the component (a
+    // component keeps its object), and whether the body is kinematic (set with the
+    // settings).
+    GameObject* gameObject = nullptr;
+    bool kinematic = false;
     std::unique_ptr<SimulatedBody> body;
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btEmptyShape> empty;
@@ -68,7 +76,8 @@ struct PhysicsWorldImpl {
     glm::quat lastRotation{1, 0, 0, 0};
     // What a swept body casts, kept with the body so its step does not chase the
     // collider list: its first solid collider's slot, shape (null when none or not
-    // convex) and pose relative to the body's object. Set with the body's shape.
+    // convex; a sphere is the world's shared one of its radius, CastShapeFor) and pose
+    // relative to the body's object. Set with the body's shape.
     bool sweeps = false;  // swept and not kinematic: moved by MoveSweptBody (set with the settings)
     int castSlot = -1;
     const btConvexShape* castShape = nullptr;
@@ -106,6 +115,12 @@ struct PhysicsWorldImpl {
   Rigidbody* FindBodyFor(const Collider& collider) const;
 
   void ApplyBodySettings(int bodySlot);
+  // The shape a swept body casts for its collider's: a sphere is one the world shares
+  // among all of that radius (the same sphere to the bit), which stays in the cache
+  // while hundreds of shots each step would otherwise each read their own; any other
+  // shape, or a radius past the first kMaxCastSpheres, is the collider's own.
+  const btConvexShape* CastShapeFor(const btConvexShape& shape);
+  static constexpr std::size_t kMaxCastSpheres = 8;
   // The simulation's pose of a body for an object pose, and back.
   static btTransform SimulatedPose(const BodySlot& b, const glm::vec3& p, const glm::quat& q);
   static void ObjectPose(const BodySlot& b, glm::vec3& p, glm::quat& q);
@@ -128,6 +143,12 @@ struct PhysicsWorldImpl {
   // Moves the swept bodies (Rigidbody::swept) and appends their contacts to `next`.
   void MoveSweptBodies(float step);
   void MoveSweptBody(int bodySlot, float step);
+  // Whether the broadphase holds anything the body could meet near its cast from `from`
+  // to `to` (its resting place included): when not, neither exact test can find a thing.
+  bool AnythingNearPath(const btConvexShape& shape, const btTransform& from, const btTransform& to, LayerMask mask,
+                        int bodySlot);
+  // Moves the body's object by `motion` from `objectPose`, its transform with it.
+  void Land(BodySlot& b, const btTransform& objectPose, const btVector3& motion);
   // One contact of a swept body's collider with another, its normal from `other` towards
   // `self`, appended to `next`.
   void AddSweptContact(int self, int other, const btVector3& point, const btVector3& normal, btScalar separation,
@@ -171,7 +192,8 @@ struct PhysicsWorldImpl {
     btScalar distance = 0;
   };
   std::vector<Touch> touches;
-  Collision collision;  // the argument of collision callbacks, reused
+  std::vector<std::unique_ptr<btSphereShape>> castSpheres;  // see CastShapeFor
+  Collision collision;                                      // the argument of collision callbacks, reused
 };
 
 }  // namespace vq

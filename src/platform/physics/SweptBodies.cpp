@@ -40,6 +40,24 @@ struct SweepHit : btCollisionWorld::ClosestConvexResultCallback {
   int childIndex = -1;
 };
 
+// Whether anything a swept body could meet has bounds in a box: most steps a shot flies
+// through open air, and this one look at the broadphase says so for both exact tests.
+struct AnythingNear : btBroadphaseAabbCallback {
+  AnythingNear(LayerMask m, int body) : mask(m), bodySlot(body) {}
+  bool process(const btBroadphaseProxy* proxy) override {
+    found = found || Meets(proxy, mask, bodySlot);
+    return true;
+  }
+  LayerMask mask;
+  int bodySlot;
+  bool found = false;
+};
+
+// How far the box of that look reaches past the shape's own bounds at both ends of the
+// step: past the touching distance and the rounding of Bullet's own box tests, so it
+// sees at least what the contact test and the cast see.
+constexpr btScalar kNearMargin = 0.05f;
+
 // Every solid collider touching the body's shape where it rests, the deepest point of
 // each.
 struct Touching : btCollisionWorld::ContactResultCallback {
@@ -96,13 +114,13 @@ void PhysicsWorldImpl::MoveSweptBodies(float step) {
 
 void PhysicsWorldImpl::MoveSweptBody(int bodySlot, float step) {
   BodySlot& b = bodies[bodySlot];
-  Rigidbody& rb = *b.rigidbody;
+  const Rigidbody& rb = *b.rigidbody;
   btRigidBody& body = *b.body;
   // What game code did since the last step: a new layer, a move (a teleport), and the
   // drag, as the step does for other bodies before Bullet's.
-  const int layer = rb.gameObject().layer();
+  const int layer = b.gameObject->layer();
   b.layer = layer < 0 || layer >= kLayerCount ? 0 : layer;
-  Transform& t = rb.transform();
+  const Transform& t = b.gameObject->transform();
   const glm::vec3 p = t.position();
   const glm::quat q = t.rotation();
   if (p != b.lastPosition || q != b.lastRotation) {
@@ -124,6 +142,12 @@ void PhysicsWorldImpl::MoveSweptBody(int bodySlot, float step) {
   if (const btConvexShape* shape = b.castShape) {
     const btTransform from = objectPose * b.castOffset;
     const LayerMask mask = owner.masks_[b.layer];
+    btTransform to = from;
+    to.setOrigin(from.getOrigin() + motion);
+    if (!AnythingNearPath(*shape, from, to, mask, bodySlot)) {
+      Land(b, objectPose, motion);
+      return;
+    }
     // Where it rests first: what moved into it since the last step.
     touches.clear();
     queryObject.setCollisionShape(const_cast<btConvexShape*>(shape));
@@ -141,8 +165,6 @@ void PhysicsWorldImpl::MoveSweptBody(int bodySlot, float step) {
       return;
     }
     if (motion.length2() > 0) {
-      btTransform to = from;
-      to.setOrigin(from.getOrigin() + motion);
       SweepHit sweep(from.getOrigin(), to.getOrigin(), mask, bodySlot);
       world.convexSweepTest(shape, from, to, sweep);
       const int hitSlot = sweep.hasHit() ? ResolveCollider(sweep.m_hitCollisionObject, sweep.childIndex) : -1;
@@ -157,9 +179,27 @@ void PhysicsWorldImpl::MoveSweptBody(int bodySlot, float step) {
       }
     }
   }
+  Land(b, objectPose, motion);
+}
+
+bool PhysicsWorldImpl::AnythingNearPath(const btConvexShape& shape, const btTransform& from, const btTransform& to,
+                                        LayerMask mask, int bodySlot) {
+  btVector3 lo, hi, toLo, toHi;
+  shape.getAabb(from, lo, hi);
+  shape.getAabb(to, toLo, toHi);
+  lo.setMin(toLo);
+  hi.setMax(toHi);
+  const btVector3 margin(kNearMargin, kNearMargin, kNearMargin);
+  AnythingNear near(mask, bodySlot);
+  broadphase.aabbTest(lo - margin, hi + margin, near);
+  return near.found;
+}
+
+void PhysicsWorldImpl::Land(BodySlot& b, const btTransform& objectPose, const btVector3& motion) {
   btTransform moved = objectPose;
   moved.setOrigin(objectPose.getOrigin() + motion);
-  body.setWorldTransform(moved * b.shapeOffset);
+  b.body->setWorldTransform(moved * b.shapeOffset);
+  Transform& t = b.gameObject->transform();
   t.SetPosition(ToGlm(moved.getOrigin()));
   b.lastPosition = t.position();
 }

@@ -6,8 +6,11 @@ namespace vq {
 
 Component::~Component() { life_->alive = false; }
 
-Transform& Component::transform() const { return owner_->transform(); }
-Device& Component::device() const { return owner_->device(); }
+void Component::Attach(GameObject& owner) {
+  owner_ = &owner;
+  device_ = &owner.device();
+  transform_ = &owner.transform();
+}
 
 bool Component::isActiveAndEnabled() const { return enabled_ && !destroyed() && owner_ && owner_->activeInHierarchy(); }
 
@@ -51,6 +54,13 @@ void Component::Invoke(std::function<void()> fn, float delaySeconds) {
 
 void Component::InvokeRepeating(std::function<void()> fn, float delaySeconds, float intervalSeconds) {
   device().routines().Invoke(*this, std::move(fn), delaySeconds, intervalSeconds, true);
+}
+
+void Component::RestFrameCallback(FrameCallback callback, bool resting) {
+  const std::uint8_t wanted = resting ? resting_ | callback : resting_ & ~callback;
+  if (wanted == resting_) return;
+  resting_ = static_cast<std::uint8_t>(wanted);
+  device().Rest(*this);
 }
 
 void Component::CancelInvoke() { device().routines().CancelInvokes(*this); }

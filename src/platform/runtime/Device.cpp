@@ -104,20 +104,31 @@ void Device::EndBuild() {
 }
 
 void Device::List(Component& c) {
-  auto add = [&](std::size_t list) {
+  auto add = [&](std::size_t list, std::uint8_t callback = 0) {
     c.listed_[list] = static_cast<std::uint32_t>(lists_[list].items.size());
     lists_[list].items.push_back(&c);
+    lists_[list].resting.push_back(c.resting_ & callback ? 1 : 0);
   };
   add(kAllComponents);
-  if (c.frameCallbacks_ & Component::kFixedUpdate) add(kFixedUpdaters);
-  if (c.frameCallbacks_ & Component::kUpdate) add(kUpdaters);
-  if (c.frameCallbacks_ & Component::kLateUpdate) add(kLateUpdaters);
+  if (c.frameCallbacks_ & Component::kFixedUpdate) add(kFixedUpdaters, Component::kFixedUpdate);
+  if (c.frameCallbacks_ & Component::kUpdate) add(kUpdaters, Component::kUpdate);
+  if (c.frameCallbacks_ & Component::kLateUpdate) add(kLateUpdaters, Component::kLateUpdate);
+}
+
+void Device::Rest(Component& c) {
+  auto mark = [&](std::size_t list, std::uint8_t callback) {
+    if (c.listed_[list] != Component::kNotListed) lists_[list].resting[c.listed_[list]] = c.resting_ & callback ? 1 : 0;
+  };
+  mark(kFixedUpdaters, Component::kFixedUpdate);
+  mark(kUpdaters, Component::kUpdate);
+  mark(kLateUpdaters, Component::kLateUpdate);
 }
 
 void Device::Unlist(Component& c) {
   for (std::size_t list = 0; list < 4; ++list) {
     if (c.listed_[list] == Component::kNotListed) continue;
     lists_[list].items[c.listed_[list]] = nullptr;
+    lists_[list].resting[c.listed_[list]] = 0;
     ++lists_[list].holes;
     c.listed_[list] = Component::kNotListed;
   }
@@ -307,6 +318,7 @@ void Device::Step(float unscaledDelta) {
       SectionTimer timer(sections_, FrameSection::Behaviours);
       const std::size_t count = lists_[kFixedUpdaters].items.size();
       for (std::size_t i = 0; i < count; ++i) {
+        if (lists_[kFixedUpdaters].resting[i]) continue;
         Component* c = lists_[kFixedUpdaters].items[i];
         if (c && runs(c)) c->FixedUpdate();
       }
@@ -321,6 +333,7 @@ void Device::Step(float unscaledDelta) {
     RunPendingStarts();
     const std::size_t count = lists_[kUpdaters].items.size();
     for (std::size_t i = 0; i < count; ++i) {
+      if (lists_[kUpdaters].resting[i]) continue;
       Component* c = lists_[kUpdaters].items[i];
       if (c && runs(c)) c->Update();
     }
@@ -334,6 +347,7 @@ void Device::Step(float unscaledDelta) {
     routines_.Tick();
     const std::size_t count = lists_[kLateUpdaters].items.size();
     for (std::size_t i = 0; i < count; ++i) {
+      if (lists_[kLateUpdaters].resting[i]) continue;
       Component* c = lists_[kLateUpdaters].items[i];
       if (c && runs(c)) c->LateUpdate();
     }
@@ -429,12 +443,15 @@ void Device::Pack() {
     ComponentList& l = lists_[list];
     if (!due(l.holes, l.items.size())) continue;
     std::size_t kept = 0;
-    for (Component* c : l.items) {
+    for (std::size_t i = 0; i < l.items.size(); ++i) {
+      Component* c = l.items[i];
       if (!c) continue;
       c->listed_[list] = static_cast<std::uint32_t>(kept);
+      l.resting[kept] = l.resting[i];
       l.items[kept++] = c;
     }
     l.items.resize(kept);
+    l.resting.resize(kept);
     l.holes = 0;
   }
   if (!due(objectHoles_, objects_.size())) return;

@@ -9,9 +9,15 @@ namespace vq {
 void ParticleSystem::Awake() {
   particles_.reserve(static_cast<std::size_t>(std::max(settings.maxParticles, 1)));
   if (settings.playOnAwake) Play();
+  RestWhenIdle();
 }
 
+// Most of a match's systems wait for a hit or a death with nothing to move: an idle
+// one rests its Update (which would return at once) until Play or Emit wakes it.
+void ParticleSystem::RestWhenIdle() { RestFrameCallback(kUpdate, particles_.empty() && !playing_); }
+
 void ParticleSystem::Play() {
+  RestFrameCallback(kUpdate, false);
   playing_ = true;
   playTime_ = 0.0f;
   if (settings.burstCount > 0) Emit(settings.burstCount);
@@ -21,6 +27,7 @@ void ParticleSystem::Stop() { playing_ = false; }
 
 void ParticleSystem::Emit(int count) {
   if (count <= 0) return;  // most frames of a steady emitter: nothing to place
+  RestFrameCallback(kUpdate, false);
   Random& random = device().random();
   const glm::vec3 origin = transform().position();
   const glm::vec3 dir = transform().TransformDirection(settings.direction);
@@ -33,8 +40,10 @@ void ParticleSystem::Emit(int count) {
 }
 
 void ParticleSystem::Update() {
-  // Most of a match's systems wait for a hit or a death with nothing to move.
-  if (particles_.empty() && !playing_) return;
+  if (particles_.empty() && !playing_) {
+    RestWhenIdle();
+    return;
+  }
   const float dt = device().clock().deltaTime();
   for (auto& p : particles_) {
     p.age += dt;
@@ -47,10 +56,14 @@ void ParticleSystem::Update() {
   particles_.erase(
       std::remove_if(particles_.begin(), particles_.end(), [](const Particle& p) { return p.age >= p.lifetime; }),
       particles_.end());
-  if (!playing_) return;
+  if (!playing_) {
+    RestWhenIdle();
+    return;
+  }
   playTime_ += dt;
   if (!settings.loop && playTime_ >= settings.duration) {
     playing_ = false;
+    RestWhenIdle();
     return;
   }
   emitDebt_ += settings.emissionRate * dt;

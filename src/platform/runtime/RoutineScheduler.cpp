@@ -42,13 +42,13 @@ RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
   if (!OwnerCanRun(owner.lifetime(), &owner)) return {};  // inactive objects start nothing
   const std::uint64_t id = nextId_++;
   routines_.push_back(Entry{id, &owner, owner.lifetime(), routine.release()});
-  // Advance may start further routines and grow the list, so work on a copy.
-  Entry entry = routines_.back();
-  const bool ended = Advance(entry);
+  // Advance may start further routines and grow the list, so work on a copy of the handle.
+  Routine::Handle handle = routines_.back().handle;
+  const bool ended = Advance(handle);
   for (auto& e : routines_) {
     if (e.id == id) {
-      e.handle = entry.handle;
-      e.stopped = e.stopped || entry.stopped || ended;
+      e.handle = handle;
+      e.stopped = e.stopped || ended;
       break;
     }
   }
@@ -84,12 +84,11 @@ bool RoutineScheduler::Ready(Routine::Handle h) const {
   return false;
 }
 
-bool RoutineScheduler::Advance(Entry& entry) {
+bool RoutineScheduler::Advance(Routine::Handle& handle) {
   for (int i = 0; i < kMaxResumesPerTick; ++i) {
-    if (entry.stopped) return true;
-    Routine::Handle inner = Innermost(entry.handle);
+    Routine::Handle inner = Innermost(handle);
     if (inner.done()) {
-      if (inner == entry.handle) return true;
+      if (inner == handle) return true;
       Routine::Handle parent = inner.promise().parent;
       inner.destroy();
       parent.promise().child = {};
@@ -101,9 +100,9 @@ bool RoutineScheduler::Advance(Entry& entry) {
     inner.promise().condition = nullptr;
     inner.resume();
     // A routine that awaited a child has it as its new innermost; run it at once.
-    if (!inner.done() && !inner.promise().child) return entry.stopped;
+    if (!inner.done() && !inner.promise().child) return false;
   }
-  return entry.stopped;
+  return false;
 }
 
 void RoutineScheduler::Invoke(Component& owner, std::function<void()> fn, float delay, float interval, bool repeating) {
@@ -126,9 +125,11 @@ void RoutineScheduler::Tick() {
       routines_[i].stopped = true;
       continue;
     }
-    Entry entry = routines_[i];  // the list may grow while the routine runs
-    const bool ended = Advance(entry);
-    routines_[i].handle = entry.handle;
+    // The list may grow while the routine runs: work on a copy of the handle (not of
+    // the whole entry, whose shared lifetime would be counted up and down each time).
+    Routine::Handle handle = routines_[i].handle;
+    const bool ended = Advance(handle);
+    routines_[i].handle = handle;
     routines_[i].stopped = routines_[i].stopped || ended;
   }
 

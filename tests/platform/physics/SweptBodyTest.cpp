@@ -1,6 +1,7 @@
 // Swept bodies: moved by the world itself, they stop at the first solid collider in
 // their way with the contact reported to both sides, fly through triggers, do not
 // tunnel, are met by what moves into them, and fly as a dynamic body would.
+#include <cmath>
 #include <functional>
 
 #include "support/PhysicsFixture.hpp"
@@ -152,6 +153,98 @@ TEST_F(SweptTest, AFastShotDoesNotTunnelThroughAThinWall) {
     EXPECT_NEAR(shot.transform().position().z, 19.94f, 0.01f);
     device.Destroy(shot);
     Step();
+  }
+}
+
+// A long step meets what only its ends reach: a wall the shot reaches at the very end of
+// its step, and a block beside its path nearer than its radius; a block just out of
+// reach is flown past. Along each axis both ways, as the step's start and end swap
+// corners of its bounds.
+TEST_F(SweptTest, AShotMeetsWhatOnlyTheEdgesOfItsStepReach) {
+  struct Case {
+    const char* what;
+    float lateral;  // the block's near side from the path (< 0: a wall across it)
+    bool met;
+  };
+  const Case cases[] = {
+      {"a wall reached at the end of the step", -1.0f, true},
+      {"a block beside the path within the radius", 0.08f, true},
+      {"a block beside the path out of reach", 0.12f, false},
+  };
+  const glm::vec3 axes[] = {{0, 0, 1}, {0, 0, -1}, {1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}};
+  constexpr float kRadius = 0.1f;
+  constexpr float kSpeed = 150.0f;  // 3 units a step
+  for (const Case& c : cases)
+    for (const glm::vec3& along : axes) {
+      SCOPED_TRACE(testing::Message() << c.what << ", flying " << along.x << " " << along.y << " " << along.z);
+      const glm::vec3 side = along.y != 0.0f ? glm::vec3(1, 0, 0) : glm::vec3(0, 1, 0);
+      const glm::vec3 third = glm::abs(glm::cross(along, side));
+      vq::GameObject* block = nullptr;
+      // Where the shot's centre comes to rest along its path.
+      float stopFrom = 0.0f, stopTo = 0.0f;
+      if (c.lateral < 0.0f) {
+        // Its near face at 3.05: the shot's front passes it 0.05 before the step ends.
+        block = &StaticBox("Block", along * 3.55f, glm::abs(along) + 4.0f * (side + third));
+        stopFrom = stopTo = 3.05f - kRadius;
+      } else {
+        // From 1.5 to 3.5 along the path, its near side `lateral` off it. The shot meets
+        // its front edge, rounded by the collision margin: between where a sharp edge
+        // would stop it and the block's face.
+        block =
+            &StaticBox("Block", along * 2.5f + side * (c.lateral + 0.5f), 2.0f * glm::abs(along) + side + 4.0f * third);
+        stopFrom = 1.5f - std::sqrt(kRadius * kRadius - c.lateral * c.lateral);
+        stopTo = 1.5f;
+      }
+      vq::GameObject& shot = Shot("Shot", {0, 0, 0}, along * kSpeed, kRadius);
+      auto& heard = shot.AddComponent<FirstContact>();
+      Step();
+      EXPECT_EQ(heard.heard, c.met) << "in the step that reaches it";
+      if (c.met) {
+        EXPECT_EQ(heard.other, "Block");
+        const float stop = glm::dot(shot.transform().position(), along);
+        EXPECT_GT(stop, stopFrom - 0.01f);
+        EXPECT_LT(stop, stopTo + 0.01f);
+      } else {
+        Step(2);
+        EXPECT_FALSE(heard.heard);
+        EXPECT_GT(glm::dot(shot.transform().position(), along), 8.9f);
+      }
+      device.Destroy(shot);
+      device.Destroy(*block);
+      Step();
+    }
+}
+
+// Shots of many sizes in flight at once each stop their own radius short of the wall:
+// more sizes than the world shares cast spheres for, and one sized by its object's
+// scale, with two shots of each size so shared spheres serve several.
+TEST_F(SweptTest, ShotsOfManySizesEachStopTheirOwnRadiusShortOfTheWall) {
+  StaticBox("Wall", {0, 0, 5.5f}, {40, 4, 1});
+  struct Flying {
+    vq::GameObject* shot;
+    float radius;
+  };
+  std::vector<Flying> flying;
+  float x = -18.0f;
+  for (int i = 0; i < 12; ++i) {
+    const float radius = 0.05f + 0.03f * static_cast<float>(i);
+    for (int twin = 0; twin < 2; ++twin, x += 1.5f)
+      flying.push_back({&Shot("Shot", {x, 0, 0}, {0, 0, 9.0f}, radius), radius});
+  }
+  vq::GameObject& scaled = device.CreateObject("Scaled");
+  scaled.transform().SetPosition({x, 0, 0});
+  scaled.transform().SetLocalScale(glm::vec3(3.0f));
+  scaled.AddComponent<vq::SphereCollider>(0.1f);
+  vq::BodyDef def;
+  def.useGravity = false;
+  def.swept = true;
+  def.velocity = {0, 0, 9.0f};
+  scaled.AddComponent<vq::Rigidbody>(def);
+  flying.push_back({&scaled, 0.3f});
+  Step(60);
+  for (const Flying& f : flying) {
+    SCOPED_TRACE(testing::Message() << "radius " << f.radius << " at x " << f.shot->transform().position().x);
+    EXPECT_NEAR(f.shot->transform().position().z, 5.0f - f.radius, 0.01f);
   }
 }
 

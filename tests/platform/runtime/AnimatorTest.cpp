@@ -70,6 +70,47 @@ TEST(ParticleSystem, PlaysEmitsAndStopsWhileParticlesFadeOut) {
   EXPECT_TRUE(fx.particles().empty());
 }
 
+TEST(ParticleSystem, AnIdleSystemMovesAgainOnceItIsPlayedOrEmitsFromOutside) {
+  // An idle system rests its frame update; each way of giving it particles again must
+  // bring the update back, or its particles would hang in the air for ever.
+  enum class Wake { Play, Emit, PlayWhileInactive };
+  for (Wake wake : {Wake::Play, Wake::Emit, Wake::PlayWhileInactive}) {
+    SCOPED_TRACE(static_cast<int>(wake));
+    vq::Device dev;
+    vq::Device::Scope scope(dev);
+    vq::GameObject& o = dev.CreateObject("sparks");
+    auto& fx = o.AddComponent<vq::ParticleSystem>();
+    fx.settings.burstCount = 4;
+    fx.settings.emissionRate = 0.0f;
+    fx.settings.lifetime = 0.25f;
+    fx.settings.startSpeed = 3.0f;
+    fx.settings.loop = false;
+    fx.settings.duration = 0.1f;
+    for (int i = 0; i < 10; ++i) dev.Step(1.0f / 60.0f);  // idle from the start
+    EXPECT_TRUE(fx.particles().empty());
+    if (wake == Wake::PlayWhileInactive) o.SetActive(false);
+    if (wake == Wake::Emit)
+      fx.Emit(4);
+    else
+      fx.Play();
+    if (wake == Wake::PlayWhileInactive) o.SetActive(true);
+    ASSERT_EQ(fx.particles().size(), 4u);
+    const glm::vec3 start = fx.particles()[0].position;
+    dev.Step(1.0f / 60.0f);
+    ASSERT_EQ(fx.particles().size(), 4u);
+    EXPECT_GT(fx.particles()[0].age, 0.0f);
+    EXPECT_NE(fx.particles()[0].position, start);
+    for (int i = 0; i < 20; ++i) dev.Step(1.0f / 60.0f);
+    EXPECT_TRUE(fx.particles().empty()) << "the particles live out their lives";
+    EXPECT_FALSE(fx.isPlaying());
+    // Idle again, and woken again.
+    fx.Play();
+    dev.Step(1.0f / 60.0f);
+    ASSERT_EQ(fx.particles().size(), 4u);
+    EXPECT_GT(fx.particles()[0].age, 0.0f);
+  }
+}
+
 TEST(ParticleSystem, AnEffectFromADefPlaysAsOneSetUpFieldByField) {
   // A burst that falls and shrinks, played on awake.
   const auto run = [](bool fromDef) {

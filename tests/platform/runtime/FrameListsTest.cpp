@@ -86,6 +86,100 @@ TEST(FrameLists, AComponentDestroyedAloneLeavesItsObjectAndTheFrameAtTheEndOfIt)
   EXPECT_EQ(o.components().size(), 2u);
 }
 
+// Logs its number at each of its callbacks, and rests them when told.
+struct Rester : vq::Component {
+  Rester(std::vector<int>& into, int n) : log(into), number(n) {}
+  void FixedUpdate() override { log.push_back(-number); }
+  void Update() override { log.push_back(number); }
+  void LateUpdate() override { log.push_back(1000 + number); }
+  void Rest(FrameCallback callback, bool resting) { RestFrameCallback(callback, resting); }
+  using Component::resting;
+  std::vector<int>& log;
+  int number;
+};
+
+TEST(FrameLists, ARestingCallbackIsPassedOverUntilWokenAndTheOthersKeepTheirOrder) {
+  using C = vq::Component;
+  struct Case {
+    const char* what;
+    std::uint8_t rested;  // the second component's resting callbacks
+    std::vector<int> frame;
+  };
+  const Case cases[] = {
+      {"nothing rests", 0, {-1, -2, -3, 1, 2, 3, 1001, 1002, 1003}},
+      {"its fixed update rests", C::kFixedUpdate, {-1, -3, 1, 2, 3, 1001, 1002, 1003}},
+      {"its update rests", C::kUpdate, {-1, -2, -3, 1, 3, 1001, 1002, 1003}},
+      {"its late update rests", C::kLateUpdate, {-1, -2, -3, 1, 2, 3, 1001, 1003}},
+      {"all three rest", C::kFixedUpdate | C::kUpdate | C::kLateUpdate, {-1, -3, 1, 3, 1001, 1003}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<int> log;
+    vq::Device dev;
+    vq::Device::Scope scope(dev);
+    std::vector<Rester*> resters;
+    for (int i = 1; i <= 3; ++i) resters.push_back(&dev.CreateObject("r").AddComponent<Rester>(log, i));
+    for (C::FrameCallback callback : {C::kFixedUpdate, C::kUpdate, C::kLateUpdate})
+      resters[1]->Rest(callback, (c.rested & callback) != 0);
+    dev.Step(0.02f);  // one fixed step
+    EXPECT_EQ(log, c.frame);
+    // Woken, it takes its place in the order again; resting twice or waking twice is
+    // the same as once.
+    for (C::FrameCallback callback : {C::kFixedUpdate, C::kUpdate, C::kLateUpdate}) {
+      resters[1]->Rest(callback, false);
+      resters[1]->Rest(callback, false);
+      EXPECT_FALSE(resters[1]->resting(callback));
+    }
+    log.clear();
+    dev.Step(0.02f);
+    EXPECT_EQ(log, (std::vector<int>{-1, -2, -3, 1, 2, 3, 1001, 1002, 1003}));
+  }
+}
+
+TEST(FrameLists, RestingStaysWithItsComponentWhenTheListsArePackedAndNewcomersRun) {
+  std::vector<int> log;
+  vq::Device dev;
+  vq::Device::Scope scope(dev);
+  std::vector<vq::Ref<vq::GameObject>> objects;
+  std::vector<Rester*> resters;
+  constexpr int kCount = 400;
+  for (int i = 1; i <= kCount; ++i) {
+    vq::GameObject& o = dev.CreateObject("o");
+    resters.push_back(&o.AddComponent<Rester>(log, i));
+    objects.emplace_back(o);
+    if (i % 3 == 0) resters.back()->Rest(vq::Component::kUpdate, true);
+  }
+  dev.Step(0.01f);
+  // All but every fifth go, enough for the lists to be packed under the survivors.
+  for (int i = 1; i <= kCount; ++i)
+    if (i % 5 != 0) dev.Destroy(*objects[static_cast<std::size_t>(i - 1)]);
+  dev.Step(0.01f);
+  // A newcomer takes a slot after the packing: it runs, resting nothing.
+  dev.CreateObject("late").AddComponent<Rester>(log, kCount + 1);
+  dev.Step(0.01f);
+  log.clear();
+  dev.Step(0.01f);
+  std::vector<int> updates;
+  for (int n : log)
+    if (n > 0 && n < 1000) updates.push_back(n);
+  std::vector<int> expected;
+  for (int i = 5; i <= kCount; i += 5)
+    if (i % 3 != 0) expected.push_back(i);
+  expected.push_back(kCount + 1);
+  EXPECT_EQ(updates, expected);
+  // Waking the survivors that rest brings them back in creation order.
+  for (int i = 5; i <= kCount; i += 5) resters[static_cast<std::size_t>(i - 1)]->Rest(vq::Component::kUpdate, false);
+  log.clear();
+  dev.Step(0.01f);
+  updates.clear();
+  for (int n : log)
+    if (n > 0 && n < 1000) updates.push_back(n);
+  expected.clear();
+  for (int i = 5; i <= kCount; i += 5) expected.push_back(i);
+  expected.push_back(kCount + 1);
+  EXPECT_EQ(updates, expected);
+}
+
 // Enables itself again from its last callbacks (off, then on: OnEnable runs again).
 struct Stubborn : vq::Component {
   enum class Where { OnDisable, OnDestroy };

@@ -61,6 +61,7 @@ class Bullet : public vq::Component {
   void OnCollisionEnter(const vq::Collision& collision) override;
 
  private:
+  void End();
   // The end of the flight: `hit` plays the hit spark and the impact sound.
   vq::Routine Destroy(bool hit);
   void ShowImpact(const vq::Collision& collision, bool enemy);

@@ -35,8 +35,10 @@ class Component {
   Component& operator=(const Component&) = delete;
 
   GameObject& gameObject() const { return *owner_; }
-  Transform& transform() const;
-  Device& device() const;
+  // Kept beside the owner: most frame code reaches its device or its transform and
+  // nothing else of the object, so neither costs a visit to the object.
+  Transform& transform() const { return *transform_; }
+  Device& device() const { return *device_; }
 
   bool enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
@@ -77,21 +79,32 @@ class Component {
   virtual void OnTriggerStay(Collider&) {}
   virtual void OnTriggerExit(Collider&) {}
 
+ protected:
+  // A component whose frame callback has nothing to do until something outside that
+  // callback changes may rest it: the frame then passes over the component without
+  // touching its memory, until it is woken with `resting` false. Only for a callback
+  // that would return at once; the order of the callbacks that run is unchanged.
+  void RestFrameCallback(FrameCallback callback, bool resting);
+  bool resting(FrameCallback callback) const { return (resting_ & callback) != 0; }
+
  private:
   friend class GameObject;
   friend class Device;
-  void Attach(GameObject& owner) { owner_ = &owner; }
+  void Attach(GameObject& owner);
   // Brings the enable state in line with isActiveAndEnabled(), calling OnEnable or
   // OnDisable on a change.
   void RefreshActive();
 
   GameObject* owner_ = nullptr;
+  Device* device_ = nullptr;
+  Transform* transform_ = nullptr;
   std::shared_ptr<Lifetime> life_ = std::allocate_shared<Lifetime>(PoolAllocator<Lifetime>());
   // Places in the device's lists (every component, and one list per frame callback);
   // kNotListed where it is not in one.
   static constexpr std::uint32_t kNotListed = 0xFFFFFFFFu;
   std::uint32_t listed_[4] = {kNotListed, kNotListed, kNotListed, kNotListed};
   std::uint8_t frameCallbacks_ = kFixedUpdate | kUpdate | kLateUpdate;
+  std::uint8_t resting_ = 0;  // frame callbacks it rests (see RestFrameCallback)
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;

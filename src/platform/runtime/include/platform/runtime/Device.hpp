@@ -193,6 +193,7 @@ class Device {
   void RegisterComponent(Component& component);
   void List(Component& component);
   void Unlist(Component& component);
+  void Rest(Component& component);  // copies its resting callbacks into the lists
   void WakeComponent(Component& component);
   void RunPendingStarts();
   void DestroyTree(GameObject& object);
@@ -216,8 +217,11 @@ class Device {
   std::size_t objectHoles_ = 0;
   // Components in creation order, the same way: every component, and for each frame
   // callback the components whose classes override it (the frame visits only those).
+  // `resting` says, beside each, that it rests that callback: the frame reads these
+  // flags in a row and touches only the components that run.
   struct ComponentList {
     std::vector<Component*> items;
+    std::vector<std::uint8_t> resting;
     std::size_t holes = 0;
   };
   static constexpr std::size_t kAllComponents = 0, kFixedUpdaters = 1, kUpdaters = 2, kLateUpdaters = 3;

@@ -38,6 +38,8 @@ class ParticleSystem : public Component {
   void Update() override;
 
  private:
+  void RestWhenIdle();
+
   ParticleList particles_;
   bool playing_ = false;
   float playTime_ = 0.0f;

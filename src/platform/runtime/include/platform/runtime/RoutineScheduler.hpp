@@ -53,8 +53,9 @@ class RoutineScheduler {
   };
 
   bool Ready(Routine::Handle innermost) const;
-  // Resumes the routine chain of `entry`; returns true when the whole routine ended.
-  bool Advance(Entry& entry);
+  // Resumes the routine chain from `handle` (its outermost frame); returns true when
+  // the whole routine ended.
+  bool Advance(Routine::Handle& handle);
   bool OwnerCanRun(const std::shared_ptr<const Lifetime>& life, const Component* owner) const;
 
   Clock& clock_;
