@@ -43,7 +43,7 @@ std::string UsageText() {
          "running:\n"
          "  --headless               no window: real time, a status line per second\n"
          "  --seconds S, --frames N  stop after S seconds or N frames\n"
-         "  --rounds N               headless: stop after N rounds\n"
+         "  --rounds N               stop after N rounds of a match (not with the menu)\n"
          "  --frame-time T           headless: the game time of a frame in seconds (default 1/60)\n"
          "  --screenshot FILE        with --frames N: write the last frame as a PNG (needs a window)\n"
          "  --click NAME[,NAME...]   click these controls in turn, each once it can be clicked\n"

@@ -165,6 +165,10 @@ GameSession::WindowedEnd GameSession::RunWindowed() {
   if (config_.throughMenu) device_.scenes().Load(MenuSceneLayout::kLogoSceneName);
   if (!extras_.JoinAskedSeats(window)) return {How::Failed, 1};
   window.AddStatus([this] { return status_.Next(); });
+  // A window's player presses Home themselves; a run asked for a number of rounds of a
+  // match it went straight into plays them as a headless one does (its lines, Home,
+  // the next round) and ends after the last.
+  if (options_.rounds && !config_.throughMenu) StartRoundCycle();
   window.OnFrame([&] {
     sticks_.Apply(device_);
     if (clicks)
@@ -175,16 +179,15 @@ GameSession::WindowedEnd GameSession::RunWindowed() {
       }
     extras_.FollowSession(window, net_);
     extras_.StepBots(device_.clock().unscaledDeltaTime());
-    if (sessionEnded_) StopFlag::Request();
+    if (rounds_) rounds_->Update();
+    if (sessionEnded_ || (rounds_ && (rounds_->done() || rounds_->failed()))) StopFlag::Request();
   });
   const int code = window.Run(options_.seconds, options_.frames, options_.screenshot);
   extras_.LeaveWindow(window);
   return {How::Played, code};
 }
 
-int GameSession::RunHeadless() {
-  HeadlessRunner runner(device_, options_.frameTime);
-  runner.AddStatus([this] { return status_.Next(); });
+void GameSession::StartRoundCycle() {
   auto print = [](const std::string& text) {
     std::fputs(text.c_str(), stdout);
     std::fflush(stdout);
@@ -193,6 +196,12 @@ int GameSession::RunHeadless() {
   // host would, and a client joins the same address again.
   rounds_.emplace(device_, options_.rounds, print,
                   [this] { return config_.joining() ? net_.StartClient(*config_.hostAddress) : StartHosting(); });
+}
+
+int GameSession::RunHeadless() {
+  HeadlessRunner runner(device_, options_.frameTime);
+  runner.AddStatus([this] { return status_.Next(); });
+  StartRoundCycle();
   // Other devices talk to this one in real time: keep each frame to the wall clock.
   const auto start = std::chrono::steady_clock::now();
   long frame = 0;

@@ -53,6 +53,8 @@ class GameSession {
   };
   WindowedEnd RunWindowed();
   int RunHeadless();
+  // The rounds of a run asked for a number of them (see RoundCycle).
+  void StartRoundCycle();
   // The last lines of the run and its exit code.
   int ExitStatus(int runnerCode);
 
