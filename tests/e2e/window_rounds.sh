@@ -6,6 +6,11 @@
 # Usage: window_rounds.sh path/to/velquor
 set -u
 VELQUOR=$1
+# A display of its own: the window tests running beside it on a shared display take
+# the focus, and a single-player match pauses when its window loses it.
+if [ -z "${ROUNDS_OWN_DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+  ROUNDS_OWN_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1280x720x24" sh "$0" "$VELQUOR"
+fi
 . "$(dirname "$0")/lib/common.sh"
 PORT=$((20000 + ($$ + 29) % 20000))
 
