@@ -501,7 +501,8 @@ void NavWorld::Update(float deltaTime) {
     Impl::AgentSlot& a = m.agents[i];
     NavMeshAgent& agent = *a.agent;
     const glm::vec3 here = agent.transform().position();
-    // Place it in the crowd on first sight, or again after a long outside move.
+    // Place it in the crowd on first sight, or again after a long outside move (Settle
+    // took in the short ones, the pushes).
     if (a.crowdIndex >= 0 && glm::distance(here, a.lastPosition) > kWarpDistance) {
       crowd.removeAgent(a.crowdIndex);
       a.crowdIndex = -1;
@@ -529,13 +530,6 @@ void NavWorld::Update(float deltaTime) {
       a.lastPosition = here;
       agent.paramsDirty_ = false;
       agent.destinationDirty_ = agent.hasDestination_;
-    } else if (here != a.lastPosition) {
-      // A short outside move (a push): slide along the mesh to the new place.
-      dtCrowdAgent* ag = crowd.getEditableAgent(a.crowdIndex);
-      const float p[3] = {here.x, here.y, here.z};
-      ag->corridor.movePosition(p, m.query.get(), &m.filter);
-      dtVcopy(ag->npos, ag->corridor.getPos());
-      a.lastPosition = here;
     }
     if (agent.paramsDirty_) {
       const dtCrowdAgentParams params = m.Params(agent);

@@ -423,12 +423,8 @@ void Replication::SendDeltas(double now) {
   PooledWriter state = NetWriterPool::Local().Take();    // the changed blocks, end to end
   PooledWriter message = NetWriterPool::Local().Take();  // the Update around them
   for (const auto& [netId, identity] : dueNow_) {
-    SendChangesOf(*identity, now, *state, *message);
     // A behaviour still waiting for its interval keeps the object listed until then.
-    double next = std::numeric_limits<double>::infinity();
-    for (std::size_t i = 0; i < identity->behaviourCount(); ++i)
-      if (const NetworkBehaviour* b = identity->behaviour(i); b && b->dirtyMask_ != 0)
-        next = std::min(next, b->lastSyncTime_ + static_cast<double>(b->syncInterval));
+    const double next = SendChangesOf(*identity, now, *state, *message);
     if (next == std::numeric_limits<double>::infinity())
       ForgetChange(*identity);
     else
@@ -436,7 +432,8 @@ void Replication::SendDeltas(double now) {
   }
 }
 
-void Replication::SendChangesOf(NetworkIdentity& identity, double now, NetWriter& state, NetWriter& message) {
+double Replication::SendChangesOf(NetworkIdentity& identity, double now, NetWriter& state, NetWriter& message) {
+  double waiting = std::numeric_limits<double>::infinity();
   state.Clear();
   UpdateMessage update;
   update.netId = identity.netId_;
@@ -444,7 +441,11 @@ void Replication::SendChangesOf(NetworkIdentity& identity, double now, NetWriter
   for (std::size_t i = 0; i < identity.behaviourCount(); ++i) {
     NetworkBehaviour* b = identity.behaviour(i);
     if (!b || b->dirtyMask_ == 0) continue;
-    if (now - b->lastSyncTime_ < static_cast<double>(b->syncInterval) - 1e-6) continue;
+    const double interval = static_cast<double>(b->syncInterval);
+    if (now - b->lastSyncTime_ < interval - 1e-6) {
+      waiting = std::min(waiting, b->lastSyncTime_ + interval);
+      continue;
+    }
     starts[update.count] = state.size();
     update.blocks[update.count].index = static_cast<std::uint8_t>(i);
     b->Serialize(state, false);
@@ -452,7 +453,7 @@ void Replication::SendChangesOf(NetworkIdentity& identity, double now, NetWriter
     b->lastSyncTime_ = now;
     ++update.count;
   }
-  if (update.count == 0) return;
+  if (update.count == 0) return waiting;
   starts[update.count] = state.size();
   for (std::uint8_t k = 0; k < update.count; ++k)
     update.blocks[k].bytes = state.bytes().subspan(starts[k], starts[k + 1] - starts[k]);
@@ -462,9 +463,10 @@ void Replication::SendChangesOf(NetworkIdentity& identity, double now, NetWriter
   update.Write(message);
   if (!state.ok() || !message.ok()) {
     device_.log().Error("Changes of \"{}\" are not sent: they could not be written", identity.gameObject().name());
-    return;
+    return waiting;
   }
   net_.admission_->SendToReady(MessageId::Update, message.bytes(), false);
+  return waiting;
 }
 
 }  // namespace vq

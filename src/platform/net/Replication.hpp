@@ -137,7 +137,9 @@ class Replication {
   void ForgetChange(NetworkIdentity& identity);
   void RemoveChanged(std::size_t slot);
   void ClearChanged();
-  void SendChangesOf(NetworkIdentity& identity, double now, NetWriter& state, NetWriter& message);
+  // Sends the object's behaviours whose interval is over; returns when the first of
+  // those still waiting is due (infinity when none waits).
+  double SendChangesOf(NetworkIdentity& identity, double now, NetWriter& state, NetWriter& message);
 
   bool SpawnIdentity(NetworkIdentity& identity, ConnectionId owner, bool asPlayer);
   bool WriteSpawn(NetWriter& out, NetworkIdentity& identity);

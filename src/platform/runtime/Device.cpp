@@ -296,6 +296,16 @@ void Device::Step(float unscaledDelta) {
   // it at once), and is cleared when it dies, so the loops never read its lifetime
   // block (a second cache miss per component).
   auto runs = [](const Component* c) { return c->started_ && c->activeNotified_; };
+  // One frame callback of every listed component that runs and does not rest it. A
+  // callback may add components (the list may move): it is read afresh each time.
+  auto runList = [this, runs](std::size_t list, void (Component::*callback)()) {
+    const std::size_t count = lists_[list].items.size();
+    for (std::size_t i = 0; i < count; ++i) {
+      if (lists_[list].resting[i]) continue;
+      Component* c = lists_[list].items[i];
+      if (c && runs(c)) (c->*callback)();
+    }
+  };
   // Each system's stage is timed under the system's own section.
   auto systemStage = [this](auto&& stage) {
     for (std::size_t i = 0; i < systems_.size(); ++i)
@@ -316,12 +326,7 @@ void Device::Step(float unscaledDelta) {
     clock_.SetInFixedStep(true);
     {
       SectionTimer timer(sections_, FrameSection::Behaviours);
-      const std::size_t count = lists_[kFixedUpdaters].items.size();
-      for (std::size_t i = 0; i < count; ++i) {
-        if (lists_[kFixedUpdaters].resting[i]) continue;
-        Component* c = lists_[kFixedUpdaters].items[i];
-        if (c && runs(c)) c->FixedUpdate();
-      }
+      runList(kFixedUpdaters, &Component::FixedUpdate);
     }
     const float step = clock_.fixedDeltaTime();
     systemStage([step](DeviceSystem& system) { system.FixedStep(step); });
@@ -331,12 +336,7 @@ void Device::Step(float unscaledDelta) {
   {
     SectionTimer timer(sections_, FrameSection::Behaviours);
     RunPendingStarts();
-    const std::size_t count = lists_[kUpdaters].items.size();
-    for (std::size_t i = 0; i < count; ++i) {
-      if (lists_[kUpdaters].resting[i]) continue;
-      Component* c = lists_[kUpdaters].items[i];
-      if (c && runs(c)) c->Update();
-    }
+    runList(kUpdaters, &Component::Update);
   }
   const float delta = clock_.deltaTime();
   systemStage([delta](DeviceSystem& system) { system.Update(delta); });
@@ -345,12 +345,7 @@ void Device::Step(float unscaledDelta) {
     SectionTimer timer(sections_, FrameSection::Behaviours);
     ProcessDelayedDestroys();
     routines_.Tick();
-    const std::size_t count = lists_[kLateUpdaters].items.size();
-    for (std::size_t i = 0; i < count; ++i) {
-      if (lists_[kLateUpdaters].resting[i]) continue;
-      Component* c = lists_[kLateUpdaters].items[i];
-      if (c && runs(c)) c->LateUpdate();
-    }
+    runList(kLateUpdaters, &Component::LateUpdate);
   }
   systemStage([](DeviceSystem& s) { s.EndFrame(); });
 
